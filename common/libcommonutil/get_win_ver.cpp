@@ -21,13 +21,13 @@ constexpr const char *Module = "libcommonutil/get_win_ver";
 using ReadFileVersion = tvc::platform::FileVersionStatus (*)(const QString &, tvc::platform::FileVersion *);
 ReadFileVersion read_file_version = nullptr;
 
-// The version reader lives in the platform library, which this library links; finding it
+// The version reader lives in the platform core library, which this library links; finding it
 // keeps the once-per-process contract of loading a version library.
 bool load_version_functions()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        if (tvc::platform::loadedModulePath(QStringLiteral("libtvcplatform")).isEmpty()) {
+        if (tvc::platform::loadedModulePath(QStringLiteral("libtvcplatformcore")).isEmpty()) {
             TVC_LOG0(error, Module, "Failed to load windows version library");
             return;
         }

@@ -2,9 +2,11 @@
 // Rules that keep names taken from server data and from zip entries inside their folders, and
 // the process-wide claims that keep two running downloads off one temporary file.
 
+#include "libreszip_global.h"
+
 #include <QString>
 
-class ResSafePaths {
+class LIBRESZIP_API ResSafePaths {
 public:
     // The name when it can stand as one file name in a folder (no separator, no NUL, not "",
     // "." or ".."); empty otherwise.

@@ -2,12 +2,14 @@
 // Reads a zip archive through minizip: lists the entries of its central directory and extracts
 // single entries, stored or deflated, checking their sizes and CRC-32. No encryption.
 
+#include "libreszip_global.h"
+
 #include <QList>
 #include <QString>
 
 class QIODevice;
 
-class ZipReader {
+class LIBRESZIP_API ZipReader {
 public:
     struct Entry {
         QString name; // the stored name, read as UTF-8

@@ -94,12 +94,14 @@ QList<TVCSceneItemView *> TVCSceneDataMgr::takeAllTiles()
 
 TVCSceneItemView *TVCSceneDataMgr::findData(const QString &name) const
 {
-    const SceneList list = m_lists.value(currentCollection());
-    const int index = indexOf(list, name);
-    return index >= 0 ? list[index].second : nullptr;
+    const auto it = m_lists.constFind(currentCollection());
+    if (it == m_lists.cend())
+        return nullptr;
+    const int index = indexOf(*it, name);
+    return index >= 0 ? it->at(index).second : nullptr;
 }
 
-TVCSceneDataMgr::SceneList TVCSceneDataMgr::getDataList(const QString &collection) const
+const TVCSceneDataMgr::SceneList TVCSceneDataMgr::getDataList(const QString &collection) const
 {
     return m_lists.value(collection.isEmpty() ? currentCollection() : collection);
 }

@@ -27,7 +27,8 @@ public:
     // Empties every list like deleteAllData, handing the tiles to the caller instead.
     QList<TVCSceneItemView *> takeAllTiles();
     TVCSceneItemView *findData(const QString &name) const;
-    SceneList getDataList(const QString &collection = QString()) const;
+    // Const, so that a loop over the returned list reads the shared data and does not copy it.
+    const SceneList getDataList(const QString &collection = QString()) const;
     int getSceneCount(const QString &collection = QString()) const;
     // The first tile's scene name of the first non-empty collection in key order.
     QString getFirstSceneName() const;

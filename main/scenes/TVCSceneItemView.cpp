@@ -24,6 +24,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *kSceneModule = "main/scene";
@@ -242,12 +244,23 @@ void TVCSceneItemView::Release()
 {
     SetRenderFlag(false);
     hide();
-    SetCurrentFlag(false);
-    applyHover(false);
+    m_current = false;
+    m_display->SetCurrentFlag(false);
+    m_modifyBtn->hide();
+    m_renameBtn->hide();
+    m_styleStale = true;
     m_dragWaiting = false;
     m_container = SignalContainer<OBSScene>();
     m_display->SetScene(nullptr);
     m_scene = nullptr;
+}
+
+void TVCSceneItemView::RestyleAfterRelease()
+{
+    if (!std::exchange(m_styleStale, false))
+        return;
+    OnCurrentItemChanged(m_current);
+    applyHover(false);
 }
 
 void TVCSceneItemView::Rebind(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container)

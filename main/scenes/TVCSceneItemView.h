@@ -46,9 +46,14 @@ public:
     void SetSignalContainer(const SignalContainer<OBSScene> &container) { m_container = container; }
     void CreateDisplay();
     // A tile kept for reuse lets go of its scene and its signals and leaves every mark; a kept
-    // tile is then bound to another scene in place of making a new one.
+    // tile is then bound to another scene in place of making a new one. Its hidden widgets keep
+    // the look of its last states until it is placed again (RestyleAfterRelease), so that a tile
+    // current before and after is not restyled twice.
     void Release();
     void Rebind(const QString &name, obs_source_t *scene, const SignalContainer<OBSScene> &container);
+    // A released tile placed again: its widgets take the look of its states, restyling those
+    // that differ. Nothing for a tile not released since.
+    void RestyleAfterRelease();
     void StartDrag(const QPoint &press, const QImage &picture);
     TVCSceneDisplay *display() const { return m_display; }
     bool IsEditing() const { return !m_notEditing; }
@@ -99,6 +104,8 @@ private:
     OBSSource m_scene;
     QString m_name;
     bool m_current = false;
+    // Released: the widgets may still show the states before.
+    bool m_styleStale = false;
     bool m_notEditing = true;
     bool m_dragWaiting = false;
     SignalContainer<OBSScene> m_container;

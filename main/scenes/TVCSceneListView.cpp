@@ -351,6 +351,7 @@ void TVCSceneListView::RefreshLayout(bool scrollToCurrent)
         tile->setGeometry(geometry);
         tile->setFixedHeight(tileHeight);
         tile->show();
+        tile->RestyleAfterRelease();
         tile->SetRenderFlag(grid && (i < kLiveTiles || m_displayMethod != 0));
         if (tile->IsCurrent()) {
             tile->OnCurrentItemChanged(true);

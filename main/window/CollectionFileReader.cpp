@@ -3,6 +3,8 @@
 #include <util/bmem.h>
 #include <util/platform.h>
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -631,11 +633,22 @@ struct SharedRead {
 constexpr size_t kElementsPerHelper = 32;
 constexpr size_t kMaxHelpers = 4;
 
+// The cores the process may run on: a process bound to fewer than the machine has gains nothing
+// from threads beyond them.
+size_t usableCores()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0)
+        return size_t(CPU_COUNT(&set));
+    return std::thread::hardware_concurrency();
+}
+
 // The helpers hold the read by pointer: it joins them before it goes.
 void startHelpers(SharedRead *read)
 {
     // Two cores are the worker's and the taking thread's.
-    const size_t cores = std::thread::hardware_concurrency();
+    const size_t cores = usableCores();
     const size_t count = std::min({kMaxHelpers, read->scan->elements.size() / kElementsPerHelper,
                                    cores > 2 ? cores - 2 : size_t(0)});
     for (size_t i = 0; i < count; ++i) {

@@ -59,6 +59,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -66,6 +67,7 @@
 #include <util/config-file.h>
 #include <util/dstr.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -503,6 +505,31 @@ void TVCBasic::onSourceCreated(const QString &id)
 {
     ++sourceCounts[id];
     restartSourceCountTimer();
+}
+
+bool TVCBasic::CountLoadedSource(obs_source_t *source)
+{
+    if (!source || QThread::currentThread() != thread() || !loadingCollection)
+        return false;
+    const char *id = obs_source_get_id(source);
+    if (!id)
+        id = "";
+    auto it = std::find_if(loadedTypeCounts.begin(), loadedTypeCounts.end(),
+                           [id](const LoadedTypeCount &entry) { return entry.id == id; });
+    if (it == loadedTypeCounts.end())
+        loadedTypeCounts.push_back({QByteArray(id), 1});
+    else
+        ++it->count;
+    return true;
+}
+
+void TVCBasic::addLoadedTypeCounts()
+{
+    for (const LoadedTypeCount &entry : loadedTypeCounts)
+        sourceCounts[QString::fromUtf8(entry.id)] += entry.count;
+    if (!loadedTypeCounts.empty())
+        restartSourceCountTimer();
+    loadedTypeCounts.clear();
 }
 
 void TVCBasic::onSourceDestroyed(const QString &id)

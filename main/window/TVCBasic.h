@@ -256,6 +256,9 @@ public:
     int getCurrentOutputState() const override;
     // The count of sources per type id, logged 2 s after its last change.
     QMap<QString, int> sourceTypeCounts() const { return sourceCounts; }
+    // A source a collection load creates on the main thread is counted by type when the load
+    // ends; false (not counted) for any other source, thread or time.
+    bool CountLoadedSource(obs_source_t *source);
     TVCDialogView *statsWindow() const override;
     TVCMediaController *mediaBar() const;
     TVCDrawPenView *drawPenBar() const override;
@@ -1626,6 +1629,13 @@ private:
     // A change of the counts while a collection loads: the timer starts once, when the load ends.
     bool sourceCountChanged = false;
     void restartSourceCountTimer();
+    // The types of the sources the running load created, with how many of each.
+    struct LoadedTypeCount {
+        QByteArray id;
+        int count;
+    };
+    std::vector<LoadedTypeCount> loadedTypeCounts;
+    void addLoadedTypeCounts();
     QTimer *diskFullTimer = nullptr;
     // The frontend API object lives until the process ends: plug-ins and frontkit keep it.
     TVCFrontendApi *m_api = nullptr;

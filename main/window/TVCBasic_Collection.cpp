@@ -494,6 +494,7 @@ void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, 
         m_api->on_event(8);
         m_api->on_event(28);
     }
+    addLoadedTypeCounts();
     loadingCollection = false;
     if (std::exchange(sourceCountChanged, false))
         sourceCountTimer.start();

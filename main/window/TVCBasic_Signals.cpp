@@ -74,7 +74,8 @@ void sourceCreated(void *data, calldata_t *params)
 {
     static TVCMethodBySignature counted("onSourceCreated(QString)");
     static TVCMethodBySignature addScene("AddScene(OBSSource)");
-    forwardTypeId(data, params, counted);
+    if (!windowOf(data)->CountLoadedSource(sourceOf(params)))
+        forwardTypeId(data, params, counted);
     // A new scene joins the scene panel; on the main thread at once, so that its items follow.
     forwardSource(data, params, addScene, isScene, Qt::AutoConnection);
 }

@@ -1,6 +1,6 @@
 #include "UpdatePackage.h"
 
-#include <TVCResCommonFuns.h>
+#include <ZipUnpack.h>
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,7 +63,7 @@ QString unpack(const QString &zipPath, const QString &folder)
         QDir(folder).removeRecursively();
         return why;
     };
-    if (!TVCResCommonFuns::unZip(folder, zipPath, QFileInfo(zipPath).fileName(), false, true))
+    if (!tvc::zip::unpack(folder, zipPath, QFileInfo(zipPath).fileName(), false, true))
         return failed(QStringLiteral("the package cannot be unpacked safely"));
     const QString setup = target.filePath(QStringLiteral("TalvoSetup"));
     if (!QFileInfo(setup).isFile())

@@ -5,46 +5,41 @@
 #include <cstring>
 
 #include <callback/calldata.h>
+#include <callback/proc.h>
 #include <callback/signal.h>
 
 #include <algorithm>
 #include <mutex>
-#include <set>
 #include <utility>
 #include <vector>
 
 namespace {
 
 // Which groups of signals each source has declared, so that a second declaration (the studio's
-// after an extended type's own) neither warns nor connects twice. Entries leave with the source.
+// after an extended type's own) neither warns nor connects twice. The mark is a procedure of the
+// source's own: it lives and goes with the source, so a source that takes a released one's place
+// in memory starts unmarked, also when the released one declared again while it was destroyed.
 enum SignalGroup { NotifyGroup, ImageStatusGroup, MediaGroup };
+const char *const kMarks[] = {"tvc_ext_declared_notify", "tvc_ext_declared_image_status", "tvc_ext_declared_media"};
+const char *const kMarkDeclarations[] = {"void tvc_ext_declared_notify()", "void tvc_ext_declared_image_status()",
+                                         "void tvc_ext_declared_media()"};
 std::mutex g_declaredMutex;
-std::set<std::pair<const obs_source_t *, int>> g_declared;
 
-void forgetDeclared(void *, calldata_t *params)
-{
-    const auto *source = static_cast<const obs_source_t *>(calldata_ptr(params, "source"));
-    std::lock_guard<std::mutex> lock(g_declaredMutex);
-    for (int group : {NotifyGroup, ImageStatusGroup, MediaGroup})
-        g_declared.erase({source, group});
-}
+void markProcedure(void *, calldata_t *) {}
 
 // True the first time the source declares the group.
 bool firstDeclaration(obs_source_t *source, SignalGroup group)
 {
-    bool firstOfSource = false;
-    {
-        std::lock_guard<std::mutex> lock(g_declaredMutex);
-        if (g_declared.count({source, group}))
-            return false;
-        firstOfSource = true;
-        for (int other : {NotifyGroup, ImageStatusGroup, MediaGroup})
-            if (g_declared.count({source, other}))
-                firstOfSource = false;
-        g_declared.insert({source, group});
-    }
-    if (firstOfSource)
-        signal_handler_connect(obs_source_get_signal_handler(source), "destroy", forgetDeclared, nullptr);
+    proc_handler_t *procedures = obs_source_get_proc_handler(source);
+    if (!procedures)
+        return false;
+    std::lock_guard<std::mutex> lock(g_declaredMutex);
+    calldata_t data = {};
+    const bool marked = proc_handler_call(procedures, kMarks[group], &data);
+    calldata_free(&data);
+    if (marked)
+        return false;
+    proc_handler_add(procedures, kMarkDeclarations[group], markProcedure, nullptr);
     return true;
 }
 

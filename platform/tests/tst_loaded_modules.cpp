@@ -26,7 +26,7 @@ private slots:
         static int local = 0;
         QVERIFY(contains(modules.front(), &local));
         auto platform = std::find_if(modules.begin(), modules.end(), [](const LoadedModule &module) {
-            return QFileInfo(module.path).fileName() == "libtvcplatform.so";
+            return QFileInfo(module.path).fileName() == "libtvcplatformcore.so";
         });
         QVERIFY(platform != modules.end());
         QVERIFY(contains(*platform, reinterpret_cast<const void *>(&listLoadedModules)));

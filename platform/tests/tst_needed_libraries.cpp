@@ -31,7 +31,7 @@ private slots:
         std::vector<std::string> names;
         QVERIFY(readNeededLibraries(QCoreApplication::applicationFilePath().toStdString(), &names));
         QVERIFY(contains(names, "libQt5Test.so"));
-        QVERIFY(contains(names, "libtvcplatform.so"));
+        QVERIFY(contains(names, "libtvcplatformcore.so"));
 
         // zlib needs the C library and no Qt.
         QVERIFY(readNeededLibraries("/lib/x86_64-linux-gnu/libz.so.1", &names));

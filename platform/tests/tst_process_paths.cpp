@@ -25,9 +25,9 @@ void TestProcessPaths::loadedModulePath_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("fileNamePattern"); // empty: not found
 
-    QTest::newRow("base name") << "libtvcplatform" << "^libtvcplatform\\.so$";
-    QTest::newRow("with .so") << "libtvcplatform.so" << "^libtvcplatform\\.so$";
-    QTest::newRow("with .dll") << "libtvcplatform.dll" << "^libtvcplatform\\.so$";
+    QTest::newRow("base name") << "libtvcplatformcore" << "^libtvcplatformcore\\.so$";
+    QTest::newRow("with .so") << "libtvcplatformcore.so" << "^libtvcplatformcore\\.so$";
+    QTest::newRow("with .dll") << "libtvcplatformcore.dll" << "^libtvcplatformcore\\.so$";
     QTest::newRow("versioned file") << "libQt5Core" << "^libQt5Core\\.so\\.5[.0-9]*$";
     QTest::newRow("full versioned name") << "libQt5Core.so.5" << "^libQt5Core\\.so\\.5$";
     QTest::newRow("prefix of a name") << "libtvcplat" << "";

@@ -99,7 +99,8 @@ private slots:
             QSKIP("no two toasts shared a millisecond on this machine");
         QCOMPARE(frame->getToastCount(), count);
         QCOMPARE(frame->livingMsgView()->msgItems().size(), count);
-        QCOMPARE(frame->alertButton()->getNumText(), count > 8 ? QStringLiteral("9+") : QString::number(count));
+        // The badge as shown: "9+" from 9 on (the button's own number text says "9" for 9).
+        QCOMPARE(frame->alertButton()->badge()->text(), count > 8 ? QStringLiteral("9+") : QString::number(count));
     }
 
     void popupKeepsToContentCorner()

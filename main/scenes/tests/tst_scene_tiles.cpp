@@ -167,6 +167,49 @@ private slots:
             tile->findChild<QWidget *>(name)->setStyle(nullptr);
     }
 
+    // A current tile kept for the next collection and made current again there is not styled
+    // again; one placed as not current takes the plain look once.
+    void keptCurrentTileStylesOnlyWhatDiffers_data()
+    {
+        QTest::addColumn<bool>("currentAgain");
+        QTest::addColumn<int>("restyled");
+        QTest::newRow("current again") << true << 0;
+        QTest::newRow("not current") << false << 4;
+    }
+
+    void keptCurrentTileStylesOnlyWhatDiffers()
+    {
+        QFETCH(bool, currentAgain);
+        QFETCH(int, restyled);
+        PolishCounter counter;
+        TVCSceneItemView *tile = nullptr;
+        auto widget = host(tile, 0);
+        const QList<QPair<QString, const char *>> parts{{QStringLiteral("editWidget"), "enter"},
+                                                        {QStringLiteral("nameLabel"), "enter"},
+                                                        {QStringLiteral("modifyBtn"), "enter"},
+                                                        {QStringLiteral("label"), "clicked"}};
+        for (const auto &part : parts) {
+            QWidget *child = tile->findChild<QWidget *>(part.first);
+            QVERIFY2(child, qPrintable(part.first));
+            child->setStyle(&counter);
+        }
+        tile->SetCurrentFlag(true);
+        counter.polished = 0;
+        tile->Release();
+        QVERIFY(!tile->IsCurrent());
+        tile->Rebind(QStringLiteral("Red"), obs_scene_get_source(m_scene), SignalContainer<OBSScene>());
+        tile->SetCurrentFlag(currentAgain);
+        tile->RestyleAfterRelease();
+        QCOMPARE(counter.polished, restyled);
+        for (const auto &part : parts)
+            QCOMPARE(tile->findChild<QWidget *>(part.first)->property(part.second), QVariant(currentAgain));
+        // Placed again without a release between: nothing more.
+        tile->RestyleAfterRelease();
+        QCOMPARE(counter.polished, restyled);
+        for (const auto &part : parts)
+            tile->findChild<QWidget *>(part.first)->setStyle(nullptr);
+    }
+
     // A tile bound again to a name it shows keeps its text; a new name, width or font elides again.
     void namesElideAgainOnAnyChange()
     {

@@ -457,6 +457,28 @@ private slots:
         QCOMPARE(shown, sceneOrder(fixture));
     }
 
+    // Loaded again with another current scene, the kept tiles show which one is current now.
+    void keptTilesShowTheNewCurrentScene()
+    {
+        QJsonObject fixture = fixtureCollection();
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QCOMPARE(currentSceneName(), QString("Beta"));
+        fixture["current_scene"] = "Alpha";
+        fixture["current_program_scene"] = "Alpha";
+        writeJson(scenesPath("fixture"), fixture);
+
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        QCOMPARE(currentSceneName(), QString("Alpha"));
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+            const bool current = entry.first == QLatin1String("Alpha");
+            QCOMPARE(entry.second->IsCurrent(), current);
+            QCOMPARE(entry.second->findChild<QWidget *>(QStringLiteral("nameLabel"))->property("enter"), QVariant(current));
+            QCOMPARE(entry.second->findChild<QWidget *>(QStringLiteral("label"))->property("clicked"), QVariant(current));
+        }
+    }
+
     // A scene made while a load runs (here by a source's own load) gets its tile with the loaded
     // ones: every scene stands in the panel after the load, and the counts by type are logged
     // after it.
@@ -503,6 +525,9 @@ private slots:
         tiles.sort();
         QCOMPARE(tiles, (QStringList{"Alpha", "Beta", "Gamma", "Made while loading"}));
         QCOMPARE(scenes, tiles);
+        // Every source the load made counted by its type, the one made by another source's load too.
+        const QMap<QString, int> counted{{"scene", 4}, {"color_source_v3", 2}, {"tvc_scene_maker", 1}};
+        QCOMPARE(main->sourceTypeCounts(), counted);
         QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("[SOURCE-COUNT]"), "main/source"), 30000);
         main->ClearSceneData();
         main->DisconnectTVCCallbacks();

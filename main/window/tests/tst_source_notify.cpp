@@ -33,6 +33,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -477,13 +478,20 @@ private slots:
         QSettings settings(ini, QSettings::IniFormat);
         settings.remove(QStringLiteral("Services/GiphyMediaAddress"));
         settings.sync();
-        const int before = services.requestLog().size();
+        // Only the sticker's requests count: the studio reports to the services meanwhile.
+        const auto giphyRequests = [&services]() {
+            const QList<QJsonObject> all = services.requestLog();
+            return std::count_if(all.cbegin(), all.cend(), [](const QJsonObject &line) {
+                return line.value("path").toString().startsWith(QLatin1String("/giphy/"));
+            });
+        };
+        const auto before = giphyRequests();
         tvc::test::LogCapture log;
         OBSSourceAutoRelease unset = loadSticker("Unconfigured", "abc");
         QTRY_VERIFY_WITH_TIMEOUT(!stage.main->stickerDownloads.count(unset.Get()), 20000);
         QVERIFY(log.contains(QStringLiteral("sticker download refused: the Giphy media address is not configured")));
         QVERIFY(fileOf(unset).isEmpty());
-        QCOMPARE(services.requestLog().size(), before);
+        QCOMPARE(giphyRequests(), before);
     }
 
     void resultForDestroyedSourceChangesNothing()

@@ -181,6 +181,7 @@ private slots:
     void crashedStudioLeavesDumpInfo();
     void earlierVersionAfterAnUpdate_data();
     void earlierVersionAfterAnUpdate();
+    void loadsNoWindowLibraries();
 };
 
 // A peer whose launcher was killed lives on, re-parented: end every one the test started.
@@ -376,6 +377,29 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
     QVERIFY(text.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(text.readAll()), version);
     QDir(crashFolder()).removeRecursively();
+}
+
+// The launcher has no window: none of the display's libraries (nor the studio's helpers that
+// stand on them) is loaded with it, which would cost each start their loading time.
+void TestLauncherLink::loadsNoWindowLibraries()
+{
+    QProcess listing;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // The dynamic loader lists what it maps for the program and ends before its main.
+    env.insert(QStringLiteral("LD_TRACE_LOADED_OBJECTS"), QStringLiteral("1"));
+    listing.setProcessEnvironment(env);
+    listing.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"), QStringList());
+    QVERIFY(listing.waitForFinished(30000));
+    QCOMPARE(listing.exitCode(), 0);
+    const QString loaded = QString::fromLocal8Bit(listing.readAllStandardOutput());
+    QVERIFY2(loaded.contains(QStringLiteral("libQt5Core.so")), qPrintable(loaded));
+    QStringList found;
+    for (const char *name : {"libQt5Gui.so", "libQt5Widgets.so", "libQt5Svg.so", "libsecret-1.so", "libtvcplatform.so",
+                             "libcommonutil.so", "libnetclient.so", "libresfetch.so"}) {
+        if (loaded.contains(QLatin1Char('\t') + QLatin1String(name)))
+            found << QLatin1String(name);
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char(' ')) + QStringLiteral("\n") + loaded));
 }
 
 int main(int argc, char *argv[])

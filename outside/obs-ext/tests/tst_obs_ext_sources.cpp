@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <ctime>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -36,6 +37,12 @@ void registerTypes()
     input.get_height = [](void *) -> uint32_t { return 16; };
     input.video_render = [](void *, gs_effect_t *) {};
     obs_register_source(&input);
+
+    // Its own last media notice comes while it is destroyed, as a music source's may.
+    static obs_source_info lateMedia = input;
+    lateMedia.id = "tvc_test_ext_late_media";
+    lateMedia.destroy = [](void *data) { obs_source_declare_media_signals(static_cast<obs_source_t *>(data)); };
+    obs_register_source(&lateMedia);
 
     static obs_source_info filters[2] = {};
     const char *ids[2] = {"tvc_test_ext_filter", "noise_suppress_filter_rnnoise"};
@@ -175,6 +182,34 @@ private slots:
         QVERIFY(obs_source_get_capture_valid(source, &code));
         QCOMPARE(code, 0);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "capture_state", SignalCount::bump, &raised);
+    }
+
+    // A source in a released one's place in memory declares its media signals anew, also when
+    // the released one declared them again while it was destroyed.
+    void mediaSignalsOfASourceInAReleasedOnesPlace()
+    {
+        std::set<const obs_source_t *> released;
+        int reused = 0;
+        for (int round = 0; round < 2000 && reused < 3; ++round) {
+            // The last one's destruction over, its memory is free for this one.
+            obs_wait_for_destroy_queue();
+            OBSSourceAutoRelease source = obs_source_create_private("tvc_test_ext_late_media", "late", nullptr);
+            QVERIFY(source);
+            if (released.count(source.Get()))
+                ++reused;
+            obs_source_declare_media_signals(source);
+            SignalCount changed;
+            signal_handler_t *handler = obs_source_get_signal_handler(source);
+            signal_handler_connect(handler, "media_state_changed", SignalCount::bump, &changed);
+            calldata_t data = {};
+            calldata_set_ptr(&data, "source", source.Get());
+            signal_handler_signal(handler, "media_state_changed", &data);
+            calldata_free(&data);
+            QVERIFY2(changed.count == 1, qPrintable(QStringLiteral("round %1, %2 in a released one's place").arg(round).arg(reused)));
+            signal_handler_disconnect(handler, "media_state_changed", SignalCount::bump, &changed);
+            released.insert(source.Get());
+        }
+        QVERIFY2(reused > 0, "no source took a released one's place");
     }
 
     // "source_notify" of a source that never declared it comes at its first raise, with the

@@ -265,9 +265,16 @@ private slots:
         QVERIFY(waitFor([this, seq]() { return QFileInfo(m_nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq))).size() > 50000; },
                         tvc::test::kGoLivePatienceMs));
 
+        const int transitionsBefore = m_youtube.requestsTo("/liveBroadcasts/transition").size();
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
-        QCOMPARE(m_youtube.broadcast(m_scheduled)["status"].toObject()["lifeCycleStatus"].toString(), QStringLiteral("complete"));
+        // Completed as the direct one is: sent at the end, its answer not waited for by the rest.
+        QVERIFY(waitFor([this]() {
+            return m_youtube.broadcast(m_scheduled)["status"].toObject()["lifeCycleStatus"].toString() == QLatin1String("complete");
+        }, 20000));
+        const QList<tvc::test::RecordedRequest> transitions = m_youtube.requestsTo("/liveBroadcasts/transition");
+        QCOMPARE(transitions.size(), transitionsBefore + 1);
+        QCOMPARE(transitions.last().queryValue("id"), m_scheduled);
     }
 };
 

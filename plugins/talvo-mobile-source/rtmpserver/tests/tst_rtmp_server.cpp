@@ -316,8 +316,10 @@ private slots:
             QVERIFY(extra.connectTo(s.port()));
             QVERIFY(extra.waitClosed(10000));
         }
-        // Without handshake and connect they are all closed after the set-up time.
-        rtmp::RtmpClient::SetupTimeout = setupTime;
+        // Without handshake and connect they are all closed after the set-up time: ten seconds
+        // in the program, two here.
+        QCOMPARE(setupTime, std::chrono::nanoseconds(std::chrono::seconds(10)));
+        rtmp::RtmpClient::SetupTimeout = std::chrono::seconds(2);
         Server s;
         std::vector<std::unique_ptr<RawRtmpClient>> silent;
         const auto started = std::chrono::steady_clock::now();
@@ -327,7 +329,7 @@ private slots:
         }
         for (auto &c : silent)
             QVERIFY(c->waitClosed(60000));
-        QVERIFY(std::chrono::steady_clock::now() - started >= setupTime);
+        QVERIFY(std::chrono::steady_clock::now() - started >= rtmp::RtmpClient::SetupTimeout);
         RawRtmpClient phone;
         QVERIFY(phone.connectTo(s.port()) && phone.handshake());
         QVERIFY(phone.publish("live", s.server.GetStreamKey()));
