@@ -9,3 +9,6 @@ export CCACHE_NOHASHDIR=1
 # The test programs share a precompiled header (tests/support): the cache takes compiles that use
 # it only when told to be sloppy about its macros and time macros (the tree uses none of the latter).
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
+# rcc writes each resource file's modification time into its output, and a fresh clone's files all
+# have new ones: a fixed time keeps the resource compiles cacheable across clones.
+export QT_RCC_SOURCE_DATE_OVERRIDE="${QT_RCC_SOURCE_DATE_OVERRIDE:-1}"

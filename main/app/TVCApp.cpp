@@ -3,6 +3,7 @@
 #include "TVCAction.h"
 #include "CAutoRunWhenSecEnd.h"
 #include "ExitWatchdog.h"
+#include "GraphicsDisplay.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "PluginPreloader.h"
@@ -244,10 +245,14 @@ bool TVCApp::StartupOBS(const char *locale, profiler_name_store_t *store)
     char path[512];
     if (GetConfigPath(path, sizeof(path), "TalvoCast/plugin_config") <= 0)
         return false;
-    // libobs draws through EGL on the X display that Qt uses.
+    // libobs draws through EGL on Qt's X server, on a connection of its own: it drops the events
+    // waiting on its connection at each present, which on Qt's would be the windows' events.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        void *display = tvc::platform::graphicsDisplay();
+        if (!display)
+            return false;
         obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(platformNativeInterface()->nativeResourceForIntegration("display"));
+        obs_set_nix_platform_display(display);
     }
     return obs_startup(locale, path, store);
 }

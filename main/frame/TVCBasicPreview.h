@@ -39,7 +39,7 @@ public:
     // The main window's preview; null when the main window is gone.
     static TVCBasicPreview *Get();
 
-    bool Locked() const { return locked; }
+    bool Locked() const { return locked.load(); }
     void SetLocked(bool value) { locked = value; }
     bool UserLocked() const { return userLocked; }
     void SetUserLocked(bool value) { userLocked = value; }
@@ -209,7 +209,8 @@ private:
     bool mouseMoved = false;
     bool mouseOverItems = false;
     bool cropping = false;
-    bool locked = false;
+    // Set on the main thread, read by the overlays' passes on the graphics thread too.
+    std::atomic<bool> locked{false};
     bool userLocked = false;
     bool scrollMode = false;
     bool fixedScaling = false;

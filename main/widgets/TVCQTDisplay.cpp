@@ -1,5 +1,6 @@
 #include "TVCQTDisplay.h"
 
+#include "GraphicsDisplay.h"
 #include "SourceErrorTips.h"
 #include "TVCDock.h"
 #include "frontkit.h"
@@ -128,6 +129,8 @@ void TVCQTDisplay::CreateDisplay()
     info.adapter = 0;
     info.window.id = uint32_t(window);
     info.window.display = obs_get_nix_platform_display();
+    // libobs's connection is not Qt's: the window Qt has just made must exist on the server.
+    tvc::platform::syncApplicationDisplay();
     watchNativeWindow();
     display = obs_display_create(&info, backgroundColor);
     if (display)

@@ -2,8 +2,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
-
-#include <obs-nix-platform.h>
+#include <qpa/qplatformnativeinterface.h>
 
 // Last: Xlib's macros clash with Qt's names.
 #include <GL/glx.h>
@@ -29,9 +28,10 @@ std::unique_ptr<GlxWarmup> GlxWarmup::startForApplication()
     const QByteArray integration = qgetenv("QT_XCB_GL_INTEGRATION");
     if (!integration.isEmpty() && integration != "xcb_glx")
         return nullptr;
-    // The display libobs was given is the one Qt's windows are made on.
-    auto *display = static_cast<Display *>(obs_get_nix_platform_display());
-    if (!display || obs_get_nix_platform() != OBS_NIX_PLATFORM_X11_EGL)
+    // The display Qt's windows are made on (libobs has one of its own).
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto *display = static_cast<Display *>(native ? native->nativeResourceForIntegration("display") : nullptr);
+    if (!display)
         return nullptr;
     return std::make_unique<GlxWarmup>(display, DefaultScreen(display));
 }

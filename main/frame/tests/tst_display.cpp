@@ -17,6 +17,7 @@
 #include "obs-ext-capture.h"
 #include "TestWindowWait.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
@@ -26,8 +27,13 @@
 
 #include <obs.hpp>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+
+#include <xcb/xcb.h>
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -86,6 +92,41 @@ QRgb centrePixel(QWidget *widget)
     return image.isNull() ? 0 : image.pixel(image.width() / 2, image.height() / 2) & 0xFFFFFF;
 }
 
+// Counts the client messages of one type that reach Qt, the last datum of each telling the last.
+class ClientMessageCounter : public QAbstractNativeEventFilter {
+public:
+    explicit ClientMessageCounter(xcb_atom_t type) : m_type(type) {}
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+        if (client->type != m_type)
+            return false;
+        (client->data.data32[0] ? last : counted) += 1;
+        return true;
+    }
+    int counted = 0;
+    int last = 0;
+
+private:
+    xcb_atom_t m_type;
+};
+
+void sendClientMessage(Display *display, Window window, Atom type, long last)
+{
+    XEvent event = {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = type;
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = last;
+    XSendEvent(display, window, False, NoEventMask, &event);
+}
+
 } // namespace
 
 class TestDisplay : public QObject {
@@ -125,6 +166,52 @@ private slots:
         // Made once, resized after.
         display->CreateDisplay();
         QCOMPARE(created.count(), 1);
+    }
+
+    // Every X event of the program's windows reaches Qt while libobs presents a display. libobs
+    // drops the unread events of its X connection at each present: on Qt's own connection that
+    // took window events from Qt (a lost map notification left a shown dialog never exposed).
+    void windowEventsReachQtWhileADisplayDraws()
+    {
+        QWidget host;
+        host.resize(200, 150);
+        auto *display = new TVCQTDisplay(&host);
+        display->resize(160, 120);
+        std::atomic<int> frames{0};
+        const auto countFrame = [](void *data, uint32_t, uint32_t) { ++*static_cast<std::atomic<int> *>(data); };
+        connect(display, &TVCQTDisplay::DisplayCreated, display, [&frames, countFrame](TVCQTDisplay *created) {
+            obs_display_add_draw_callback(created->GetDisplay(), countFrame, &frames);
+        });
+        host.show();
+        QVERIFY(tvc::test::waitFor([&] { return frames.load() > 0; }, tvc::test::kNoTimeLimit));
+
+        // Another client sends the host's window numbered messages while libobs presents 30
+        // frames, then a last one until Qt has one: all the earlier ones have come before it.
+        Display *sender = XOpenDisplay(nullptr);
+        QVERIFY(sender);
+        const Atom type = XInternAtom(sender, "TVC_TEST_COUNTED", False);
+        ClientMessageCounter counter{xcb_atom_t(type)};
+        QCoreApplication::instance()->installNativeEventFilter(&counter);
+        const Window window = Window(host.winId());
+        const int until = frames.load() + 30;
+        int sent = 0;
+        while (frames.load() < until) {
+            // In bursts: events that wait in the connection are what a present took.
+            for (int i = 0; i < 100; ++i, ++sent)
+                sendClientMessage(sender, window, type, 0);
+            XFlush(sender);
+            QCoreApplication::processEvents();
+        }
+        const bool ended = tvc::test::waitFor([&] {
+            sendClientMessage(sender, window, type, 1);
+            XFlush(sender);
+            return counter.last > 0;
+        }, tvc::test::kNoTimeLimit);
+        QCoreApplication::instance()->removeNativeEventFilter(&counter);
+        obs_display_remove_draw_callback(display->GetDisplay(), countFrame, &frames);
+        XCloseDisplay(sender);
+        QVERIFY(ended);
+        QCOMPARE(counter.counted, sent);
     }
 
     // While a collection's sources are being made, no display is; the next paint makes it.

@@ -1,6 +1,6 @@
 #include "TVCRemoteChatDoor.h"
 
-#include "TVCRemoteChatManage.h"
+#include "TVCRemoteChatCommon.h"
 
 #include <QTcpSocket>
 #include <QTimer>

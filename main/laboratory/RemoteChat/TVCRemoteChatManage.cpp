@@ -33,12 +33,6 @@ namespace {
 
 constexpr int kMaxPageConnections = 32;
 
-void chatLog(bool flag, const QString &text)
-{
-    const QByteArray line = (QStringLiteral("remote chat status: ") + text).toUtf8();
-    tvc_info(flag, "RemoteChatModule", __FILE__, __LINE__, 1, "%s", line.constData());
-}
-
 QString proxyText(const QNetworkProxy &proxy)
 {
     return QStringLiteral("{  hostname: %1 , port : %2 , proxyType : %3 }")
@@ -59,16 +53,6 @@ QWidget *laboratoryDialog()
 }
 
 } // namespace
-
-void tvc_remote_chat_log(const QString &text)
-{
-    chatLog(false, text);
-}
-
-void tvc_remote_chat_log_detail(const QString &text)
-{
-    chatLog(true, text);
-}
 
 TVCRemoteChatManage *TVCRemoteChatManage::instance()
 {
@@ -123,11 +107,6 @@ QString TVCRemoteChatManage::getLabFilePath(const QString &relativePath)
 {
     return QStringLiteral("%1%2").arg(
         TVCLaboratoryManage::instance()->getLabUnzipFolderPath(TVCNetUrlValues::LABORATORY_REMOTECHAT_ID_ACT), relativePath);
-}
-
-QJsonObject TVCRemoteChatManage::parseJson(const QString &text)
-{
-    return QJsonDocument::fromJson(text.toUtf8()).object();
 }
 
 void TVCRemoteChatManage::openRemoteChat()
@@ -382,7 +361,7 @@ void TVCRemoteChatManage::stopWebServer()
 
 void TVCRemoteChatManage::onWebSocketTextMessage(const QString &message)
 {
-    QJsonObject object = parseJson(message);
+    QJsonObject object = tvc_remote_chat_parse_json(message);
     const QString type = object.value(QStringLiteral("type")).toString();
     if (type == QLatin1String("localChatMessageSend")) {
         object.insert(QStringLiteral("type"), QStringLiteral("localChatMessage"));
@@ -414,9 +393,8 @@ void TVCRemoteChatManage::sendShoppingNotice(const QJsonObject &data)
 
 void TVCRemoteChatManage::sendToClients(const QJsonObject &message)
 {
-    tvc_remote_chat_log(QStringLiteral("send websocket client event type is %1").arg(message.value(QStringLiteral("type")).toString()));
     if (m_wsServer)
-        m_wsServer->sendTextToClients(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Indented)));
+        m_wsServer->sendToClients(message);
 }
 
 void TVCRemoteChatManage::sendMessage(const QJsonObject &data, const QString &type)
@@ -431,68 +409,3 @@ void TVCRemoteChatManage::sendLiveStatus(bool isLiving)
     sendMessage(data, QStringLiteral("liveStatus"));
 }
 
-bool TVCRemoteChatManage::checkCommonTermsFile(const QString &path)
-{
-    tvc_remote_chat_log(QStringLiteral("start checking remote chat the commonTerms.json file."));
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QFileInfo::exists(folder)) {
-        tvc_remote_chat_log(QStringLiteral("The laboratory folder in the user directory does not exist and needs to be created in the user directory."));
-        if (!QDir().mkpath(folder)) {
-            tvc_remote_chat_log(QStringLiteral("check laboratory json file failed because failed to create laboratory folder in user directory."));
-            return false;
-        }
-    }
-    tvc_remote_chat_log(QStringLiteral("The laboratory folder in the user directory exists."));
-    const QString found = QStringLiteral("check commonTerms.json file success, the commonTerms.json file exists in the laboratory folder in the user directory");
-    if (QFileInfo::exists(path)) {
-        tvc_remote_chat_log(found);
-        return true;
-    }
-    tvc_remote_chat_log(QStringLiteral("The commonTerms.json file does not exist in the user laboratory folder"));
-    QFile packaged(QCoreApplication::applicationDirPath() + QStringLiteral("/data/talvo-studio/user/commonTerms.json"));
-    if (!packaged.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        tvc_remote_chat_log(QStringLiteral("check commonTerms.json file failed because failed to open the commonTerms.json file in the installation package"));
-        return false;
-    }
-    if (!packaged.copy(path)) {
-        tvc_remote_chat_log(QStringLiteral("check commonTerms.json file failed because copy app commonTerms.json file to user laboratory dir failed"));
-        return false;
-    }
-    tvc_remote_chat_log(QStringLiteral("App commonTerms.json file copy commonTerms.json file to user laboratory dir success"));
-    tvc_remote_chat_log(found);
-    return true;
-}
-
-void TVCRemoteChatManage::readCommonTerms(QJsonObject &terms)
-{
-    tvc_remote_chat_log(QStringLiteral("start reading common term json"));
-    QString path = QFileInfo(tvc_get_user_path(QStringLiteral("TalvoCast/laboratory/%1").arg(QStringLiteral("commonTerms.json"))))
-                       .absoluteFilePath();
-    if (!checkCommonTermsFile(path)) {
-        tvc_remote_chat_log(QStringLiteral("get the commonTerms.json file path packaged in the App"));
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/data/talvo-studio/user/commonTerms.json");
-    }
-    QFile file(path);
-    QByteArray data;
-    if (file.open(QIODevice::ReadOnly) && file.size() <= TVCRemoteChatWebSocketServer::kMaxMessageBytes)
-        data = file.readAll();
-    if (data.isEmpty())
-        tvc_remote_chat_log(QStringLiteral("get the data under the file path is empty"));
-    const QJsonDocument document = QJsonDocument::fromJson(data);
-    if (!document.isNull())
-        terms = document.object();
-}
-
-void TVCRemoteChatManage::saveCommonTerms(const QJsonObject &terms)
-{
-    const QByteArray data = QJsonDocument(terms).toJson(QJsonDocument::Indented);
-    const QString path = tvc_get_user_path(QStringLiteral("TalvoCast/laboratory/%1").arg(QStringLiteral("commonTerms.json")));
-    bool ok = data.size() <= TVCRemoteChatWebSocketServer::kMaxMessageBytes;
-    if (ok) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile file(path);
-        ok = file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.commit();
-    }
-    tvc_remote_chat_log(ok ? QStringLiteral("commonTerms.json save download lab cache success.")
-                           : QStringLiteral("commonTerms.json save download lab cache failed."));
-}

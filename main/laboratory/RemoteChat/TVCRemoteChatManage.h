@@ -3,6 +3,7 @@
 // exchange chat messages with the program over WebSocket. It owns the page server, the
 // WebSocket server, the view that shows the guide page, and the bridge to the live side.
 
+#include "TVCRemoteChatCommon.h"
 #include "TVCRemoteChatView.h"
 #include "TVCRemoteChatWebSocketServer.h"
 
@@ -31,9 +32,6 @@ public:
     void sendToClients(const QJsonObject &message);
     void sendMessage(const QJsonObject &data, const QString &type);
     void sendLiveStatus(bool isLiving);
-    void readCommonTerms(QJsonObject &terms);
-    void saveCommonTerms(const QJsonObject &terms);
-    static QJsonObject parseJson(const QString &text);
     QString getLabFilePath(const QString &relativePath);
 
     // The address both servers listen on: the [RemoteChat] BindAddress setting, or, when it is
@@ -65,7 +63,6 @@ private:
     QString withoutToken(const QString &text) const;
     // Shows the joined devices in the view, and the device just refused when there is one.
     void updateDevices(const QString &refused = QString());
-    bool checkCommonTermsFile(const QString &path);
 
     QPointer<TVCRemoteChatWebSocketServer> m_wsServer;
     QPointer<QTcpServer> m_webServer;
@@ -73,7 +70,3 @@ private:
     QString m_bindAddress;
     QString m_guideUrl;
 };
-
-void tvc_remote_chat_log(const QString &text);
-// The same with the logger's flag set, for lines that carry addresses, URLs or message texts.
-void tvc_remote_chat_log_detail(const QString &text);

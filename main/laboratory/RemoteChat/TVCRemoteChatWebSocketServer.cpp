@@ -1,7 +1,7 @@
 #include "TVCRemoteChatWebSocketServer.h"
 
 #include "TVCRemoteChatDoor.h"
-#include "TVCRemoteChatManage.h"
+#include "TVCRemoteChatCommon.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +29,7 @@ TVCRemoteChatWebSocketServer::TVCRemoteChatWebSocketServer(const QString &name, 
     : QObject(parent), m_name(name)
 {
     tvc_remote_chat_log(QStringLiteral("TVCRemoteChatWebSocketServer websocket server init"));
-    TVCRemoteChatManage::instance()->readCommonTerms(m_commonTerms);
+    m_commonTerms = tvc_remote_chat_read_common_terms();
 }
 
 TVCRemoteChatWebSocketServer::~TVCRemoteChatWebSocketServer()
@@ -209,7 +209,7 @@ void TVCRemoteChatWebSocketServer::slot_textMessageReceived(const QString &messa
     auto *socket = qobject_cast<QWebSocket *>(sender());
     if (!socket || !m_clients.contains(socket))
         return;
-    const QJsonObject object = TVCRemoteChatManage::parseJson(message);
+    const QJsonObject object = tvc_remote_chat_parse_json(message);
     const QString type = object.value(QStringLiteral("type")).toString();
     const QJsonObject data = object.value(QStringLiteral("data")).toObject();
     if (type == QLatin1String("localUserAdd")) {
@@ -217,7 +217,7 @@ void TVCRemoteChatWebSocketServer::slot_textMessageReceived(const QString &messa
         sendLocalUsers();
     } else if (type == QLatin1String("storageUpdate")) {
         m_commonTerms = data;
-        TVCRemoteChatManage::instance()->saveCommonTerms(m_commonTerms);
+        tvc_remote_chat_save_common_terms(m_commonTerms);
         sendCommonTerms();
     }
     const QString ip = socket->peerAddress().toString();
@@ -282,15 +282,19 @@ void TVCRemoteChatWebSocketServer::sendLocalUsers()
     for (auto it = m_users.cbegin(); it != m_users.cend(); ++it)
         users.append(it.value());
     tvc_remote_chat_log(QStringLiteral("websocket server send group member info"));
-    TVCRemoteChatManage::instance()->sendToClients(
-        QJsonObject{{QStringLiteral("type"), QStringLiteral("localUserData")}, {QStringLiteral("data"), users}});
+    sendToClients(QJsonObject{{QStringLiteral("type"), QStringLiteral("localUserData")}, {QStringLiteral("data"), users}});
 }
 
 void TVCRemoteChatWebSocketServer::sendCommonTerms()
 {
     tvc_remote_chat_log(QStringLiteral("websocket server send common term info"));
-    TVCRemoteChatManage::instance()->sendToClients(
-        QJsonObject{{QStringLiteral("type"), QStringLiteral("storageData")}, {QStringLiteral("data"), m_commonTerms}});
+    sendToClients(QJsonObject{{QStringLiteral("type"), QStringLiteral("storageData")}, {QStringLiteral("data"), m_commonTerms}});
+}
+
+void TVCRemoteChatWebSocketServer::sendToClients(const QJsonObject &message)
+{
+    tvc_remote_chat_log(QStringLiteral("send websocket client event type is %1").arg(message.value(QStringLiteral("type")).toString()));
+    sendTextToClients(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Indented)));
 }
 
 void TVCRemoteChatWebSocketServer::sendTextToClients(const QString &text)

@@ -51,6 +51,8 @@ public:
     bool hasFreePlace() const { return m_devices.size() < m_allowedDevices; }
     void allowAnotherDevice();
 
+    // A protocol message, as indented JSON, to every client.
+    void sendToClients(const QJsonObject &message);
     void sendTextToClients(const QString &text);
     void sendCommonTerms();
     void sendLocalUsers();

@@ -19,9 +19,6 @@ class TestGlxWarmup : public QObject {
 private slots:
     void windowsMadeWhileItRuns()
     {
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(
-            QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("display"));
         // The first round's worker sets GLX up while Qt makes its first windows; the later
         // rounds query a display that is set up, beside Qt's windows again.
         for (int round = 0; round < 3; ++round) {
@@ -48,16 +45,15 @@ private slots:
         }
     }
 
-    void startsOnlyWithLibobsOnTheDisplay()
+    // It warms Qt's display, not the connection libobs was given.
+    void warmsQtsDisplay()
     {
         QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
-        // libobs has not been given the display: nothing to warm up.
         obs_set_nix_platform_display(nullptr);
-        QVERIFY(!GlxWarmup::startForApplication());
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(
-            QGuiApplication::platformNativeInterface()->nativeResourceForIntegration("display"));
         QVERIFY(GlxWarmup::startForApplication());
+        qputenv("QT_XCB_GL_INTEGRATION", "xcb_egl");
+        QVERIFY(!GlxWarmup::startForApplication());
+        qunsetenv("QT_XCB_GL_INTEGRATION");
     }
 };
 

@@ -13,6 +13,7 @@
 // releases of libobs's counted settings and encoder packets. FFmpeg's frame threads hand over
 // inside libavcodec: a frame-threaded decoder's teardown runs under a frame of its own.
 #include <QDeadlineTimer>
+#include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
@@ -600,6 +601,26 @@ bool QMetaObject::invokeMethod(QObject *object, const char *member, Qt::Connecti
     __tsan_release(object);
     __tsan_ignore_thread_begin();
     const bool invoked = real(object, member, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    __tsan_ignore_thread_end();
+    return invoked;
+}
+
+// The same call by a method of the receiver's meta-object (a slot found by its signature).
+bool QMetaMethod::invoke(QObject *object, Qt::ConnectionType type, QGenericReturnArgument ret, QGenericArgument a0,
+                         QGenericArgument a1, QGenericArgument a2, QGenericArgument a3, QGenericArgument a4,
+                         QGenericArgument a5, QGenericArgument a6, QGenericArgument a7, QGenericArgument a8,
+                         QGenericArgument a9) const
+{
+    using Invoke = bool (*)(const QMetaMethod *, QObject *, Qt::ConnectionType, QGenericReturnArgument,
+                            QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument,
+                            QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument, QGenericArgument);
+    static const auto real = qtCall<Invoke>("_ZNK11QMetaMethod6invokeEP7QObjectN2Qt14ConnectionTypeE"
+                                            "22QGenericReturnArgument16QGenericArgumentS5_S5_S5_S5_S5_S5_S5_S5_S5_");
+    if (!postedCall(object, type))
+        return real(this, object, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
+    __tsan_release(object);
+    __tsan_ignore_thread_begin();
+    const bool invoked = real(this, object, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     __tsan_ignore_thread_end();
     return invoked;
 }

@@ -95,8 +95,26 @@ class tst_facebook_golive_end_to_end : public QObject {
     tvc::test::NginxRtmpServer m_nginx;
     FacebookStandIn m_facebook;
     AfreecaTVStandIn m_afreeca;
+    QString m_facebookUuid;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
+
+    // The Facebook channel switched on, its user read by the store's refresh with the exchanged
+    // token: added by the first case that runs.
+    void ensureFacebookChannel()
+    {
+        if (!m_facebookUuid.isEmpty())
+            return;
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
+        const QString uuid = tvc::test::addFacebookChannel({}, true);
+        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
+                        tvc::test::kGoLivePatienceMs));
+        QVERIFY(waitFor([store, uuid]() {
+            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String(FacebookStandIn::kUserName);
+        }, tvc::test::kGoLivePatienceMs));
+        m_facebookUuid = uuid;
+    }
 
 private slots:
     void initTestCase()
@@ -121,15 +139,11 @@ private slots:
     {
         TVCBasic *main = m_studio.main;
         QVERIFY(main->IsPreviewProgramMode());
+        ensureFacebookChannel();
+        if (QTest::currentTestFailed())
+            return;
         TVCChannelDataAPI *store = GoLiveStudio::store();
-        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
-        const QString uuid = tvc::test::addFacebookChannel({}, true);
-        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
-                        tvc::test::kGoLivePatienceMs));
-        // The store's refresh exchanged the token and read the user.
-        QVERIFY(waitFor([store, uuid]() {
-            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String(FacebookStandIn::kUserName);
-        }, tvc::test::kGoLivePatienceMs));
+        const QString uuid = m_facebookUuid;
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_accessToken).toString(), QString(FacebookStandIn::kLongToken));
         TVCPlatformFacebook *facebook = GoLiveStudio::coordinator()->getPlatformFacebook();
         QVERIFY(facebook);
@@ -218,6 +232,9 @@ private slots:
     {
         QFETCH(QString, scopes);
         QFETCH(int, result);
+        ensureFacebookChannel();
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(waitFor([]() { return !GoLiveStudio::coordinator()->getPlatformFacebook()->getUserToken().isEmpty(); },
                         tvc::test::kGoLivePatienceMs));
         m_facebook.setPermissions({{"publish_video", "declined"}});
@@ -247,6 +264,9 @@ private slots:
     // ingest; Facebook's end of its live leaves the broadcast running for AfreecaTV; then both ends.
     void relayedWithAfreecaTv()
     {
+        ensureFacebookChannel();
+        if (QTest::currentTestFailed())
+            return;
         TVCChannelDataAPI *store = GoLiveStudio::store();
         const QString afreecaUuid = tvc::test::addAfreecaTVChannel({}, true);
         QVERIFY(waitFor([store, afreecaUuid]() {

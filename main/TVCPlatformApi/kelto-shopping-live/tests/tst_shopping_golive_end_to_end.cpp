@@ -398,6 +398,60 @@ class tst_shopping_golive_end_to_end : public QObject {
     QString m_image;
     QString m_uuid;
 
+    // The portrait output at a rate the publish policy allows and the seller's channel added and
+    // switched on: the new seller's terms and notes answered by the driver.
+    void addChannel(ShoppingDriver &driver)
+    {
+        TVCBasic *main = m_studio.main;
+        QVERIFY(main->IsPreviewProgramMode());
+        // A portrait output at a rate the publish policy allows, before the seller's record
+        // arrives (it would offer the preferred resolution otherwise).
+        m_studio.setOutput(720, 1280, "30");
+        config_set_uint(main->GetProfileConfig(), "Video", "BaseCX", 720);
+        config_set_uint(main->GetProfileConfig(), "Video", "BaseCY", 1280);
+        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
+        // The publish policy allows that output (the local services send none).
+        TVCSyncServerManager::instance()->getSupportedResolutionFPS() =
+            QVariantMap{{"keltoshoppinglive", QVariantMap{{"720x1280", QVariantList{"30"}}}}};
+
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
+        QVariantMap record =
+            ChannelData::createDefaultChannelInfoMap(QStringLiteral("Kelto Shopping LIVE"), ChannelData::PlatformChannel);
+        const QVariantMap signIn = KeltoShoppingStandIn::signInRecord();
+        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
+            record.insert(it.key(), it.value());
+        const QString uuid = record.value(channel_data::g_channelUUID).toString();
+        m_uuid = uuid;
+        store->addChannelInfo(record, true);
+        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
+                        tvc::test::kGoLivePatienceMs));
+        // The store's refresh read the seller through the platform, with the channel's token.
+        QVERIFY(waitFor([this]() { return !m_shop.requestsTo("/v1/broadcaster", "GET").isEmpty(); },
+                        tvc::test::kGoLivePatienceMs));
+        QVERIFY2(waitFor([store, uuid]() {
+            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String("Stand-in Seller");
+        }, tvc::test::kGoLivePatienceMs), qPrintable(driver.others.join(QLatin1Char('|'))));
+        // A new seller: the terms, then the notes, each with the services' own pages.
+        QVERIFY2(waitFor([&driver]() { return driver.termsSheets == 1 && driver.notesSheets == 1; },
+                         tvc::test::kGoLivePatienceMs),
+                 qPrintable(driver.others.join(QLatin1Char('|'))));
+        // The seller's own store, whose products its broadcasts may sell.
+        auto *shop = qobject_cast<TVCPlatformKeltoShoppingLIVE *>(
+            GoLiveStudio::coordinator()->getPlatformById(uuid, store->getChannelInfo(uuid), false));
+        QVERIFY(shop);
+        shop->getUserInfo().storeAccountNo = QStringLiteral("5501");
+    }
+
+    // The channel of the first case; a case run alone adds it itself.
+    void ensureChannel()
+    {
+        if (!m_uuid.isEmpty())
+            return;
+        ShoppingDriver driver;
+        addChannel(driver);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -425,42 +479,13 @@ private slots:
 
     void shoppingGoesLive()
     {
-        TVCBasic *main = m_studio.main;
-        QVERIFY(main->IsPreviewProgramMode());
-        // A portrait output at a rate the publish policy allows, before the seller's record
-        // arrives (it would offer the preferred resolution otherwise).
-        m_studio.setOutput(720, 1280, "30");
-        config_set_uint(main->GetProfileConfig(), "Video", "BaseCX", 720);
-        config_set_uint(main->GetProfileConfig(), "Video", "BaseCY", 1280);
-        QCOMPARE(main->ResetVideo(), OBS_VIDEO_SUCCESS);
-        // The publish policy allows that output (the local services send none).
-        TVCSyncServerManager::instance()->getSupportedResolutionFPS() =
-            QVariantMap{{"keltoshoppinglive", QVariantMap{{"720x1280", QVariantList{"30"}}}}};
-
         // Answers whatever opens from here on, so a surprise shows in its texts instead of blocking.
         ShoppingDriver driver;
+        addChannel(driver);
+        if (QTest::currentTestFailed())
+            return;
         TVCChannelDataAPI *store = GoLiveStudio::store();
-        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
-        QVariantMap record =
-            ChannelData::createDefaultChannelInfoMap(QStringLiteral("Kelto Shopping LIVE"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = KeltoShoppingStandIn::signInRecord();
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        const QString uuid = record.value(channel_data::g_channelUUID).toString();
-        m_uuid = uuid;
-        store->addChannelInfo(record, true);
-        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
-                        tvc::test::kGoLivePatienceMs));
-        // The store's refresh read the seller through the platform, with the channel's token.
-        QVERIFY(waitFor([this]() { return !m_shop.requestsTo("/v1/broadcaster", "GET").isEmpty(); },
-                        tvc::test::kGoLivePatienceMs));
-        QVERIFY2(waitFor([store, uuid]() {
-            return store->getChannelInfo(uuid).value(channel_data::g_nickName).toString() == QLatin1String("Stand-in Seller");
-        }, tvc::test::kGoLivePatienceMs), qPrintable(driver.others.join(QLatin1Char('|'))));
-        // A new seller: the terms, then the notes, each with the services' own pages.
-        QVERIFY2(waitFor([&driver]() { return driver.termsSheets == 1 && driver.notesSheets == 1; },
-                         tvc::test::kGoLivePatienceMs),
-                 qPrintable(driver.others.join(QLatin1Char('|'))));
+        const QString uuid = m_uuid;
         const QString pages = m_services.baseUrl() + QStringLiteral("/pages/shopping-");
         config_t *shopping = TVCApplication::Get()->ShoppingConfig();
         QVERIFY(config_get_bool(shopping, "UseTermMessageInfo", "UseTermClickConfirmInfo"));
@@ -610,6 +635,9 @@ private slots:
     // the seller has it saved to the schedule too (PUT), which gets its share address back.
     void rehearsalOfSchedule()
     {
+        ensureChannel();
+        if (QTest::currentTestFailed())
+            return;
         const qint64 start = (QDateTime::currentSecsSinceEpoch() + 86400) / 60 * 60;
         const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
                                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
@@ -705,6 +733,11 @@ private slots:
     // (PATCH); the stream reaches nginx; when the service ends it the broadcast is stopped.
     void scheduleGoesLive()
     {
+        ensureChannel();
+        if (QTest::currentTestFailed())
+            return;
+        // The schedule's standby image, as the service serves it.
+        m_shop.api().route("GET", "/img/s9.png", tvc::test::HttpTestResponse::ok(tvc::test::standInPng(72, 128, 20), "image/png"));
         const qint64 start = (QDateTime::currentSecsSinceEpoch() + 2 * 86400) / 60 * 60;
         const QString startText = QDateTime::fromSecsSinceEpoch(start, Qt::OffsetFromUTC, 9 * 3600)
                                       .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));

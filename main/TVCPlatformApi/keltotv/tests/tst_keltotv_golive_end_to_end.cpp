@@ -112,6 +112,40 @@ class tst_keltotv_golive_end_to_end : public QObject {
     TVCTranslator m_translator;
     QString m_uuid;
 
+    // The signed-in KELTO TV record added and its channel switched on.
+    void addChannel()
+    {
+        TVCChannelDataAPI *store = GoLiveStudio::store();
+        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
+        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("KELTO TV"), ChannelData::PlatformChannel);
+        const QVariantMap signIn = KeltoTVStandIn::signInRecord();
+        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
+            record.insert(it.key(), it.value());
+        store->addChannelInfo(record, true);
+        // The refresh signs in and makes the record the account's channel, which the user selects.
+        QString uuid;
+        QVERIFY2(waitFor([store, &uuid]() {
+            for (const QVariantMap &channel : store->getAllChannelInfo())
+                if (channel.value(channel_data::g_subChannelId).toString() == kChannelId
+                    && channel.value(channel_data::g_channelStatus).toInt() == ChannelData::Valid) {
+                    uuid = channel.value(channel_data::g_channelUUID).toString();
+                    return store->isIdle();
+                }
+            return false;
+        }, tvc::test::kGoLivePatienceMs), qPrintable(m_tv.requestLines().join(QLatin1Char(',')) + QLatin1Char('|') + m_tv.lastRefusal()));
+        store->setChannelUserStatus(uuid, ChannelData::Enabled);
+        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
+                        tvc::test::kGoLivePatienceMs));
+        m_uuid = uuid;
+    }
+
+    // The channel of the first case; a case run alone adds it itself.
+    void ensureChannel()
+    {
+        if (m_uuid.isEmpty())
+            addChannel();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -145,26 +179,10 @@ private slots:
     {
         tvc::test::LogCapture log;
         TVCChannelDataAPI *store = GoLiveStudio::store();
-        QVERIFY(waitFor([store]() { return store->initialized.load() && store->isIdle(); }, tvc::test::kGoLivePatienceMs));
-        QVariantMap record = ChannelData::createDefaultChannelInfoMap(QStringLiteral("KELTO TV"), ChannelData::PlatformChannel);
-        const QVariantMap signIn = KeltoTVStandIn::signInRecord();
-        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
-            record.insert(it.key(), it.value());
-        store->addChannelInfo(record, true);
-        // The refresh signs in and makes the record the account's channel, which the user selects.
-        QString uuid;
-        QVERIFY2(waitFor([store, &uuid]() {
-            for (const QVariantMap &channel : store->getAllChannelInfo())
-                if (channel.value(channel_data::g_subChannelId).toString() == kChannelId
-                    && channel.value(channel_data::g_channelStatus).toInt() == ChannelData::Valid) {
-                    uuid = channel.value(channel_data::g_channelUUID).toString();
-                    return store->isIdle();
-                }
-            return false;
-        }, tvc::test::kGoLivePatienceMs), qPrintable(m_tv.requestLines().join(QLatin1Char(',')) + QLatin1Char('|') + m_tv.lastRefusal()));
-        store->setChannelUserStatus(uuid, ChannelData::Enabled);
-        QVERIFY(waitFor([store, uuid]() { return store->getCurrentSelectedChannels().contains(uuid) && store->isIdle(); },
-                        tvc::test::kGoLivePatienceMs));
+        addChannel();
+        if (QTest::currentTestFailed())
+            return;
+        const QString uuid = m_uuid;
         QCOMPARE(store->getChanelInfosByPlatformName(QStringLiteral("KELTO TV")).size(), 1);
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_nickName).toString(), QStringLiteral("Kelto Studio"));
         // The sign-in went through both authorize pages to the token, then the account.
@@ -236,17 +254,21 @@ private slots:
         const double sentSeconds = sent.takeSeconds();
         QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
                  qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
-        m_uuid = uuid;
     }
 
     // The same channel's next broadcast is a new live: the quick start creates it while the
     // broadcast prepares, its status is polled while it runs, and at the end it is closed.
     void newLiveGoesLive()
     {
-        QVERIFY(!m_uuid.isEmpty());
+        ensureChannel();
+        if (QTest::currentTestFailed())
+            return;
         m_tv.server().clear();
+        const QList<int> closedBefore = m_tv.closedLives();
         const QString key = KeltoTVStandIn::streamKeyOf(kChannelId);
-        QVERIFY(QFile::remove(m_nginx.recordingOf(key)));
+        // The first case's recording goes: this broadcast's is read alone.
+        const QString recording = m_nginx.recordingOf(key);
+        QVERIFY(!QFile::exists(recording) || QFile::remove(recording));
         DialogDriver driver(QString(), tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltotv-live-info-new.png"), true);
         GoLiveStudio::requestLive();
         const bool living = GoLiveStudio::waitForStatus(TVCPlatformApi::Living);
@@ -276,7 +298,7 @@ private slots:
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
-        QVERIFY(waitFor([this, liveId]() { return m_tv.closedLives() == QList<int>{kOliveId, liveId}; }));
+        QVERIFY(waitFor([this, &closedBefore, liveId]() { return m_tv.closedLives() == closedBefore + QList<int>{liveId}; }));
         QVERIFY2(m_tv.lastRefusal().isEmpty(), qPrintable(m_tv.lastRefusal()));
 
         const QString pushed = m_nginx.recordingOf(key);
