@@ -480,6 +480,9 @@ bool TVCApp::event(QEvent *e)
 
 bool TVCApp::notify(QObject *obj, QEvent *e)
 {
-    emit AppNotify(obj, e);
+    // Every thread's events pass here; only this thread's are announced, so the signal's
+    // connections (made here) are never read from another thread while they change.
+    if (QThread::currentThread() == thread())
+        emit AppNotify(obj, e);
     return QApplication::notify(obj, e);
 }
