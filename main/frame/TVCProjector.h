@@ -93,7 +93,8 @@ private:
     float sceneInnerX = 0, sceneInnerY = 0, sceneInnerWidth = 0, sceneInnerHeight = 0;
     float bigScaleX = 0, bigScaleY = 0, sceneScaleX = 0, sceneScaleY = 0;
     float canvasWidth = 0, canvasHeight = 0, canvasRatio = 1;
-    bool ready = false;
+    // Set by the main thread, read by the draw callbacks on the graphics thread.
+    std::atomic<bool> ready{false};
     bool cursorHidden = false;
     std::atomic<int> sceneCount{0};
     std::atomic<int> labelCount{0};
