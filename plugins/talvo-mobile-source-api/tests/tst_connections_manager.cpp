@@ -75,6 +75,12 @@ private slots:
         m_thread.quit();
         m_thread.wait();
     }
+    // What a case queued on the manager (a server's removal, whose messages name the current case)
+    // ends before Qt Test moves to the next case.
+    void cleanup()
+    {
+        QMetaObject::invokeMethod(m_manager, [] {}, Qt::BlockingQueuedConnection);
+    }
 
     void dialogue()
     {
