@@ -49,15 +49,11 @@ void invokeWithSource(void *data, TVCMethodBySignature &slot, Qt::ConnectionType
         slot.of(windowOf(data)).invoke(windowOf(data), type, Q_ARG(OBSSource, ref));
 }
 
-// The source's type id, for the count of sources by type; the source itself may be going. The
-// call owns the only copy of the id, so no share of it stays behind on this thread.
-void forwardTypeId(void *data, calldata_t *params, void (TVCBasic::*count)(const QString &))
+// The source's type id, for the count of sources by type; the source itself may be going.
+void forwardTypeId(void *data, calldata_t *params, TVCMethodBySignature &slot)
 {
-    if (obs_source_t *source = sourceOf(params)) {
-        TVCBasic *window = windowOf(data);
-        QMetaObject::invokeMethod(
-            window, [window, count, id = typeIdOf(source)] { (window->*count)(id); }, Qt::AutoConnection);
-    }
+    if (obs_source_t *source = sourceOf(params))
+        slot.of(windowOf(data)).invoke(windowOf(data), Qt::AutoConnection, Q_ARG(QString, typeIdOf(source)));
 }
 
 bool isScene(obs_source_t *source)
@@ -76,16 +72,18 @@ void forwardSource(void *data, calldata_t *params, TVCMethodBySignature &slot, b
 
 void sourceCreated(void *data, calldata_t *params)
 {
+    static TVCMethodBySignature counted("onSourceCreated(QString)");
     static TVCMethodBySignature addScene("AddScene(OBSSource)");
     if (!windowOf(data)->CountLoadedSource(sourceOf(params)))
-        forwardTypeId(data, params, &TVCBasic::onSourceCreated);
+        forwardTypeId(data, params, counted);
     // A new scene joins the scene panel; on the main thread at once, so that its items follow.
     forwardSource(data, params, addScene, isScene, Qt::AutoConnection);
 }
 
 void sourceDestroyed(void *data, calldata_t *params)
 {
-    forwardTypeId(data, params, &TVCBasic::onSourceDestroyed);
+    static TVCMethodBySignature counted("onSourceDestroyed(QString)");
+    forwardTypeId(data, params, counted);
 }
 
 bool isActive(obs_source_t *source)
