@@ -12,6 +12,7 @@
 #include "ServicesApp.h"
 
 #include <chrono>
+#include <filesystem>
 
 using nlohmann::json;
 
@@ -47,44 +48,45 @@ void ServicesApp::registerSetupRoutes()
     };
     m_server.Post("/analogG/analog/talvopc/installapp", installEvent);
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.
-    // In one read: read a byte at a time, a large package kept the digest's answer past the
-    // client's idle time-out in an instrumented build, with nothing sent meanwhile.
-    const auto package = [this](const httplib::Request &request, std::string &bytes) {
-        return readWhole(state().folder() + "/updates/" + std::string(request.matches[1]), bytes);
+    const auto packagePath = [this](const httplib::Request &request) {
+        return state().folder() + "/updates/" + std::string(request.matches[1]);
     };
-    const auto published = [this](const httplib::Request &request, const char *suffix, std::string &bytes) {
-        return readWhole(state().folder() + "/updates/" + std::string(request.matches[1]) + suffix, bytes);
+    const auto isPackage = [](const std::string &path) {
+        std::error_code error;
+        return std::filesystem::is_regular_file(path, error);
     };
+    // Files are read in one piece: read a byte at a time, a large package kept the digest's answer
+    // past the client's idle time-out in an instrumented build, with nothing sent meanwhile. The
+    // digest and the signature published beside a package (package.sh writes them) win over ours,
+    // so the package itself is read only when there is none.
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sha256)",
-                 [package, published](const httplib::Request &request, httplib::Response &response) {
-                     std::string bytes;
-                     if (!package(request, bytes)) {
+                 [packagePath, isPackage](const httplib::Request &request, httplib::Response &response) {
+                     const std::string path = packagePath(request);
+                     std::string text, bytes;
+                     if (!isPackage(path)) {
                          refuse(response, 404, 404, "no such package");
-                         return;
-                     }
-                     // The digest published with the package (package.sh writes it) wins over ours.
-                     std::string text;
-                     if (published(request, ".sha256", text)) {
+                     } else if (readWhole(path + ".sha256", text)) {
                          response.set_content(text, "text/plain");
-                         return;
+                     } else if (!readWhole(path, bytes)) {
+                         refuse(response, 404, 404, "no such package");
+                     } else {
+                         response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",
+                                              "text/plain");
                      }
-                     response.set_content(sha256Hex(bytes) + "  " + std::string(request.matches[1]) + "\n",
-                                          "text/plain");
                  });
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*)\.sig)",
-                 [this, package, published](const httplib::Request &request, httplib::Response &response) {
-                     std::string bytes;
-                     if (!package(request, bytes)) {
+                 [this, packagePath, isPackage](const httplib::Request &request, httplib::Response &response) {
+                     const std::string path = packagePath(request);
+                     std::string text, bytes;
+                     if (!isPackage(path)) {
                          refuse(response, 404, 404, "no such package");
                          return;
                      }
-                     // The signature published with the package wins over ours.
-                     std::string text;
-                     if (published(request, ".sig", text)) {
+                     if (readWhole(path + ".sig", text)) {
                          response.set_content(text, "text/plain");
                          return;
                      }
-                     const std::string signature = packageSignatureHex(bytes);
+                     const std::string signature = readWhole(path, bytes) ? packageSignatureHex(bytes) : std::string();
                      if (signature.empty()) {
                          refuse(response, 500, 9500, "the package cannot be signed");
                          return;
@@ -92,9 +94,9 @@ void ServicesApp::registerSetupRoutes()
                      response.set_content(signature + "\n", "text/plain");
                  });
     m_server.Get(R"(/res/updates/([A-Za-z0-9_-][A-Za-z0-9_.-]*))",
-                 [package](const httplib::Request &request, httplib::Response &response) {
+                 [packagePath](const httplib::Request &request, httplib::Response &response) {
                      std::string bytes;
-                     if (!package(request, bytes)) {
+                     if (!readWhole(packagePath(request), bytes)) {
                          refuse(response, 404, 404, "no such package");
                          return;
                      }
