@@ -38,6 +38,8 @@ if(TVC_SANITIZE STREQUAL "thread")
     add_library(tvc-tsan-locks SHARED "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.cpp")
     set_target_properties(tvc-tsan-locks PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_link_libraries(tvc-tsan-locks PRIVATE Qt5::Core dl)
+    # QMetaCallEvent (a queued call's event) is declared in Qt Core's private headers.
+    target_link_libraries(tvc-tsan-locks PRIVATE Qt5::CorePrivate)
     target_link_options(tvc-tsan-locks PRIVATE
         "LINKER:--version-script=${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
     set_property(TARGET tvc-tsan-locks APPEND PROPERTY LINK_DEPENDS

@@ -12,6 +12,7 @@
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
 // releases of libobs's counted settings and encoder packets. FFmpeg's frame threads hand over
 // inside libavcodec: a frame-threaded decoder's teardown runs under a frame of its own.
+#include <QByteArray>
 #include <QDeadlineTimer>
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -28,6 +29,9 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sanitizer/tsan_interface.h>
+#include <typeinfo>
+
+#include <QtCore/private/qobject_p.h>
 
 #include <obs/obs.h>
 
@@ -39,10 +43,15 @@ extern "C" {
 // record until the end (its locks still count).
 extern "C" void __tsan_ignore_thread_begin();
 extern "C" void __tsan_ignore_thread_end();
+// The sanitizers' allocation hooks (no header of GCC 12's declares them): called after each
+// allocation is recorded and before each free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
+                                                         void (*)(const volatile void *));
 
 #include <algorithm>
 #include <iterator>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <utility>
@@ -247,16 +256,97 @@ void ignoreIfQtOnly()
     }
 }
 
+// A signal's queued calls: inside QMetaObject::activate, Qt Core makes each call's event, its
+// argument list and a copy of every argument, then posts the event to the receiver's thread, all
+// inside Qt Core (its post is bound inside the library). Each block allocated while this thread
+// activates a signal is released as it is made (after the allocation, which the sanitizer records
+// as a write), and a registered type's copy into such a block after it is made; the delivery of a
+// queued call acquires on its event, its argument list and each argument, and on nothing else.
+// Blocks of direct calls made within the activation are released too, but only a delivered
+// event's own blocks are ever acquired.
+__attribute__((tls_model("initial-exec"))) thread_local int activating = 0;
+
+void blockMade(const volatile void *block, size_t)
+{
+    if (activating)
+        __tsan_release(const_cast<void *>(block));
+}
+
+void blockFreed(const volatile void *) {}
+
+// The layout of QMetaCallEvent's private data (Qt 5.15): its argument count has no accessor.
+struct MetaCallData {
+    void *slotObject;
+    void **args;
+    void *callFunction;
+    int nargs;
+    ushort methodOffset;
+    ushort methodRelative;
+};
+struct MetaCallLayout {
+    char base[sizeof(QAbstractMetaCallEvent)];
+    MetaCallData d;
+    char prealloc[3 * (sizeof(void *) + sizeof(int))];
+};
+static_assert(sizeof(MetaCallLayout) == sizeof(QMetaCallEvent), "QMetaCallEvent's layout is Qt 5.15's");
+
+// Its reads of the event come before the acquire: they are not recorded.
+__attribute__((no_sanitize_thread)) void queuedCallDelivered(QEvent *event)
+{
+    if (event->type() != QEvent::MetaCall || typeid(*event) != typeid(QMetaCallEvent))
+        return;
+    auto *call = static_cast<QMetaCallEvent *>(event);
+    __tsan_acquire(call);
+    const MetaCallData &d = reinterpret_cast<const MetaCallLayout *>(call)->d;
+    if (!d.args || d.args != call->args())
+        return;
+    __tsan_acquire(d.args);
+    for (int n = 1; n < d.nargs; ++n) {
+        if (d.args[n])
+            __tsan_acquire(d.args[n]);
+    }
+}
+
 bool eventDelivered(void **data)
 {
     __tsan_acquire(data[0]);
+    if (data[1])
+        queuedCallDelivered(static_cast<QEvent *>(data[1]));
     ignoreIfQtOnly();
     return false;
 }
 
 struct QtHooks {
-    QtHooks() { QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered); }
+    QtHooks()
+    {
+        QInternal::registerCallback(QInternal::EventNotifyCallback, eventDelivered);
+        __sanitizer_install_malloc_and_free_hooks(blockMade, blockFreed);
+    }
 } qtHooks;
+
+// A registered type's copy constructor, which Qt Core calls to copy a queued call's argument:
+// each registered type's is wrapped, so that the copy is released once made while a signal is
+// activated.
+using Constructor = void *(*)(void *, const void *);
+constexpr int kConstructors = 1024;
+std::atomic<Constructor> constructors[kConstructors];
+std::atomic<int> constructorCount{0};
+
+template <int N> void *constructAndRelease(void *where, const void *copy)
+{
+    void *made = constructors[N].load(std::memory_order_acquire)(where, copy);
+    if (activating && copy)
+        __tsan_release(where);
+    return made;
+}
+
+template <int... N>
+constexpr std::array<Constructor, sizeof...(N)> constructorTrampolines(std::integer_sequence<int, N...>)
+{
+    return {&constructAndRelease<N>...};
+}
+constexpr std::array<Constructor, kConstructors> constructorWrappers =
+    constructorTrampolines(std::make_integer_sequence<int, kConstructors>());
 
 } // namespace
 
@@ -623,6 +713,107 @@ bool QMetaMethod::invoke(QObject *object, Qt::ConnectionType type, QGenericRetur
     const bool invoked = real(this, object, type, ret, a0, a1, a2, a3, a4, a5, a6, a7, a8, a9);
     __tsan_ignore_thread_end();
     return invoked;
+}
+
+// A connection's functor (a lambda or a member function of the receiver): Qt Core publishes the
+// connection, calls the functor on the emitting or the receiving thread and destroys it on the
+// thread that drops its last reference, all under Qt Core's own locks and counts. Each functor
+// connected by our code is wrapped: its calls acquire what the connecting thread released once it
+// was made (and only that: two calls on two threads stay unordered), and its destruction comes
+// after every call.
+namespace {
+struct ConnectedSlot : QtPrivate::QSlotObjectBase {
+    explicit ConnectedSlot(QtPrivate::QSlotObjectBase *inner) : QSlotObjectBase(&impl), inner(inner)
+    {
+        __tsan_release(&this->inner);
+    }
+    static void impl(int which, QSlotObjectBase *self, QObject *receiver, void **args, bool *ret)
+    {
+        auto *me = static_cast<ConnectedSlot *>(self);
+        switch (which) {
+        case Destroy:
+            __tsan_acquire(me);
+            me->inner->destroyIfLastRef();
+            delete me;
+            break;
+        case Call:
+            __tsan_acquire(&me->inner);
+            me->inner->call(receiver, args);
+            __tsan_release(me);
+            break;
+        case Compare:
+            *ret = me->inner->compare(args);
+            break;
+        default:
+            break;
+        }
+    }
+    QtPrivate::QSlotObjectBase *inner;
+};
+} // namespace
+
+QMetaObject::Connection QObject::connectImpl(const QObject *sender, void **signal, const QObject *receiver,
+                                             void **slotPointer, QtPrivate::QSlotObjectBase *slot,
+                                             Qt::ConnectionType type, const int *types,
+                                             const QMetaObject *senderMetaObject)
+{
+    using Connect = QMetaObject::Connection (*)(const QObject *, void **, const QObject *, void **,
+                                                QtPrivate::QSlotObjectBase *, Qt::ConnectionType, const int *,
+                                                const QMetaObject *);
+    static const auto real = qtCall<Connect>(
+        "_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
+    if (slot)
+        slot = new ConnectedSlot(slot);
+    return real(sender, signal, receiver, slotPointer, slot, type, types, senderMetaObject);
+}
+
+// A signal's activation, called by moc's code (and by Qt's other libraries) for every emit: the
+// blocks its queued calls are made of are released as they are made (above).
+namespace {
+struct Activating {
+    Activating() { ++activating; }
+    ~Activating() { --activating; }
+};
+} // namespace
+
+void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex, void **argv)
+{
+    static const auto real =
+        qtCall<void (*)(QObject *, const QMetaObject *, int, void **)>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
+    Activating scope;
+    real(sender, meta, localSignalIndex, argv);
+}
+
+void QMetaObject::activate(QObject *sender, int signalOffset, int localSignalIndex, void **argv)
+{
+    static const auto real = qtCall<void (*)(QObject *, int, int, void **)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
+    Activating scope;
+    real(sender, signalOffset, localSignalIndex, argv);
+}
+
+void QMetaObject::activate(QObject *sender, int signalIndex, void **argv)
+{
+    static const auto real = qtCall<void (*)(QObject *, int, void **)>("_ZN11QMetaObject8activateEP7QObjectiPPv");
+    Activating scope;
+    real(sender, signalIndex, argv);
+}
+
+// A type's registration (qRegisterMetaType, Q_DECLARE_METATYPE's first use): Qt gets a wrapper of
+// its copy constructor, while there are wrappers left.
+int QMetaType::registerNormalizedType(const ::QByteArray &name, Destructor destructor, Constructor constructor,
+                                      int size, QMetaType::TypeFlags flags, const QMetaObject *metaObject)
+{
+    using Register = int (*)(const ::QByteArray &, Destructor, Constructor, int, QMetaType::TypeFlags, const QMetaObject *);
+    static const auto real = qtCall<Register>(
+        "_ZN9QMetaType22registerNormalizedTypeERK10QByteArrayPFvPvEPFS3_S3_PKvEi6QFlagsINS_8TypeFlagEEPK11QMetaObject");
+    if (constructor) {
+        const int n = constructorCount.fetch_add(1, std::memory_order_relaxed);
+        if (n < kConstructors) {
+            constructors[n].store(constructor, std::memory_order_release);
+            constructor = constructorWrappers[n];
+        }
+    }
+    return real(name, destructor, constructor, size, flags, metaObject);
 }
 
 // A deferred delete is an event posted inside Qt Core: the caller releases on the object, whose
