@@ -47,6 +47,7 @@ extern "C" void __tsan_ignore_thread_end();
 // allocation is recorded and before each free.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void *, size_t),
                                                          void (*)(const volatile void *));
+extern "C" size_t __sanitizer_get_allocated_size(const volatile void *);
 
 #include <algorithm>
 #include <iterator>
@@ -272,7 +273,21 @@ void blockMade(const volatile void *block, size_t)
         __tsan_release(const_cast<void *>(block));
 }
 
-void blockFreed(const volatile void *) {}
+// A counted array of Qt's (QString, QByteArray, QVector: QArrayData, its count first, then its
+// size and capacity, then the offset of its elements, sizeof(QArrayData) when they follow it)
+// whose last reference Qt Core dropped: that last decrement, inside Qt Core, acquires what the
+// other holders' decrements released (the ones in our code are seen as atomics on the count), so
+// freeing the block comes after them. Any other block is freed as it is.
+__attribute__((no_sanitize_thread)) void blockFreed(const volatile void *block)
+{
+    if (__sanitizer_get_allocated_size(block) < sizeof(QArrayData))
+        return;
+    const auto *bytes = reinterpret_cast<const volatile char *>(block);
+    const int count = *reinterpret_cast<const volatile int *>(bytes + offsetof(QArrayData, ref));
+    const qptrdiff offset = *reinterpret_cast<const volatile qptrdiff *>(bytes + offsetof(QArrayData, offset));
+    if (count == 0 && offset == qptrdiff(sizeof(QArrayData)))
+        __tsan_acquire(const_cast<void *>(block));
+}
 
 // The layout of QMetaCallEvent's private data (Qt 5.15): its argument count has no accessor.
 struct MetaCallData {
