@@ -13,6 +13,7 @@
 // releases of libobs's counted settings and encoder packets. FFmpeg's frame threads hand over
 // inside libavcodec: a frame-threaded decoder's teardown runs under a frame of its own.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaMethod>
 #include <QMetaObject>
@@ -31,7 +32,9 @@
 #include <sanitizer/tsan_interface.h>
 #include <typeinfo>
 
+#include <QtCore/private/qmetaobject_p.h>
 #include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qthread_p.h>
 
 #include <obs/obs.h>
 
@@ -791,19 +794,59 @@ struct Activating {
 };
 } // namespace
 
+// An activation whose connections all post their calls runs no code of ours on this thread: only
+// Qt Core's making and posting of the calls, whose insertion into the receiving thread's list of
+// posted events is ordered under Qt Core's own lock with that thread's taking them out. It is left
+// out of the record (its blocks are still released as they are made). Read as Qt Core's activation
+// reads them, holding a reference to the sender's connections.
+namespace {
+__attribute__((no_sanitize_thread)) bool onlyPostedCalls(QObject *sender, int signalIndex)
+{
+    const QObjectPrivate::ConnectionDataPointer connections(QObjectPrivate::get(sender)->connections.loadAcquire());
+    const QObjectPrivate::SignalVector *signalVector = connections ? connections->signalVector.loadAcquire() : nullptr;
+    if (!signalVector)
+        return true;
+    const Qt::HANDLE self = QThread::currentThreadId();
+    auto posts = [self](const QObjectPrivate::ConnectionList &list) {
+        for (const QObjectPrivate::Connection *c = list.first.loadAcquire(); c; c = c->nextConnectionList.loadAcquire()) {
+            if (!c->receiver.loadAcquire())
+                continue;
+            const QThreadData *data = c->receiverThreadData.loadAcquire();
+            const bool here = data && data->threadId.loadRelaxed() == self;
+            if (c->connectionType == Qt::DirectConnection || (c->connectionType == Qt::AutoConnection && here))
+                return false;
+        }
+        return true;
+    };
+    if (signalIndex < signalVector->count() && !posts(signalVector->at(signalIndex)))
+        return false;
+    return posts(signalVector->at(-1));
+}
+
+template <typename Activate, typename... Args>
+void activateSignal(Activate real, QObject *sender, int signalIndex, Args... args)
+{
+    Activating scope;
+    if (!sender || !onlyPostedCalls(sender, signalIndex))
+        return real(sender, args...);
+    __tsan_ignore_thread_begin();
+    real(sender, args...);
+    __tsan_ignore_thread_end();
+}
+} // namespace
+
 void QMetaObject::activate(QObject *sender, const QMetaObject *meta, int localSignalIndex, void **argv)
 {
     static const auto real =
         qtCall<void (*)(QObject *, const QMetaObject *, int, void **)>("_ZN11QMetaObject8activateEP7QObjectPKS_iPPv");
-    Activating scope;
-    real(sender, meta, localSignalIndex, argv);
+    activateSignal(real, sender, QMetaObjectPrivate::signalOffset(meta) + localSignalIndex, meta, localSignalIndex,
+                   argv);
 }
 
 void QMetaObject::activate(QObject *sender, int signalOffset, int localSignalIndex, void **argv)
 {
     static const auto real = qtCall<void (*)(QObject *, int, int, void **)>("_ZN11QMetaObject8activateEP7QObjectiiPPv");
-    Activating scope;
-    real(sender, signalOffset, localSignalIndex, argv);
+    activateSignal(real, sender, signalOffset + localSignalIndex, signalOffset, localSignalIndex, argv);
 }
 
 void QMetaObject::activate(QObject *sender, int signalIndex, void **argv)
@@ -829,6 +872,18 @@ int QMetaType::registerNormalizedType(const ::QByteArray &name, Destructor destr
         }
     }
     return real(name, destructor, constructor, size, flags, metaObject);
+}
+
+// An event posted by our code or Qt's other libraries: released on its receiver, whose delivery
+// acquires on it; its insertion into the receiving thread's list, under Qt Core's own lock, is
+// left out of the record.
+void QCoreApplication::postEvent(QObject *receiver, QEvent *event, int priority)
+{
+    static const auto real = qtCall<void (*)(QObject *, QEvent *, int)>("_ZN16QCoreApplication9postEventEP7QObjectP6QEventi");
+    __tsan_release(receiver);
+    __tsan_ignore_thread_begin();
+    real(receiver, event, priority);
+    __tsan_ignore_thread_end();
 }
 
 // A deferred delete is an event posted inside Qt Core: the caller releases on the object, whose
