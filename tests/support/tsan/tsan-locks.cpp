@@ -15,11 +15,13 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QMetaObject>
 #include <QMutex>
 #include <QReadWriteLock>
 #include <QSemaphore>
+#include <QStringList>
 #include <QThread>
 #include <QThreadPool>
 #include <QVariant>
@@ -58,6 +60,9 @@ extern "C" size_t __sanitizer_get_allocated_size(const volatile void *);
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <utility>
 
 namespace {
@@ -984,4 +989,167 @@ extern "C" int pthread_mutex_clocklock(pthread_mutex_t *mutex, clockid_t clock, 
     const bool locked = rc == 0 || rc == EOWNERDEAD;
     __tsan_mutex_post_lock(mutex, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
     return rc;
+}
+
+// QSettings: objects of any thread may read and write the same file at once; Qt Core keeps each
+// file's parsed contents once for all of them, under a lock of that file's, and the cache of
+// files under one global lock (the making and destruction of an object, its sync), all inside Qt
+// Core. The calls our code makes on the shared contents take a lock of the shim's for the file
+// (and the global one where Qt takes its own), around Qt's call, which calls nothing of ours.
+// Calls that keep to the object itself (groups, status, codec) pass as they are.
+namespace {
+
+// Kept to the end of the process: objects destroyed at exit still take them.
+std::recursive_mutex &settingsCache = *new std::recursive_mutex;
+
+std::recursive_mutex &settingsFile(const QString &name)
+{
+    static auto *guard = new std::mutex;
+    static auto *files = new std::map<QString, std::unique_ptr<std::recursive_mutex>>;
+    std::lock_guard<std::mutex> lock(*guard);
+    auto &file = (*files)[name];
+    if (!file)
+        file = std::make_unique<std::recursive_mutex>();
+    return *file;
+}
+
+QString settingsFileOf(const void *settings)
+{
+    static const auto real = qtCall<QString (*)(const void *)>("_ZNK9QSettings8fileNameEv");
+    return real(settings);
+}
+
+template <typename Call> auto onSettingsFile(const void *settings, Call call)
+{
+    std::lock_guard<std::recursive_mutex> file(settingsFile(settingsFileOf(settings)));
+    return call();
+}
+
+template <typename Call> auto onSettingsCache(const QString &fileName, Call call)
+{
+    std::lock_guard<std::recursive_mutex> cache(settingsCache);
+    std::lock_guard<std::recursive_mutex> file(settingsFile(fileName));
+    return call();
+}
+
+using SettingsMade = void (*)(void *, const QString &, int, QObject *);
+
+void settingsMade(const char *name, void *settings, const QString &fileName, int format, QObject *parent)
+{
+    const auto real = qtCall<SettingsMade>(name);
+    onSettingsCache(QFileInfo(fileName).absoluteFilePath(), [&] {
+        real(settings, fileName, format, parent);
+        return 0;
+    });
+}
+
+void settingsDestroyed(const char *name, void *settings)
+{
+    const auto real = qtCall<void (*)(void *)>(name);
+    onSettingsCache(settingsFileOf(settings), [&] {
+        real(settings);
+        return 0;
+    });
+}
+
+} // namespace
+
+// Qt's own symbols, by their names: a constructor or destructor of the shim's would make and
+// destroy the object's bases itself.
+extern "C" void tvcSettingsC1(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC1ERK7QStringNS_6FormatEP7QObject");
+extern "C" void tvcSettingsC2(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC2ERK7QStringNS_6FormatEP7QObject");
+extern "C" void tvcSettingsD0(void *) __asm__("_ZN9QSettingsD0Ev");
+extern "C" void tvcSettingsD1(void *) __asm__("_ZN9QSettingsD1Ev");
+extern "C" void tvcSettingsD2(void *) __asm__("_ZN9QSettingsD2Ev");
+QVariant tvcSettingsValue(const void *, const QString &, const QVariant &) __asm__("_ZNK9QSettings5valueERK7QStringRK8QVariant");
+void tvcSettingsSetValue(void *, const QString &, const QVariant &) __asm__("_ZN9QSettings8setValueERK7QStringRK8QVariant");
+void tvcSettingsRemove(void *, const QString &) __asm__("_ZN9QSettings6removeERK7QString");
+bool tvcSettingsContains(const void *, const QString &) __asm__("_ZNK9QSettings8containsERK7QString");
+QStringList tvcSettingsChildGroups(const void *) __asm__("_ZNK9QSettings11childGroupsEv");
+QStringList tvcSettingsChildKeys(const void *) __asm__("_ZNK9QSettings9childKeysEv");
+QStringList tvcSettingsAllKeys(const void *) __asm__("_ZNK9QSettings7allKeysEv");
+void tvcSettingsSync(void *) __asm__("_ZN9QSettings4syncEv");
+
+extern "C" void tvcSettingsC1(void *settings, const QString &fileName, int format, QObject *parent)
+{
+    settingsMade("_ZN9QSettingsC1ERK7QStringNS_6FormatEP7QObject", settings, fileName, format, parent);
+}
+
+extern "C" void tvcSettingsC2(void *settings, const QString &fileName, int format, QObject *parent)
+{
+    settingsMade("_ZN9QSettingsC2ERK7QStringNS_6FormatEP7QObject", settings, fileName, format, parent);
+}
+
+extern "C" void tvcSettingsD0(void *settings)
+{
+    settingsDestroyed("_ZN9QSettingsD0Ev", settings);
+}
+
+extern "C" void tvcSettingsD1(void *settings)
+{
+    settingsDestroyed("_ZN9QSettingsD1Ev", settings);
+}
+
+extern "C" void tvcSettingsD2(void *settings)
+{
+    settingsDestroyed("_ZN9QSettingsD2Ev", settings);
+}
+
+QVariant tvcSettingsValue(const void *settings, const QString &key, const QVariant &fallback)
+{
+    static const auto real =
+        qtCall<QVariant (*)(const void *, const QString &, const QVariant &)>("_ZNK9QSettings5valueERK7QStringRK8QVariant");
+    return onSettingsFile(settings, [&] { return real(settings, key, fallback); });
+}
+
+void tvcSettingsSetValue(void *settings, const QString &key, const QVariant &value)
+{
+    static const auto real =
+        qtCall<void (*)(void *, const QString &, const QVariant &)>("_ZN9QSettings8setValueERK7QStringRK8QVariant");
+    onSettingsFile(settings, [&] {
+        real(settings, key, value);
+        return 0;
+    });
+}
+
+void tvcSettingsRemove(void *settings, const QString &key)
+{
+    static const auto real = qtCall<void (*)(void *, const QString &)>("_ZN9QSettings6removeERK7QString");
+    onSettingsFile(settings, [&] {
+        real(settings, key);
+        return 0;
+    });
+}
+
+bool tvcSettingsContains(const void *settings, const QString &key)
+{
+    static const auto real = qtCall<bool (*)(const void *, const QString &)>("_ZNK9QSettings8containsERK7QString");
+    return onSettingsFile(settings, [&] { return real(settings, key); });
+}
+
+QStringList tvcSettingsChildGroups(const void *settings)
+{
+    static const auto real = qtCall<QStringList (*)(const void *)>("_ZNK9QSettings11childGroupsEv");
+    return onSettingsFile(settings, [&] { return real(settings); });
+}
+
+QStringList tvcSettingsChildKeys(const void *settings)
+{
+    static const auto real = qtCall<QStringList (*)(const void *)>("_ZNK9QSettings9childKeysEv");
+    return onSettingsFile(settings, [&] { return real(settings); });
+}
+
+QStringList tvcSettingsAllKeys(const void *settings)
+{
+    static const auto real = qtCall<QStringList (*)(const void *)>("_ZNK9QSettings7allKeysEv");
+    return onSettingsFile(settings, [&] { return real(settings); });
+}
+
+void tvcSettingsSync(void *settings)
+{
+    static const auto real = qtCall<void (*)(void *)>("_ZN9QSettings4syncEv");
+    onSettingsCache(settingsFileOf(settings), [&] {
+        real(settings);
+        return 0;
+    });
 }
