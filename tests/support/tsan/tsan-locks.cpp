@@ -6,7 +6,9 @@
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
 // posted with a queued connection, whose event and references go over inside Qt Core too, and a
 // call posted by name; a deferred delete; a task started on Qt's thread pool; a QThread's end,
-// which wait() learns inside Qt Core.
+// which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core; a
+// connected functor's calls and destruction; a counted Qt array's last release; QSettings' shared
+// files.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
