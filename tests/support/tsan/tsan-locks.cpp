@@ -804,30 +804,48 @@ struct Activating {
 // An activation whose connections all post their calls runs no code of ours on this thread: only
 // Qt Core's making and posting of the calls, whose insertion into the receiving thread's list of
 // posted events is ordered under Qt Core's own lock with that thread's taking them out. It is left
-// out of the record (its blocks are still released as they are made). Read as Qt Core's activation
-// reads them, holding a reference to the sender's connections.
+// out of the record (its blocks are still released as they are made). The sender's connections are
+// read as Qt Core's activation reads them, holding a reference to them so that none is freed
+// meanwhile, with relaxed loads of the compiler's own, left out of the record: these reads order
+// nothing between threads.
 namespace {
+template <typename T> T *relaxed(const QAtomicPointer<T> &pointer)
+{
+    return __atomic_load_n(reinterpret_cast<T *const *>(&pointer), __ATOMIC_RELAXED);
+}
+
+__attribute__((no_sanitize_thread)) bool postsOnly(const QObjectPrivate::ConnectionList &list, Qt::HANDLE self)
+{
+    for (const QObjectPrivate::Connection *c = relaxed(list.first); c; c = relaxed(c->nextConnectionList)) {
+        if (!relaxed(c->receiver))
+            continue;
+        const QThreadData *data = relaxed(c->receiverThreadData);
+        const bool here = data && relaxed(data->threadId) == self;
+        if (c->connectionType == Qt::DirectConnection || (c->connectionType == Qt::AutoConnection && here))
+            return false;
+    }
+    return true;
+}
+
 __attribute__((no_sanitize_thread)) bool onlyPostedCalls(QObject *sender, int signalIndex)
 {
-    const QObjectPrivate::ConnectionDataPointer connections(QObjectPrivate::get(sender)->connections.loadAcquire());
-    const QObjectPrivate::SignalVector *signalVector = connections ? connections->signalVector.loadAcquire() : nullptr;
-    if (!signalVector)
-        return true;
-    const Qt::HANDLE self = QThread::currentThreadId();
-    auto posts = [self](const QObjectPrivate::ConnectionList &list) {
-        for (const QObjectPrivate::Connection *c = list.first.loadAcquire(); c; c = c->nextConnectionList.loadAcquire()) {
-            if (!c->receiver.loadAcquire())
-                continue;
-            const QThreadData *data = c->receiverThreadData.loadAcquire();
-            const bool here = data && data->threadId.loadRelaxed() == self;
-            if (c->connectionType == Qt::DirectConnection || (c->connectionType == Qt::AutoConnection && here))
-                return false;
+    __tsan_ignore_thread_begin();
+    bool posts = true;
+    QObjectPrivate::ConnectionData *connections = relaxed(QObjectPrivate::get(sender)->connections);
+    if (connections) {
+        int *count = reinterpret_cast<int *>(&connections->ref);
+        __atomic_fetch_add(count, 1, __ATOMIC_SEQ_CST);
+        const QObjectPrivate::SignalVector *signalVector = relaxed(connections->signalVector);
+        if (signalVector) {
+            const Qt::HANDLE self = QThread::currentThreadId();
+            posts = (signalIndex >= signalVector->count() || postsOnly(signalVector->at(signalIndex), self)) &&
+                    postsOnly(signalVector->at(-1), self);
         }
-        return true;
-    };
-    if (signalIndex < signalVector->count() && !posts(signalVector->at(signalIndex)))
-        return false;
-    return posts(signalVector->at(-1));
+        // The sender is alive (it emits), so its connections outlive this reference.
+        __atomic_fetch_sub(count, 1, __ATOMIC_SEQ_CST);
+    }
+    __tsan_ignore_thread_end();
+    return posts;
 }
 
 template <typename Activate, typename... Args>
