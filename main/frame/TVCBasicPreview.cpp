@@ -91,6 +91,18 @@ std::vector<OBSSceneItem> TVCBasicPreview::boxBaseItemsCopy()
     return selectedItems;
 }
 
+void TVCBasicPreview::publishSelection()
+{
+    std::lock_guard<std::mutex> lock(selectMutex);
+    drawnSelection = {selectionBox, startPos, mousePos};
+}
+
+TVCBasicPreview::DrawnSelection TVCBasicPreview::drawnSelectionCopy()
+{
+    std::lock_guard<std::mutex> lock(selectMutex);
+    return drawnSelection;
+}
+
 // ---- zoom and scroll
 
 void TVCBasicPreview::SetScalingLevel(int level)
@@ -204,6 +216,7 @@ void TVCBasicPreview::mousePressEvent(QMouseEvent *event)
     mouseOverItems = IsOnSelectedItem(startPos);
     vec2_zero(&lastMoveOffset);
     mousePos = startPos;
+    publishSelection();
 }
 
 void TVCBasicPreview::mouseMoveEvent(QMouseEvent *event)
@@ -239,6 +252,7 @@ void TVCBasicPreview::mouseMoveEvent(QMouseEvent *event)
         DragTo(pos);
         mouseMoved = true;
         mousePos = pos;
+        publishSelection();
         return;
     }
     // The hit test walks the scene under its lock, so it runs before the mutex is taken.
@@ -319,6 +333,7 @@ void TVCBasicPreview::resetPress(const vec2 &pos, bool rehover)
     selectionBox = false;
     OBSSceneItem item = rehover ? ItemAt(pos, true) : OBSSceneItem();
     std::lock_guard<std::mutex> lock(selectMutex);
+    drawnSelection.shown = false;
     if (rehover) {
         hoveredPreviewItems.clear();
         hoveredPreviewItems.push_back(item);

@@ -225,6 +225,17 @@ private:
     std::vector<OBSSceneItem> hoveredPreviewItems;
     std::vector<OBSSceneItem> selectedItems;
     std::mutex selectMutex;
+    // The selection rectangle as the overlays draw it on the graphics thread: copied from
+    // selectionBox, startPos and mousePos on the main thread once a mouse event changed them,
+    // under selectMutex.
+    struct DrawnSelection {
+        bool shown = false;
+        vec2 from = {};
+        vec2 to = {};
+    };
+    DrawnSelection drawnSelection;
+    void publishSelection();
+    DrawnSelection drawnSelectionCopy();
     // Found on the main thread; read by the graphics thread, which draws only while the main
     // window and its form live.
     mutable std::atomic<TVCMainWindow *> m_main{nullptr};

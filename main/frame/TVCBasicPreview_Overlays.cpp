@@ -506,6 +506,7 @@ bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &
     // Copied before any walk takes the scene's lock, so this thread never waits on the mutex
     // while holding it.
     const std::vector<OBSSceneItem> hovered = hoveredItemsCopy();
+    const DrawnSelection box = drawnSelectionCopy();
     FramePass pass = {&editingBatch, &hovered, false, 0.0f, 0.0f};
     if (scene && main) {
         pass.previewCX = float(main->previewCanvasCX());
@@ -518,10 +519,10 @@ bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &
     inputs.add(uint32_t(hovered.size()));
     inputs.add(pass.previewCX);
     inputs.add(pass.previewCY);
-    inputs.add(selectionBox);
-    if (selectionBox) {
-        inputs.add(startPos);
-        inputs.add(mousePos);
+    inputs.add(box.shown);
+    if (box.shown) {
+        inputs.add(box.from);
+        inputs.add(box.to);
     }
     if (editingBatch.sameInputs(std::move(inputs)))
         return true;
@@ -533,9 +534,9 @@ bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &
         obs_scene_enum_items(scene, DrawItemFrame, &pass);
         gs_matrix_pop();
     }
-    if (selectionBox)
-        DrawSelectionRectangle(editingBatch, startPos.x * scale, startPos.y * scale, mousePos.x * scale,
-                               mousePos.y * scale);
+    if (box.shown)
+        DrawSelectionRectangle(editingBatch, box.from.x * scale, box.from.y * scale, box.to.x * scale,
+                               box.to.y * scale);
     return true;
 }
 
