@@ -759,7 +759,9 @@ private slots:
     {
         writeCameras(R"({"cameras": [{"name": "Pattern"}]})");
         Camera cam;
-        cam.create(cameraId("Pattern"), "Commands");
+        // Started before the rows below write the source's own settings, which its device thread
+        // reads while it starts.
+        cam.create(cameraId("Pattern"), "Commands", true);
         // The slot's own answer: the libobs call has none.
         tvc_source_ext_info ext;
         QVERIFY(tvc_get_source_ext_info("dshow_input_obs", &ext));
