@@ -454,6 +454,14 @@ extern "C" void obs_source_release(obs_source_t *source)
     real(source);
 }
 
+// A scene item the same way: its last release destroys its locks after every other holder's use.
+extern "C" void obs_sceneitem_release(obs_sceneitem_t *item)
+{
+    static const auto real = qtCall<void (*)(obs_sceneitem_t *)>("obs_sceneitem_release");
+    releasing(item);
+    real(item);
+}
+
 // An encoder packet's data is counted the same way, between libobs's encoders and the outputs.
 extern "C" void obs_encoder_packet_release(struct encoder_packet *packet)
 {
