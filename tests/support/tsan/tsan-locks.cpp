@@ -1082,21 +1082,21 @@ void settingsDestroyed(const char *name, void *settings)
 
 } // namespace
 
-// Qt's own symbols, by their names: a constructor or destructor of the shim's would make and
-// destroy the object's bases itself.
-extern "C" void tvcSettingsC1(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC1ERK7QStringNS_6FormatEP7QObject");
-extern "C" void tvcSettingsC2(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC2ERK7QStringNS_6FormatEP7QObject");
-extern "C" void tvcSettingsD0(void *) __asm__("_ZN9QSettingsD0Ev");
-extern "C" void tvcSettingsD1(void *) __asm__("_ZN9QSettingsD1Ev");
-extern "C" void tvcSettingsD2(void *) __asm__("_ZN9QSettingsD2Ev");
-QVariant tvcSettingsValue(const void *, const QString &, const QVariant &) __asm__("_ZNK9QSettings5valueERK7QStringRK8QVariant");
-void tvcSettingsSetValue(void *, const QString &, const QVariant &) __asm__("_ZN9QSettings8setValueERK7QStringRK8QVariant");
-void tvcSettingsRemove(void *, const QString &) __asm__("_ZN9QSettings6removeERK7QString");
-bool tvcSettingsContains(const void *, const QString &) __asm__("_ZNK9QSettings8containsERK7QString");
-QStringList tvcSettingsChildGroups(const void *) __asm__("_ZNK9QSettings11childGroupsEv");
-QStringList tvcSettingsChildKeys(const void *) __asm__("_ZNK9QSettings9childKeysEv");
-QStringList tvcSettingsAllKeys(const void *) __asm__("_ZNK9QSettings7allKeysEv");
-void tvcSettingsSync(void *) __asm__("_ZN9QSettings4syncEv");
+// Qt's own symbols, by their names (exported, as the library builds hidden by default): a
+// constructor or destructor of the shim's would make and destroy the object's bases itself.
+extern "C" __attribute__((visibility("default"))) void tvcSettingsC1(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC1ERK7QStringNS_6FormatEP7QObject");
+extern "C" __attribute__((visibility("default"))) void tvcSettingsC2(void *, const QString &, int, QObject *) __asm__("_ZN9QSettingsC2ERK7QStringNS_6FormatEP7QObject");
+extern "C" __attribute__((visibility("default"))) void tvcSettingsD0(void *) __asm__("_ZN9QSettingsD0Ev");
+extern "C" __attribute__((visibility("default"))) void tvcSettingsD1(void *) __asm__("_ZN9QSettingsD1Ev");
+extern "C" __attribute__((visibility("default"))) void tvcSettingsD2(void *) __asm__("_ZN9QSettingsD2Ev");
+__attribute__((visibility("default"))) QVariant tvcSettingsValue(const void *, const QString &, const QVariant &) __asm__("_ZNK9QSettings5valueERK7QStringRK8QVariant");
+__attribute__((visibility("default"))) void tvcSettingsSetValue(void *, const QString &, const QVariant &) __asm__("_ZN9QSettings8setValueERK7QStringRK8QVariant");
+__attribute__((visibility("default"))) void tvcSettingsRemove(void *, const QString &) __asm__("_ZN9QSettings6removeERK7QString");
+__attribute__((visibility("default"))) bool tvcSettingsContains(const void *, const QString &) __asm__("_ZNK9QSettings8containsERK7QString");
+__attribute__((visibility("default"))) QStringList tvcSettingsChildGroups(const void *) __asm__("_ZNK9QSettings11childGroupsEv");
+__attribute__((visibility("default"))) QStringList tvcSettingsChildKeys(const void *) __asm__("_ZNK9QSettings9childKeysEv");
+__attribute__((visibility("default"))) QStringList tvcSettingsAllKeys(const void *) __asm__("_ZNK9QSettings7allKeysEv");
+__attribute__((visibility("default"))) void tvcSettingsSync(void *) __asm__("_ZN9QSettings4syncEv");
 
 extern "C" void tvcSettingsC1(void *settings, const QString &fileName, int format, QObject *parent)
 {
