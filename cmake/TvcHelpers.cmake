@@ -23,6 +23,8 @@ if(TVC_FUZZING)
 else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
+    # lld links the tree's several hundred programs with debug info in a fraction of ld.bfd's time.
+    add_link_options(-fuse-ld=lld)
 endif()
 # GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under
 # AddressSanitizer and UndefinedBehaviorSanitizer (ON) or ThreadSanitizer (thread); never the main tree.
