@@ -11,6 +11,8 @@
 
 #include <functional>
 
+#include <signal.h>
+
 // xdotool on the test's X server; the output, or empty when it failed or took too long.
 inline QString xdotool(const QStringList &arguments)
 {
@@ -37,12 +39,14 @@ inline QStringList windowsOf(qint64 pid)
     return windows;
 }
 
-// The one visible window of the process other than `besides`, waited for. (Titles are not
-// searched: xdotool's match of non-Latin titles is unreliable.)
+// The one visible window of the process other than `besides`, waited for while the process lives
+// (a program under a sanitizer on a loaded machine may take long to show it). Titles are not
+// searched: xdotool's match of non-Latin titles is unreliable, and Qt appends the application's
+// display name to every title after an em dash.
 inline QString windowOf(qint64 pid, const QString &besides = QString())
 {
-    QDeadlineTimer deadline(30000);
-    while (!deadline.hasExpired()) {
+    QDeadlineTimer deadline(120000);
+    while (!deadline.hasExpired() && ::kill(static_cast<pid_t>(pid), 0) == 0) {
         QStringList windows = windowsOf(pid);
         windows.removeAll(besides);
         if (windows.size() == 1)
@@ -87,6 +91,24 @@ inline bool clickUntil(const QString &window, const QPoint &at, const std::funct
         if (seen())
             return true;
         click(window, at.x(), at.y());
+        QDeadlineTimer settle(1000);
+        while (!settle.hasExpired()) {
+            if (seen())
+                return true;
+            QTest::qWait(50);
+        }
+    }
+    return false;
+}
+
+// Presses a key in the window until its effect has been seen (see clickUntil).
+inline bool keyUntil(const QString &window, const QString &key, const std::function<bool()> &seen)
+{
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired()) {
+        if (seen())
+            return true;
+        xdotool({"windowfocus", "--sync", window, "key", key});
         QDeadlineTimer settle(1000);
         while (!settle.hasExpired()) {
             if (seen())

@@ -7,6 +7,7 @@
 #include "SetupCore.h"
 #include "SetupJournal.h"
 #include "SetupTestProcesses.h"
+#include "SetupWindowDriver.h"
 #include "SetupRecords.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
@@ -422,11 +423,12 @@ void TstSetupInstall::secondInstallerIsRefused()
 
     QProcess second;
     second.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
-    // Its alert is answered as a user would: Escape in the box that says it.
-    QProcess user;
-    user.start("xdotool", {"search", "--sync", "--name", "^Notice$", "windowfocus", "key", "Escape"});
-    QVERIFY(user.waitForFinished(30000));
-    QVERIFY(second.waitForFinished(30000));
+    QVERIFY(second.waitForStarted());
+    // Its alert is answered as a user would: Escape in the box that says it, found as the second
+    // installer's one window (its title is "Notice — Install"), pressed until the box has taken it.
+    const QString box = windowOf(second.processId());
+    QVERIFY(!box.isEmpty());
+    QVERIFY(keyUntil(box, QStringLiteral("Escape"), [&] { return second.state() == QProcess::NotRunning; }));
     QCOMPARE(second.exitCode(), 255); // -1
     QVERIFY(second.readAllStandardError().contains("Already running"));
     QCOMPARE(first.state(), QProcess::Running);

@@ -269,7 +269,6 @@ void TVCSceneItemView::Rebind(const QString &name, obs_source_t *scene, const Si
     m_container = container;
     m_display->SetScene(obs_scene_from_source(scene));
     SetName(name);
-    QMetaObject::invokeMethod(this, &TVCSceneItemView::RefreshBadge, Qt::QueuedConnection);
 }
 
 int TVCSceneItemView::BadgeFor(bool studioMode, bool isProgram, bool isCurrent, int liveState, int recordState,

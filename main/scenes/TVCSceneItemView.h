@@ -27,7 +27,8 @@ public:
 
     // The tile's scene, with its own reference.
     OBSSource GetScene() const { return m_scene; }
-    QString GetName() const { return m_name; }
+    const QString &GetName() const { return m_name; }
+    bool Shows(const obs_source_t *scene) const { return m_scene.Get() == scene; }
     // Stores the name, shows it elided with the whole name as tool tip.
     void SetName(const QString &name);
     void SetCurrentFlag(bool current);

@@ -21,6 +21,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 constexpr const char *kSceneModule = "main/scene";
@@ -283,6 +285,11 @@ void TVCSceneListView::AddSceneItem(const QString &name, obs_source_t *scene,
         }
         item = m_keptTiles.takeAt(kept);
         item->Rebind(name, scene, container);
+        // A load's tiles get their badges in one pass when they are placed.
+        if (loading)
+            m_badgesStale = true;
+        else
+            QMetaObject::invokeMethod(item, &TVCSceneItemView::RefreshBadge, Qt::QueuedConnection);
         if (item->GetDisplayMethod() != m_displayMethod)
             item->SetDisplayMethod(m_displayMethod);
     } else if (!item) {
@@ -367,6 +374,8 @@ void TVCSceneListView::RefreshLayout(bool scrollToCurrent)
 
 void TVCSceneListView::PlaceTiles(bool scrollToCurrent)
 {
+    if (std::exchange(m_badgesStale, false))
+        AsyncRefreshSceneBadge();
     RefreshLayout(scrollToCurrent);
     TVCDpiHelper::dpiDynamicUpdate(this, false);
 }
@@ -375,6 +384,15 @@ void TVCSceneListView::CreateSceneDisplays()
 {
     for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
         entry.second->CreateDisplay();
+}
+
+bool TVCSceneListView::HasTile(const QString &name, const obs_source_t *scene) const
+{
+    for (const auto &entry : TVCSceneDataMgr::instance()->getDataList()) {
+        if (entry.second && entry.second->Shows(scene) && entry.second->GetName() == name)
+            return true;
+    }
+    return false;
 }
 
 QList<TVCSceneItemView *> TVCSceneListView::FindItems(const QString &name) const

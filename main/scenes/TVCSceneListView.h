@@ -80,6 +80,8 @@ public:
     void CreateSceneDisplays();
     // The tiles of the current collection whose scene name equals name.
     QList<TVCSceneItemView *> FindItems(const QString &name) const;
+    // Whether a tile of the current collection shows the scene under that name.
+    bool HasTile(const QString &name, const obs_source_t *scene) const;
     // Checks the name as the add and rename dialogs do; renames the scene when it is free.
     bool ApplySceneName(TVCSceneItemView *item, obs_source_t *scene, const QString &text);
     // Deletes every tile of the current collection.
@@ -126,5 +128,7 @@ private:
     TVCScrollAreaContent *m_content = nullptr;
     TVCSceneTransitionsView *m_transitionsView = nullptr;
     QList<TVCSceneItemView *> m_keptTiles;
+    // Kept tiles rebound by a load whose badges are refreshed when the load places them.
+    bool m_badgesStale = false;
     bool m_keepTiles = true;
 };

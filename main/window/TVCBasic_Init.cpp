@@ -988,6 +988,10 @@ bool TVCBasic::TVCInit()
     bool audioReset = false;
     int resetCode = OBS_VIDEO_FAIL;
     obs_video_info video = {};
+    // The main view's widgets are polished while the engine's start is waited for; the first show
+    // then polishes only the widgets made after this.
+    if (TVCApplication *app = TVCApplication::Get(); app && app->GetMainView())
+        app->GetMainView()->ensurePolished();
     const bool resetAhead = TakeEngineAhead(audioReset, resetCode, video);
     if (!resetAhead)
         audioReset = ResetAudio();

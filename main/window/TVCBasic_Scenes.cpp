@@ -439,11 +439,8 @@ void TVCBasic::AddScene(OBSSource source)
     const QString name = QString::fromUtf8(obs_source_get_name(source));
     TVCSceneListView *panel = scenePanel();
     // A scene already in the panel (created, then loaded) is registered once.
-    if (panel) {
-        for (TVCSceneItemView *tile : panel->FindItems(name))
-            if (tile->GetScene().Get() == source.Get())
-                return;
-    }
+    if (panel && panel->HasTile(name, source))
+        return;
 
     obs_hotkey_register_source(source, "TVCBasic.SelectScene", T("Basic.Hotkeys.SelectScene").toUtf8().constData(),
                                selectSceneHotkey, source.Get());

@@ -29,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -41,6 +42,12 @@
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+
+// The tests place their window as the application's.
+class TVCAppTestAccess {
+public:
+    static void setMainWindow(TVCBasic *main) { static_cast<TVCApp *>(qApp)->mainWindow = main; }
+};
 
 namespace {
 
@@ -477,6 +484,44 @@ private slots:
             QCOMPARE(entry.second->findChild<QWidget *>(QStringLiteral("nameLabel"))->property("enter"), QVariant(current));
             QCOMPARE(entry.second->findChild<QWidget *>(QStringLiteral("label"))->property("clicked"), QVariant(current));
         }
+    }
+
+    // Kept tiles show the badges of the collection loaded now, also when nothing switches the
+    // program scene: in studio mode the program tile and the current one have theirs, after it
+    // none has one.
+    void keptTilesShowTheirBadges()
+    {
+        QJsonObject fixture = fixtureCollection();
+        fixture["current_scene"] = "Alpha";
+        fixture["current_program_scene"] = "Beta";
+        writeJson(scenesPath("fixture"), fixture);
+        useCollectionFile("fixture");
+        const auto badges = [] {
+            QCoreApplication::sendPostedEvents();
+            QMap<QString, int> shown;
+            for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+                shown[entry.first] = entry.second->GetBadge();
+            return shown;
+        };
+        // The tiles read the mode and the program scene from the application's window.
+        struct Restore {
+            RecordingBasic *main;
+            ~Restore()
+            {
+                main->studioMode = false;
+                TVCAppTestAccess::setMainWindow(nullptr);
+            }
+        } restore{main};
+        TVCAppTestAccess::setMainWindow(main);
+        main->studioMode = true;
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        const QMap<QString, int> studio{{"Alpha", 1}, {"Beta", 5}, {"Gamma", 0}};
+        QCOMPARE(badges(), studio);
+
+        main->studioMode = false;
+        main->LoadSceneCollectionData(scenesPath("fixture").toUtf8().constData());
+        const QMap<QString, int> none{{"Alpha", 0}, {"Beta", 0}, {"Gamma", 0}};
+        QCOMPARE(badges(), none);
     }
 
     // A scene made while a load runs (here by a source's own load) gets its tile with the loaded
