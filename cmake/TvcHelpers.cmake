@@ -23,6 +23,8 @@ if(TVC_FUZZING)
 else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
+    # lld links the tree's several hundred programs with debug info in a fraction of ld.bfd's time.
+    add_link_options(-fuse-ld=lld)
 endif()
 # GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under
 # AddressSanitizer and UndefinedBehaviorSanitizer (ON) or ThreadSanitizer (thread); never the main tree.
@@ -55,6 +57,14 @@ elseif(TVC_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The test programs' own code (and their support library and shared header) compiles at a cheaper
+# level than the product's -O2 -g, in about half the CPU: -Og keeps it plain to step through and
+# -g1's line tables still name file and line in a backtrace. The product's sources that a test
+# program compiles in keep the build type's flags.
+set(TVC_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og>" "$<$<CONFIG:RelWithDebInfo>:-g1>")
+# What puts a product source of a test program back at the build type's level (later options win).
+set(_tvc_product_code_options "$<$<CONFIG:RelWithDebInfo>:-O2>" "$<$<CONFIG:RelWithDebInfo>:-g>")
+
 # tvc_add_tests([OWNER <name>] LIBS <targets...>)
 # Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test,
 # named <owner>_<file>; the owner is the folder above tests/ unless given.
@@ -79,10 +89,17 @@ function(tvc_add_tests)
         set_property(DIRECTORY PROPERTY TVC_RESERVED_FIRST ON)
         cmake_language(DEFER CALL _tvc_reserved_first_in_folder)
     endif()
+    get_property(leveled DIRECTORY PROPERTY TVC_TEST_CODE_LEVELED)
+    if(NOT leveled)
+        set_property(DIRECTORY PROPERTY TVC_TEST_CODE_LEVELED ON)
+        cmake_language(DEFER CALL _tvc_test_code_options)
+    endif()
     foreach(src IN LISTS tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
+        target_compile_options(${target} PRIVATE ${TVC_TEST_CODE_OPTIONS})
+        set_property(DIRECTORY APPEND PROPERTY TVC_TEST_PROGRAMS ${target})
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
         # The shared precompiled header (tvc-test-pch); a program whose flags it does not fit (a
         # macro it tests defined otherwise) sets DISABLE_PRECOMPILE_HEADERS. Loading it takes about
@@ -102,6 +119,31 @@ function(tvc_add_tests)
             TIMEOUT 120
             FAIL_REGULAR_EXPRESSION "FAIL!  : "
             LABELS "${owner}")
+    endforeach()
+endfunction()
+
+# At the end of a folder of tests, once every source of its programs is known: a product source
+# that a test program compiles in (outside the folder and its build) goes back to the build type's
+# flags, and so leaves out the shared header, which was made at the test code's level.
+function(_tvc_test_code_options)
+    get_property(targets DIRECTORY PROPERTY TVC_TEST_PROGRAMS)
+    set(done "")
+    foreach(target IN LISTS targets)
+        get_target_property(sources ${target} SOURCES)
+        foreach(source IN LISTS sources)
+            if(NOT source MATCHES "\\.(c|cc|cpp|cxx)$")
+                continue()
+            endif()
+            get_filename_component(path "${source}" ABSOLUTE)
+            cmake_path(IS_PREFIX CMAKE_CURRENT_SOURCE_DIR "${path}" NORMALIZE in_tests)
+            cmake_path(IS_PREFIX CMAKE_CURRENT_BINARY_DIR "${path}" NORMALIZE in_build)
+            if(in_tests OR in_build OR path IN_LIST done)
+                continue()
+            endif()
+            list(APPEND done "${path}")
+            set_property(SOURCE "${path}" APPEND PROPERTY COMPILE_OPTIONS ${_tvc_product_code_options})
+            set_property(SOURCE "${path}" PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+        endforeach()
     endforeach()
 endfunction()
 

@@ -22,7 +22,7 @@ fi
 
 # Build tools, libraries the tree links against, and the peers the tests run against.
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config git file libbenchmark-dev
+    build-essential cmake ninja-build ccache lld pkg-config git file libbenchmark-dev
     qtbase5-dev qtbase5-private-dev qtbase5-dev-tools qttools5-dev-tools
     libqt5svg5-dev libqt5websockets5-dev libqt5x11extras5-dev
     qtwebengine5-dev qtwebengine5-private-dev libqt5webchannel5-dev
