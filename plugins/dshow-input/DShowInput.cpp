@@ -201,13 +201,14 @@ void DShowInput::RequestActivation(obs_data_t *settings)
         QueueAction(Action::Activate);
         return;
     }
+    // Erased before the device thread starts from the same settings.
+    obs_data_erase(settings, "synchronous_activate");
     uint64_t ticket = 0;
     {
         std::lock_guard<std::mutex> lock(activatedLock);
         ticket = ++activateWaitQueued;
     }
     QueueAction(Action::ActivateWait);
-    obs_data_erase(settings, "synchronous_activate");
     // Ends with this activation, or when the queue was replaced by a shutdown or the thread ended.
     std::unique_lock<std::mutex> lock(activatedLock);
     activatedEvent.wait(lock, [&] { return activateWaitDone >= ticket || stopping; });
