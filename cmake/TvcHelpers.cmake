@@ -23,8 +23,10 @@ if(TVC_FUZZING)
 else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
-    # lld links the tree's several hundred programs with debug info in a fraction of ld.bfd's time.
-    add_link_options(-fuse-ld=lld)
+    # lld links the several hundred test programs with debug info in a fraction of ld.bfd's time.
+    # The product's programs and libraries keep the system's linker: lld's layout of them mapped
+    # about 2 MiB more at the studio's first show, at the same start-up time.
+    set(TVC_TEST_LINK_OPTIONS -fuse-ld=lld)
 endif()
 # GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under
 # AddressSanitizer and UndefinedBehaviorSanitizer (ON) or ThreadSanitizer (thread); never the main tree.
@@ -99,6 +101,7 @@ function(tvc_add_tests)
         set(target "${owner}_${name}")
         add_executable(${target} "${src}" ${ARG_SOURCES})
         target_compile_options(${target} PRIVATE ${TVC_TEST_CODE_OPTIONS})
+        target_link_options(${target} PRIVATE ${TVC_TEST_LINK_OPTIONS})
         set_property(DIRECTORY APPEND PROPERTY TVC_TEST_PROGRAMS ${target})
         target_link_libraries(${target} PRIVATE tvctestsupport Qt5::Test ${ARG_LIBS})
         # The shared precompiled header (tvc-test-pch); a program whose flags it does not fit (a
