@@ -100,7 +100,8 @@ void TVCModuleMonitor::Stop()
 {
     if (!thread)
         return;
-    disconnect(timer, &QTimer::timeout, this, &TVCModuleMonitor::updateModuleList);
+    // The timer's connections go with it once its thread has ended: no connection of the
+    // running thread's timer is changed from here.
     thread->quit();
     thread->wait();
     delete thread;
