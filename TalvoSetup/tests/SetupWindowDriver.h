@@ -82,15 +82,15 @@ inline bool click(const QString &window, int x, int y)
     return p.exitCode() == 0;
 }
 
-// Clicks until the click has been seen: a window just mapped may not take input yet, and one that
-// closes on the click may be gone before the next (its click fails, its effect comes).
-inline bool clickUntil(const QString &window, const QPoint &at, const std::function<bool()> &seen)
+// Acts until its effect has been seen: a window just mapped may not take input yet, and one that
+// closes on the action may be gone before the next (its action fails, its effect comes).
+inline bool actUntil(const std::function<void()> &act, const std::function<bool()> &seen)
 {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
         if (seen())
             return true;
-        click(window, at.x(), at.y());
+        act();
         QDeadlineTimer settle(1000);
         while (!settle.hasExpired()) {
             if (seen())
@@ -101,22 +101,14 @@ inline bool clickUntil(const QString &window, const QPoint &at, const std::funct
     return false;
 }
 
-// Presses a key in the window until its effect has been seen (see clickUntil).
+inline bool clickUntil(const QString &window, const QPoint &at, const std::function<bool()> &seen)
+{
+    return actUntil([&] { click(window, at.x(), at.y()); }, seen);
+}
+
 inline bool keyUntil(const QString &window, const QString &key, const std::function<bool()> &seen)
 {
-    QDeadlineTimer deadline(60000);
-    while (!deadline.hasExpired()) {
-        if (seen())
-            return true;
-        xdotool({"windowfocus", "--sync", window, "key", key});
-        QDeadlineTimer settle(1000);
-        while (!settle.hasExpired()) {
-            if (seen())
-                return true;
-            QTest::qWait(50);
-        }
-    }
-    return false;
+    return actUntil([&] { xdotool({"windowfocus", "--sync", window, "key", key}); }, seen);
 }
 
 // The buttons of a question box stand centred in its last row, 128 + padding wide, 10 apart.
