@@ -70,7 +70,6 @@ int GetInstallLanguageId()
     return ok ? id : 0;
 }
 
-
 std::string InstallLocaleCode(const std::string &defaultCode)
 {
     return GetLocaleCodeForLanguageId(GetInstallLanguageId(), defaultCode);
