@@ -418,6 +418,10 @@ void TVCBasic::loadCollection(const char *file)
     loadScenesAndProjectors(sceneName.c_str(), data.Get(), programSceneName.c_str(), sceneOrder.Get(),
                             sources.Get(), groups.Get(), modules.Get());
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "load method complect.");
+    // The parsed file (all but the settings the sources keep) is freed when the event loop runs
+    // again, not before the load returns.
+    QMetaObject::invokeMethod(
+        this, [parsed = OBSData(data.Get())]() mutable { parsed = nullptr; }, Qt::QueuedConnection);
 }
 
 void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
