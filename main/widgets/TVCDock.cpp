@@ -370,9 +370,9 @@ void TVCDockTitle::setButtonActions(QList<QAction *> actions)
             continue;
         auto *button = new QToolButton(this);
         button->setObjectName(action->objectName());
+        // Polished when first shown, with the action's properties already set.
         for (const QByteArray &name : action->dynamicPropertyNames())
             button->setProperty(name.constData(), action->property(name.constData()));
-        tvc_flush_style(button);
         button->setToolTip(action->toolTip());
         QPointer<QAction> guarded(action);
         connect(button, &QToolButton::clicked, action, [guarded](bool checked) {

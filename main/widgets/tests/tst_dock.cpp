@@ -357,6 +357,42 @@ private slots:
         QTRY_COMPARE(label->text(), text);
     }
 
+    void titleButtonsTakeTheirActionsRules_data()
+    {
+        QTest::addColumn<bool>("afterShow");
+        QTest::newRow("made before the first show") << false;
+        QTest::newRow("added to a shown title") << true;
+    }
+
+    void titleButtonsTakeTheirActionsRules()
+    {
+        // A rule keyed on a property the action carries reaches the button made for it.
+        QFETCH(bool, afterShow);
+        qApp->setStyleSheet(QStringLiteral("TVCDockTitle QToolButton { min-width: 20px; max-width: 20px; }"
+                                           "TVCDockTitle QToolButton[kind=\"wide\"] { min-width: 47px; max-width: 47px; }"));
+        const auto unstyled = qScopeGuard([]() { qApp->setStyleSheet(QString()); });
+        QMainWindow window;
+        auto *dock = new TVCDock(&window);
+        window.addDockWidget(Qt::LeftDockWidgetArea, dock);
+        QAction wide(QStringLiteral("wide"));
+        wide.setObjectName(QStringLiteral("wideButton"));
+        wide.setProperty("kind", QStringLiteral("wide"));
+        QAction plain(QStringLiteral("plain"));
+        plain.setObjectName(QStringLiteral("plainButton"));
+        if (!afterShow)
+            dock->titleWidget()->setButtonActions({&wide, &plain});
+        window.show();
+        QVERIFY(tvc::test::waitForWindowExposed(&window));
+        if (afterShow)
+            dock->titleWidget()->setButtonActions({&wide, &plain});
+        auto *wideButton = dock->titleWidget()->findChild<QToolButton *>(QStringLiteral("wideButton"));
+        auto *plainButton = dock->titleWidget()->findChild<QToolButton *>(QStringLiteral("plainButton"));
+        QVERIFY(wideButton && plainButton);
+        QTRY_VERIFY(wideButton->isVisible() && plainButton->isVisible());
+        // The same frame around contents of 47 and 20 pixels.
+        QTRY_COMPARE(wideButton->width() - plainButton->width(), 27);
+    }
+
     void resizeHandlerGoneBeforeItsCheckIsNotWrapped()
     {
         QMainWindow window;
