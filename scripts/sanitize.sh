@@ -61,6 +61,14 @@ export UBSAN_OPTIONS="log_path=$findings/ubsan:print_stacktrace=1:halt_on_error=
 # Every race is reported (a process goes on after one); a report fails its test (exit code 66).
 export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$top/scripts/sanitize/tsan.supp${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"
 
+# Without a session bus libdbus (Qt's D-Bus thread) forks to autolaunch one, and under
+# AddressSanitizer the forked child can stop in the allocator's lock that another thread held at
+# the fork. An address with no bus behind it fails at once, without the fork; the tests that need a
+# bus start their own.
+if [ "$mode" = ON ] && [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$findings/no-session-bus"
+fi
+
 filter=()
 if [ "$mode" = thread ]; then
     filter=(-R "^($(IFS='|'; echo "${targets[*]}"))\$")
