@@ -1160,8 +1160,8 @@ private slots:
             reader.pending = mode;
             return QTest::qWaitFor([&] { return !reader.pending.load(); }, 5000) ? reader.image : QImage();
         };
-        // Once the picture is in the main texture and both ways draw the three items at the scale
-        // just set (a frame drawn before it took effect has them elsewhere).
+        // Once the picture is in the main texture and each way's frame shows the three items (a
+        // frame of either can come before all of them are drawn).
         const QPoint inPicture = pixel(20 + 40 * 2.3f, 10 + 30 * 2.3f);
         const QPoint inDark = pixel(275, 65);
         const QPoint inLight = pixel(230, 140);

@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cstdarg>
+#include <memory>
 
 #include <signal.h>
 #include <unistd.h>
@@ -297,10 +297,10 @@ private slots:
         QVERIFY(tvc::test::waitFor([&] { return notices->has(15, 2) || notices->has(15, 3); }, 30000));
         QCOMPARE(sessionLost(), 1);
         obs_set_output_source(0, nullptr);
-        // The source goes before the case ends: a thread of its own may drop the last reference
-        // late, and libobs must not destroy it while it shuts down (it frees the hotkeys first).
-        // libobs signals the destruction on its destruction thread, whose queue the clean-up then
-        // waits out. The flag outlives a failed wait.
+        // The source goes before the case ends: another thread may drop the last reference late,
+        // and libobs must not destroy it while it shuts down (it frees the hotkeys first). Its
+        // destroy signal is waited for, and the clean-up then waits out libobs's destruction
+        // queue. The flag outlives a failed wait.
         static std::atomic<bool> destroyed;
         destroyed = false;
         signal_handler_connect(
