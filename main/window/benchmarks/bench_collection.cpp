@@ -285,6 +285,8 @@ void BM_CollectionSwitch(benchmark::State &state)
         config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
         config_set_string(App()->GlobalConfig(), "Basic", "SceneCollectionFile", "switch-a");
         g_main->LoadSceneCollectionData(files[0].c_str());
+        // What the load left to the event loop runs before a user's next switch.
+        QCoreApplication::sendPostedEvents();
         state.SetIterationTime(switchTime);
     }
     const double rounds = static_cast<double>(state.iterations());
