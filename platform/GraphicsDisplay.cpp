@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -20,22 +21,39 @@ void *nativeResource(const char *name)
     return native ? native->nativeResourceForIntegration(name) : nullptr;
 }
 
+const tvc::platform::X11Library &x11()
+{
+    static const tvc::platform::X11Library library;
+    return library;
+}
+
+// Null names the server in DISPLAY.
+void *openDisplayOn(const char *name)
+{
+    const tvc::platform::X11Library &library = x11();
+    int (*initThreads)() = nullptr;
+    void *(*openDisplay)(const char *) = nullptr;
+    if (!library.resolve("XInitThreads", initThreads) || !library.resolve("XOpenDisplay", openDisplay))
+        return nullptr;
+    // libobs uses it from its graphics thread and from the threads that make displays.
+    initThreads();
+    return openDisplay(name);
+}
+
 void *openOnQtServer()
 {
     void *qtDisplay = nativeResource("display");
     if (!qtDisplay)
         return nullptr;
-    static const tvc::platform::X11Library library;
-    int (*initThreads)() = nullptr;
     char *(*displayString)(void *) = nullptr;
-    void *(*openDisplay)(const char *) = nullptr;
-    if (!library.resolve("XInitThreads", initThreads) || !library.resolve("XDisplayString", displayString)
-        || !library.resolve("XOpenDisplay", openDisplay))
+    if (!x11().resolve("XDisplayString", displayString))
         return nullptr;
-    // libobs uses it from its graphics thread and from the threads that make displays.
-    initThreads();
-    return openDisplay(displayString(qtDisplay));
+    return openDisplayOn(displayString(qtDisplay));
 }
+
+std::mutex g_lock;
+void *g_display = nullptr;
+bool g_askedQt = false;
 
 } // namespace
 
@@ -43,10 +61,18 @@ namespace tvc::platform {
 
 void *graphicsDisplay()
 {
-    static std::once_flag opened;
-    static void *display = nullptr;
-    std::call_once(opened, []() { display = openOnQtServer(); });
-    return display;
+    const std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_display && !std::exchange(g_askedQt, true))
+        g_display = openOnQtServer();
+    return g_display;
+}
+
+void *graphicsDisplayBeforeQt()
+{
+    const std::lock_guard<std::mutex> hold(g_lock);
+    if (!g_display)
+        g_display = openDisplayOn(nullptr);
+    return g_display;
 }
 
 void syncApplicationDisplay()

@@ -11,6 +11,9 @@ namespace tvc::platform {
 // An Xlib display of libobs's own on Qt's X server, opened on the first call and kept for the
 // process; null on another Qt platform or when the server refuses it.
 TVCPLATFORM_API void *graphicsDisplay();
+// The same connection opened before Qt's, on the server named by DISPLAY (where Qt's xcb
+// platform connects when no -display argument is given); graphicsDisplay() returns it after.
+TVCPLATFORM_API void *graphicsDisplayBeforeQt();
 
 // Returns once the X server has handled every request Qt has sent, so that a window Qt just
 // made exists for the other connection. Nothing on another Qt platform.

@@ -4,6 +4,8 @@
 #include "CAutoRunWhenSecEnd.h"
 #include "ExitWatchdog.h"
 #include "GraphicsDisplay.h"
+#include "ProcessPaths.h"
+#include "locale-list.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "PluginPreloader.h"
@@ -38,6 +40,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QMenuBar>
@@ -49,6 +52,7 @@
 #include <obs-nix-platform.h>
 
 #include <util/dstr.h>
+#include <util/util.hpp>
 #include <util/profiler.hpp>
 
 #include "ProcessPrivileges.h"
@@ -172,6 +176,8 @@ TVCApp::~TVCApp()
         ExitWatchdog watchdog;
         // Every output is released by now; what obs-ext still holds of them would count as leaks.
         obs_ext_release_gone_outputs();
+        // A reset begun before the main window that no window took.
+        TVCBasic::FinishEngineAhead();
         // Sources released since the main window's clearing are destroyed on libobs's own
         // thread: the shutdown beside that destruction trips libobs's assertions.
         obs_wait_for_destroy_queue();
@@ -242,6 +248,8 @@ bool TVCApp::AppInit()
 
 bool TVCApp::StartupOBS(const char *locale, profiler_name_store_t *store)
 {
+    if (obs_initialized())
+        return true;
     char path[512];
     if (GetConfigPath(path, sizeof(path), "TalvoCast/plugin_config") <= 0)
         return false;
@@ -255,6 +263,47 @@ bool TVCApp::StartupOBS(const char *locale, profiler_name_store_t *store)
         obs_set_nix_platform_display(display);
     }
     return obs_startup(locale, path, store);
+}
+
+void TVCApp::StartEngineBeforeApp(int argc, char **argv, profiler_name_store_t *store)
+{
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if ((!platform.isEmpty() && platform != "xcb") || qEnvironmentVariableIsEmpty("DISPLAY") ||
+        !startupOptions().startingProfile.empty())
+        return;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        for (const char *option : {"-platform", "-display"}) {
+            if (arg == option || arg == QByteArray("-") + option)
+                return;
+        }
+    }
+    char path[512];
+    if (GetConfigPath(path, sizeof(path), "TalvoCast/global.ini") <= 0)
+        return;
+    ConfigFile global;
+    if (global.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS ||
+        !config_has_user_value(global, "Basic", "ProfileDir"))
+        return;
+    std::string locale;
+    try {
+        // Where the application object would make it current; data files are found from it.
+        QDir::setCurrent(QFileInfo(tvc::platform::executablePath()).absolutePath());
+        locale = InstallLocaleCode("en-US");
+    } catch (...) {
+        return;
+    }
+    const auto startup = [&locale, store]() {
+        char modules[512];
+        void *display = tvc::platform::graphicsDisplayBeforeQt();
+        if (!display || GetConfigPath(modules, sizeof(modules), "TalvoCast/plugin_config") <= 0)
+            return false;
+        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
+        obs_set_nix_platform_display(display);
+        return obs_startup(locale.c_str(), modules, store);
+    };
+    if (TVCBasic::StartEngineBeforeApp(global, startup))
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "engine start begun before the application");
 }
 
 bool TVCApp::TVCInit()

@@ -29,6 +29,10 @@ public:
     bool AppInit();
     bool TVCInit();
     static bool StartupOBS(const char *locale, profiler_name_store_t *store);
+    // obs_startup and the audio and video reset begun before the application object is made,
+    // where all they read is known without it: Qt's X platform on DISPLAY, no --profile, and a
+    // profile whose basic.ini names the canvas's sizes. TVCInit takes what was started.
+    static void StartEngineBeforeApp(int argc, char **argv, profiler_name_store_t *store);
 
     // Theme, style sheet and locale (defined with the theme and locale code).
     bool InitTheme();

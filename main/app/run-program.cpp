@@ -232,6 +232,8 @@ int run_program(int argc, char *argv[])
     // libwebview when the browser engine first starts, not by every start.
     QCoreApplication::addLibraryPath(QStringLiteral("."));
 
+    TVCApp::StartEngineBeforeApp(argc, argv, store);
+
     int result = 0;
     {
         TVCApp app(argc, argv, store);

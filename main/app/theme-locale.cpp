@@ -83,7 +83,7 @@ bool TVCApp::InitLocale()
         return false;
     }
 
-    locale = GetLocaleCodeForLanguageId(GetInstallLanguageId(), kBaseLocale);
+    locale = InstallLocaleCode(kBaseLocale);
     if (astrcmpi(locale.c_str(), kBaseLocale) == 0)
         return true;
 

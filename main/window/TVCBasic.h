@@ -212,6 +212,12 @@ public:
     static void StartEngineAhead();
     // Waits for a reset begun by StartEngineAhead that TVCInit did not take.
     static void FinishEngineAhead();
+    // The same reset begun before the application object exists, from the basic.ini of the
+    // profile the global configuration given names, only when that file holds the canvas's sizes
+    // itself (the screen's defaults are not known yet): startup (libobs's start) runs once the
+    // settings are read, and the reset follows if it succeeds; false when no reset was begun.
+    // TVCInit takes the reset only where the settings it reads then are the same.
+    static bool StartEngineBeforeApp(config_t *global, const std::function<bool()> &startup);
 
     // The developer test module sits above the main window; it registers here how its dialog
     // opens from the Help menu's item.
@@ -285,6 +291,8 @@ public:
     static bool ApplyScreenDefaults(config_t *basic);
     // GetProfilePath, which needs no window.
     static int ProfileFilePath(char *buf, size_t size, const char *file);
+    // The same for the profile the global configuration given names.
+    static int ProfileFilePathIn(config_t *global, char *buf, size_t size, const char *file);
     // The migrations and defaults of basic.ini for the primary screen; false when there is none.
     bool InitBasicConfigDefaults() override;
     // The simple output mode's default stream and record encoders.
@@ -298,10 +306,12 @@ public:
     static obs_audio_info AudioInfoOf(config_t *basic);
     // The video settings of basic; writes the sizes it lacks.
     static obs_video_info VideoInfoOf(config_t *basic);
+    static obs_video_info VideoInfoOf(config_t *basic, config_t *global);
     // What follows a video reset of ovi with libobs's result ret.
     void AfterVideoReset(const obs_video_info &ovi, int ret);
-    // Waits for and takes the reset begun by StartEngineAhead; false when none was begun.
-    static bool TakeEngineAhead(bool &audioReset, int &videoReset, obs_video_info &video);
+    // Waits for and takes the reset begun by StartEngineAhead; false when none was begun or when
+    // it read other settings than basic's.
+    static bool TakeEngineAhead(config_t *basic, bool &audioReset, int &videoReset, obs_video_info &video);
     // libobs's result: 0 on success, -4 (OBS_VIDEO_CURRENTLY_ACTIVE) while an output runs. Throws
     // the text "Failed to create device" while the device-failure test switch is set.
     int ResetVideo() override;

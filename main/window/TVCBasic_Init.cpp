@@ -102,6 +102,7 @@ struct EngineAhead {
     bool tried = false;
     ConfigFile config;
     obs_video_info video = {};
+    obs_audio_info audio = {};
     bool audioReset = false;
     int videoReset = OBS_VIDEO_FAIL;
     std::thread worker;
@@ -111,6 +112,28 @@ EngineAhead &engineAhead()
 {
     static EngineAhead ahead;
     return ahead;
+}
+
+void beginEngineReset(EngineAhead &ahead)
+{
+    ahead.audioReset = false;
+    ahead.videoReset = OBS_VIDEO_FAIL;
+    ahead.worker = std::thread([&ahead]() {
+        os_set_thread_name("engine start");
+        ahead.audioReset = obs_reset_audio(&ahead.audio);
+        if (ahead.audioReset)
+            ahead.videoReset = obs_reset_video(&ahead.video);
+    });
+}
+
+bool sameVideo(const obs_video_info &a, const obs_video_info &b)
+{
+    return a.fps_num == b.fps_num && a.fps_den == b.fps_den && a.base_width == b.base_width &&
+           a.base_height == b.base_height && a.output_width == b.output_width &&
+           a.output_height == b.output_height && a.output_format == b.output_format &&
+           a.adapter == b.adapter && a.gpu_conversion == b.gpu_conversion &&
+           a.colorspace == b.colorspace && a.range == b.range && a.scale_type == b.scale_type &&
+           strcmp(a.graphics_module ? a.graphics_module : "", b.graphics_module ? b.graphics_module : "") == 0;
 }
 
 bool fitsInBuffer(int written, size_t size)
@@ -170,7 +193,11 @@ int TVCBasic::GetProfilePath(char *buf, size_t size, const char *file)
 
 int TVCBasic::ProfileFilePath(char *buf, size_t size, const char *file)
 {
-    config_t *global = globalConfig();
+    return ProfileFilePathIn(globalConfig(), buf, size, file);
+}
+
+int TVCBasic::ProfileFilePathIn(config_t *global, char *buf, size_t size, const char *file)
+{
     const char *profile = global ? config_get_string(global, "Basic", "ProfileDir") : nullptr;
     if (!profile || !buf)
         return -1;
@@ -489,6 +516,11 @@ int TVCBasic::ResetVideo()
 
 obs_video_info TVCBasic::VideoInfoOf(config_t *basicConfig)
 {
+    return VideoInfoOf(basicConfig, globalConfig());
+}
+
+obs_video_info TVCBasic::VideoInfoOf(config_t *basicConfig, config_t *global)
+{
     struct obs_video_info ovi = {};
     ConfigFPSOf(basicConfig, ovi.fps_num, ovi.fps_den);
     TVCApplication *app = TVCApplication::Get();
@@ -520,7 +552,6 @@ obs_video_info TVCBasic::VideoInfoOf(config_t *basicConfig)
     ovi.colorspace = space && strcmp(space, "601") == 0 ? VIDEO_CS_601 : VIDEO_CS_709;
     const char *range = config_get_string(basicConfig, "Video", "ColorRange");
     ovi.range = range && strcmp(range, "Full") == 0 ? VIDEO_RANGE_FULL : VIDEO_RANGE_PARTIAL;
-    config_t *global = globalConfig();
     ovi.adapter = global ? uint32_t(config_get_uint(global, "Video", "AdapterIdx")) : 0;
     ovi.gpu_conversion = true;
     const char *scale = config_get_string(basicConfig, "Video", "ScaleType");
@@ -829,15 +860,36 @@ void TVCBasic::StartEngineAhead()
         return;
     }
     ahead.video = VideoInfoOf(ahead.config);
-    const obs_audio_info audio = AudioInfoOf(ahead.config);
-    ahead.audioReset = false;
-    ahead.videoReset = OBS_VIDEO_FAIL;
-    ahead.worker = std::thread([audio, &ahead]() {
-        os_set_thread_name("engine start");
-        ahead.audioReset = obs_reset_audio(&audio);
-        if (ahead.audioReset)
-            ahead.videoReset = obs_reset_video(&ahead.video);
-    });
+    ahead.audio = AudioInfoOf(ahead.config);
+    beginEngineReset(ahead);
+}
+
+bool TVCBasic::StartEngineBeforeApp(config_t *global, const std::function<bool()> &startup)
+{
+    EngineAhead &ahead = engineAhead();
+    if (!global || ahead.tried || ahead.worker.joinable())
+        return false;
+    if (tvc_is_test_mode() && registrySwitch("CreateDeviceFailPop"))
+        return false;
+    char path[512];
+    if (ProfileFilePathIn(global, path, sizeof(path), "basic.ini") <= 0)
+        return false;
+    ConfigFile basic;
+    if (basic.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
+        return false;
+    for (const char *key : {"BaseCX", "BaseCY", "OutputCX", "OutputCY"}) {
+        if (!config_has_user_value(basic, "Video", key))
+            return false;
+    }
+    // The canvas's own sizes stand in for the screen's, which only give defaults.
+    ApplyBasicConfigDefaults(basic, global, uint32_t(config_get_uint(basic, "Video", "BaseCX")),
+                             uint32_t(config_get_uint(basic, "Video", "BaseCY")));
+    ahead.video = VideoInfoOf(basic, global);
+    ahead.audio = AudioInfoOf(basic);
+    if (!startup())
+        return false;
+    beginEngineReset(ahead);
+    return true;
 }
 
 void TVCBasic::FinishEngineAhead()
@@ -847,12 +899,19 @@ void TVCBasic::FinishEngineAhead()
         ahead.worker.join();
 }
 
-bool TVCBasic::TakeEngineAhead(bool &audioReset, int &videoReset, obs_video_info &video)
+bool TVCBasic::TakeEngineAhead(config_t *basic, bool &audioReset, int &videoReset, obs_video_info &video)
 {
     EngineAhead &ahead = engineAhead();
     if (!ahead.worker.joinable())
         return false;
     ahead.worker.join();
+    // A reset begun before the profile was opened here may have read other settings.
+    const obs_audio_info audio = AudioInfoOf(basic);
+    if (!sameVideo(ahead.video, VideoInfoOf(basic)) || audio.samples_per_sec != ahead.audio.samples_per_sec ||
+        audio.speakers != ahead.audio.speakers) {
+        tvc_warn(false, kModule, __FILE__, __LINE__, 0, "the engine started with other settings: reset again");
+        return false;
+    }
     audioReset = ahead.audioReset;
     videoReset = ahead.videoReset;
     video = ahead.video;
@@ -992,7 +1051,7 @@ bool TVCBasic::TVCInit()
     // then polishes only the widgets made after this.
     if (TVCApplication *app = TVCApplication::Get(); app && app->GetMainView())
         app->GetMainView()->ensurePolished();
-    const bool resetAhead = TakeEngineAhead(audioReset, resetCode, video);
+    const bool resetAhead = TakeEngineAhead(basicConfig, audioReset, resetCode, video);
     if (!resetAhead)
         audioReset = ResetAudio();
     if (!audioReset) {

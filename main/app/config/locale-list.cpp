@@ -70,3 +70,7 @@ int GetInstallLanguageId()
     return ok ? id : 0;
 }
 
+std::string InstallLocaleCode(const std::string &defaultCode)
+{
+    return GetLocaleCodeForLanguageId(GetInstallLanguageId(), defaultCode);
+}

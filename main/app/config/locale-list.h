@@ -16,3 +16,5 @@ std::string GetLocaleCodeForLanguageId(int languageId, const std::string &defaul
 int GetLocaleLanguageId(const std::string &code, int defaultId);
 // The language id the installer recorded ("InstallLanguage"), 0 when absent or not a number.
 int GetInstallLanguageId();
+// The locale the program and libobs start with: the installer's language, else the default.
+std::string InstallLocaleCode(const std::string &defaultCode);

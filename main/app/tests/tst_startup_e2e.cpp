@@ -27,6 +27,7 @@ namespace {
 const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
 const QString kLauncher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
 const QString kMarker = QStringLiteral("main view first shown");
+const QString kEarlyEngine = QStringLiteral("engine start begun before the application");
 // Long enough for a studio starting on a loaded machine; only a failing run waits this long.
 constexpr int kPatienceMs = 60000;
 
@@ -302,6 +303,12 @@ private slots:
                  m_studioPid);
         QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, secondPid), 0);
         QCOMPARE(m_launcher->state(), QProcess::Running);
+        // Its profile was there: its engine started before the single-instance check, and it
+        // ended whole before the process did.
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kEarlyEngine, 0, secondPid));
+        QVERIFY(m_session->waitForLine(QStringLiteral("obs"), QStringLiteral("Freeing OBS context data"), 0, secondPid));
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("Number of memory leaks: 0"), 0,
+                                       secondPid));
     }
 
     void startWithoutLauncherMarkerHandsOverToTheLauncher()
@@ -323,10 +330,31 @@ private slots:
         session.endAll();
     }
 
+    void unloadableThemeEndsStartupWithTheFailureAlert_data()
+    {
+        QTest::addColumn<bool>("profile");
+        QTest::newRow("first start") << false;
+        // The profile names its canvas: the engine starts before the theme fails.
+        QTest::newRow("profile with its canvas") << true;
+    }
+
     void unloadableThemeEndsStartupWithTheFailureAlert()
     {
+        QFETCH(bool, profile);
         // A program folder of its own: the studio's data, and a theme module that is no module.
         Session session;
+        if (profile) {
+            const QString profiles = session.configFolder() + QStringLiteral("/TalvoCast/basic/profiles/Untitled");
+            QVERIFY(QDir().mkpath(profiles));
+            QSettings global(session.configFolder() + QStringLiteral("/TalvoCast/global.ini"), QSettings::IniFormat);
+            global.setValue(QStringLiteral("Basic/Profile"), QStringLiteral("Untitled"));
+            global.setValue(QStringLiteral("Basic/ProfileDir"), QStringLiteral("Untitled"));
+            QSettings basic(profiles + QStringLiteral("/basic.ini"), QSettings::IniFormat);
+            for (const char *key : {"Video/BaseCX", "Video/OutputCX"})
+                basic.setValue(QLatin1String(key), 1280);
+            for (const char *key : {"Video/BaseCY", "Video/OutputCY"})
+                basic.setValue(QLatin1String(key), 720);
+        }
         const QString program = session.folder(QStringLiteral("program"));
         QVERIFY(QDir().mkpath(program + QStringLiteral("/themes")));
         const QString studio = program + QStringLiteral("/TalvoCast");
@@ -387,6 +415,14 @@ private slots:
         // Start-up ended there: no locale, no main frame.
         QVERIFY(!has(QStringLiteral("initialize app language")));
         QVERIFY(!has(kMarker));
+        // An engine started early is shut down whole before the process ends.
+        QCOMPARE(has(kEarlyEngine), profile);
+        const QList<LogLine> obs = session.linesOf(pid, QStringLiteral("obs"));
+        QCOMPARE(std::any_of(obs.begin(), obs.end(),
+                             [](const LogLine &l) { return l.message == QLatin1String("Freeing OBS context data"); }),
+                 profile);
+        if (profile)
+            QVERIFY(has(QStringLiteral("Number of memory leaks: 0")));
 
         // Exactly one alert; the locale is not loaded yet, so the keys stand for their texts.
         const QString text = QStringLiteral("talvo.alert.init.failed\nFailed to load theme \nContact.Talvo\nsub-session-2");
