@@ -6,6 +6,7 @@
 #include "GraphicsDisplay.h"
 #include "ProcessPaths.h"
 #include "locale-list.h"
+#include "single-instance.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "PluginPreloader.h"
@@ -270,6 +271,9 @@ void TVCApp::StartEngineBeforeApp(int argc, char **argv, profiler_name_store_t *
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if ((!platform.isEmpty() && platform != "xcb") || qEnvironmentVariableIsEmpty("DISPLAY") ||
         !startupOptions().startingProfile.empty())
+        return;
+    // A second start only hands over to the first: no engine of its own.
+    if (tvc::platform::NamedEvent::exists(QString::fromLatin1(k_single_instance_event_name)))
         return;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);

@@ -303,12 +303,10 @@ private slots:
                  m_studioPid);
         QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, 0, secondPid), 0);
         QCOMPARE(m_launcher->state(), QProcess::Running);
-        // Its profile was there: its engine started before the single-instance check, and it
-        // ended whole before the process did.
-        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kEarlyEngine, 0, secondPid));
-        QVERIFY(m_session->waitForLine(QStringLiteral("obs"), QStringLiteral("Freeing OBS context data"), 0, secondPid));
-        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("Number of memory leaks: 0"), 0,
-                                       secondPid));
+        // Its profile was there, but the first studio runs: it started no engine of its own.
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kEarlyEngine, 0, secondPid), 0);
+        QCOMPARE(m_session->waitForLine(QStringLiteral("obs"), QStringLiteral("Freeing OBS context data"), 0, secondPid),
+                 0);
     }
 
     void startWithoutLauncherMarkerHandsOverToTheLauncher()
