@@ -1160,14 +1160,19 @@ private slots:
             reader.pending = mode;
             return QTest::qWaitFor([&] { return !reader.pending.load(); }, 5000) ? reader.image : QImage();
         };
-        // Once the picture is in the main texture.
+        // Once the picture is in the main texture and each way's frame shows the three items (a
+        // frame of either can come before all of them are drawn).
         const QPoint inPicture = pixel(20 + 40 * 2.3f, 10 + 30 * 2.3f);
+        const QPoint inDark = pixel(275, 65);
+        const QPoint inLight = pixel(230, 140);
+        const auto complete = [&](const QImage &image) {
+            return !image.isNull() && qGreen(image.pixel(inPicture)) > 64 && near(image.pixel(inDark), qRgb(0x30, 0x20, 0x10))
+                   && near(image.pixel(inLight), qRgb(0xc0, 0xd0, 0xe0));
+        };
         QImage libobs;
-        QVERIFY(tvc::test::waitFor([&] {
-            libobs = frame(1);
-            return !libobs.isNull() && qGreen(libobs.pixel(inPicture)) > 64;
-        }, tvc::test::kNoTimeLimit));
-        const QImage plain = frame(2);
+        QVERIFY(tvc::test::waitFor([&] { return complete(libobs = frame(1)); }, tvc::test::kNoTimeLimit));
+        QImage plain;
+        QVERIFY(tvc::test::waitFor([&] { return complete(plain = frame(2)); }, tvc::test::kNoTimeLimit));
         QVERIFY(reader.plainDrawn);
         QCOMPARE(plain.size(), libobs.size());
         int worst = 0;

@@ -23,7 +23,9 @@
 #include <util/base.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
+#include <memory>
 
 #include <signal.h>
 #include <unistd.h>
@@ -278,12 +280,12 @@ private slots:
         obs_data_set_string(settings, "video_device_id", "Stall:synthetic#3AStall");
         OBSSourceAutoRelease camera = obs_source_create("dshow_input", "stalling", settings, nullptr);
         QVERIFY(camera);
-        Notices notices(camera);
+        auto notices = std::make_unique<Notices>(camera);
         obs_set_output_source(0, camera);
-        QVERIFY(tvc::test::waitFor([&] { return notices.has(3, 0); }, 60000));
+        QVERIFY(tvc::test::waitFor([&] { return notices->has(3, 0); }, 60000));
         const auto sessionLost = [&] {
-            QMutexLocker lock(&notices.mutex);
-            return int(std::count_if(notices.seen.cbegin(), notices.seen.cend(),
+            QMutexLocker lock(&notices->mutex);
+            return int(std::count_if(notices->seen.cbegin(), notices->seen.cend(),
                                      [](const QPair<int, int> &n) { return n.first == 15; }));
         };
         QCOMPARE(sessionLost(), 0);
@@ -292,9 +294,21 @@ private slots:
         QCOMPARE(pids.size(), 1);
         QCOMPARE(::kill(pids.first(), SIGKILL), 0);
         // The reader sees the closed pipe (2); a send at that moment may see it first (3).
-        QVERIFY(tvc::test::waitFor([&] { return notices.has(15, 2) || notices.has(15, 3); }, 30000));
+        QVERIFY(tvc::test::waitFor([&] { return notices->has(15, 2) || notices->has(15, 3); }, 30000));
         QCOMPARE(sessionLost(), 1);
         obs_set_output_source(0, nullptr);
+        // The source goes before the case ends: another thread may drop the last reference late,
+        // and libobs must not destroy it while it shuts down (it frees the hotkeys first). Its
+        // destroy signal is waited for, and the clean-up then waits out libobs's destruction
+        // queue. The flag outlives a failed wait.
+        static std::atomic<bool> destroyed;
+        destroyed = false;
+        signal_handler_connect(
+            obs_source_get_signal_handler(camera), "destroy",
+            [](void *flag, calldata_t *) { static_cast<std::atomic<bool> *>(flag)->store(true); }, &destroyed);
+        notices.reset();
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([&] { return destroyed.load(); }, 30000));
         // A killed session leaves its status file behind.
         const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
         for (const QString &file : statusFiles())

@@ -14,10 +14,12 @@
 #include <QtTest>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,6 +73,29 @@ bool listening(const std::string &path)
             return true;
     }
     return false;
+}
+
+// The threads of this process that wait in a read of a socket (/proc's record of the system call
+// each thread is in: recvfrom, its first argument the descriptor): the server's idle client threads.
+int threadsReadingSockets()
+{
+    int reading = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile call(tasks.filePath(task + QStringLiteral("/syscall")));
+        if (!call.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = call.readAll().simplified().split(' ');
+        bool ok = false;
+        const int fd = fields.size() > 1 ? fields[1].toInt(&ok, 16) : -1;
+        if (!ok || fields[0].toInt() != SYS_recvfrom)
+            continue;
+        char target[64] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        if (readlink(link.c_str(), target, sizeof target - 1) > 0 && std::strncmp(target, "socket:", 7) == 0)
+            ++reading;
+    }
+    return reading;
 }
 
 // The server is destroyed at the end of the case, also when a check failed before the case's own
@@ -380,9 +405,11 @@ private slots:
             [&] { return owner.logged(QStringLiteral("1 [vcam] Too many clients (32), refusing one.")); },
             tvc::test::kNoTimeLimit));
         pipe_client_destroy(extra);
-        // Destroying the server ends the idle clients' threads: each has handled its record (a
-        // thread stopped while it handles one ends without waiting for the next).
+        // Destroying the server ends the idle clients' threads: each has handled its record and
+        // waits in its next read (a thread stopped while it handles one ends without a read).
         QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_HEARTBEAT) >= VCAM_PIPE_SERVER_MAX_CLIENTS; },
+                                   tvc::test::kNoTimeLimit));
+        QVERIFY(tvc::test::waitFor([] { return threadsReadingSockets() >= VCAM_PIPE_SERVER_MAX_CLIENTS; },
                                    tvc::test::kNoTimeLimit));
         vcam_pipe_server_destroy(&server);
         {

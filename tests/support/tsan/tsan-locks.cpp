@@ -33,6 +33,7 @@
 #include <ctime>
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sanitizer/tsan_interface.h>
 #include <typeinfo>
 
@@ -231,14 +232,16 @@ bool postedCall(QObject *object, Qt::ConnectionType type)
 // receiver before the post, whose allocations inside Qt are left out of the record; each event's
 // delivery acquires on its receiver before any filter or handler sees it.
 //
-// Three of Qt's threads run Qt's code only and hand everything over inside Qt: Qt D-Bus's
+// Four of Qt's threads run Qt's code only and hand everything over inside Qt: Qt D-Bus's
 // connection thread (started by Qt's platform integration for its accessibility bridge and its
 // global-menu check; replies and signals reach our objects as events posted to their own threads),
-// Qt Xcb's reader of the X connection (its events go to the main thread through Qt Xcb's own queue)
-// and Qt Network's bearer thread (network configurations, copied to the network access managers'
-// threads under Qt Network's own locks). Their accesses are left out of the record from their first
-// event or lock on. Known by the name Qt gives the system thread, within a few locks of its start
-// (it takes one before naming it).
+// Qt Xcb's reader of the X connection (its events go to the main thread through Qt Xcb's own queue),
+// Qt Network's bearer thread (network configurations, copied to the network access managers'
+// threads under Qt Network's own locks) and a network access manager's HTTP thread ("QNetworkAccess
+// Manager thread": Qt Network's HTTP connections and their delegates, whose data reach the replies
+// as queued signals and whose last references to it are dropped inside Qt Network). Their accesses
+// are left out of the record from their first event or lock on. Known by the name Qt gives the
+// system thread (cut to 15 bytes), within a few locks of its start (it takes one before naming it).
 struct IgnoredThread {
     int looks = 0;
     bool ignored = false;
@@ -259,7 +262,7 @@ void ignoreIfQtOnly()
     char name[16] = {};
     if (pthread_getname_np(pthread_self(), name, sizeof(name)) != 0)
         return;
-    static const char *const qtOnly[] = {"QDBusConnection", "QXcbEventQueue", "Qt bearer threa"};
+    static const char *const qtOnly[] = {"QDBusConnection", "QXcbEventQueue", "Qt bearer threa", "QNetworkAccessM"};
     if (std::any_of(std::begin(qtOnly), std::end(qtOnly), [&](const char *q) { return std::strcmp(name, q) == 0; })) {
         thisThread.ignored = true;
         thisThread.looks = 8;
@@ -283,6 +286,77 @@ void blockMade(const volatile void *block, size_t)
         __tsan_release(const_cast<void *>(block));
 }
 
+// A sender's signal vector that a connection of ours outgrew: Qt Core copies it into a larger one
+// under the sender's own lock and orphans it there; whichever thread next cleans up the sender's
+// connections takes the orphans under that lock and frees them, inside Qt Core (bound within the
+// library). Each vector a connect may outgrow is noted before the call (a slot holding its address,
+// the low bit set while the call runs); after the call the connecting thread releases on a vector
+// that is no longer the sender's and marks it (the second bit), or forgets it. The free of a marked
+// vector acquires on it; one that comes while the call still runs waits for its end, a while at
+// most (Qt frees orphans outside the sender's lock). Slots are kept by relaxed atomics: they order
+// nothing themselves.
+constexpr int kOrphanSlots = 4096;
+constexpr int kOrphanProbes = 16;
+constexpr uintptr_t kCallRuns = 1;
+constexpr uintptr_t kOrphaned = 2;
+std::atomic<uintptr_t> orphanSlots[kOrphanSlots];
+std::atomic<int> orphansNoted{0};
+
+int orphanSlotOf(const void *vector, int probe)
+{
+    return int(((reinterpret_cast<uintptr_t>(vector) >> 4) * 0x9E3779B97F4A7C15ull >> 52) + probe) % kOrphanSlots;
+}
+
+std::atomic<uintptr_t> *noteVector(const void *vector)
+{
+    if (!vector)
+        return nullptr;
+    for (int probe = 0; probe < kOrphanProbes; ++probe) {
+        std::atomic<uintptr_t> &slot = orphanSlots[orphanSlotOf(vector, probe)];
+        uintptr_t empty = 0;
+        if (slot.compare_exchange_strong(empty, reinterpret_cast<uintptr_t>(vector) | kCallRuns,
+                                         std::memory_order_relaxed)) {
+            orphansNoted.fetch_add(1, std::memory_order_relaxed);
+            return &slot;
+        }
+    }
+    return nullptr;
+}
+
+void vectorNoted(std::atomic<uintptr_t> *slot, const void *vector, bool orphaned)
+{
+    if (!slot)
+        return;
+    uintptr_t running = reinterpret_cast<uintptr_t>(vector) | kCallRuns;
+    if (orphaned) {
+        __tsan_release(const_cast<void *>(vector));
+        slot->compare_exchange_strong(running, reinterpret_cast<uintptr_t>(vector) | kOrphaned,
+                                      std::memory_order_relaxed);
+    } else if (slot->compare_exchange_strong(running, 0, std::memory_order_relaxed)) {
+        orphansNoted.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+__attribute__((no_sanitize_thread)) void orphanFreed(const volatile void *block)
+{
+    if (orphansNoted.load(std::memory_order_relaxed) == 0)
+        return;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(block);
+    for (int probe = 0; probe < kOrphanProbes; ++probe) {
+        std::atomic<uintptr_t> &slot = orphanSlots[orphanSlotOf(const_cast<const void *>(block), probe)];
+        uintptr_t value = slot.load(std::memory_order_relaxed);
+        for (int wait = 0; value == (address | kCallRuns) && wait < 100000; ++wait) {
+            sched_yield();
+            value = slot.load(std::memory_order_relaxed);
+        }
+        if (value != (address | kOrphaned))
+            continue;
+        __tsan_acquire(const_cast<void *>(block));
+        if (slot.compare_exchange_strong(value, 0, std::memory_order_relaxed))
+            orphansNoted.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
 // A counted array of Qt's (QString, QByteArray, QVector: QArrayData, its count first, then its
 // size and capacity, then the offset of its elements, sizeof(QArrayData) when they follow it)
 // whose last reference Qt Core dropped: that last decrement, inside Qt Core, acquires what the
@@ -290,6 +364,7 @@ void blockMade(const volatile void *block, size_t)
 // freeing the block comes after them. Any other block is freed as it is.
 __attribute__((no_sanitize_thread)) void blockFreed(const volatile void *block)
 {
+    orphanFreed(block);
     if (__sanitizer_get_allocated_size(block) < sizeof(QArrayData))
         return;
     const auto *bytes = reinterpret_cast<const volatile char *>(block);
@@ -765,6 +840,8 @@ struct ConnectedSlot : QtPrivate::QSlotObjectBase {
         auto *me = static_cast<ConnectedSlot *>(self);
         switch (which) {
         case Destroy:
+            // After its making too: a connection never called is destroyed after Qt found it.
+            __tsan_acquire(&me->inner);
             __tsan_acquire(me);
             me->inner->destroyIfLastRef();
             delete me;
@@ -785,6 +862,39 @@ struct ConnectedSlot : QtPrivate::QSlotObjectBase {
 };
 } // namespace
 
+// A connect that outgrows its sender's signal vector orphans the old one (see noteVector above).
+namespace {
+__attribute__((no_sanitize_thread)) const void *signalVectorOf(const QObject *sender)
+{
+    if (!sender)
+        return nullptr;
+    const auto *d = QObjectPrivate::get(const_cast<QObject *>(sender));
+    const auto *connections = __atomic_load_n(reinterpret_cast<QObjectPrivate::ConnectionData *const *>(&d->connections),
+                                              __ATOMIC_RELAXED);
+    return connections ? __atomic_load_n(reinterpret_cast<const void *const *>(&connections->signalVector),
+                                         __ATOMIC_RELAXED)
+                       : nullptr;
+}
+
+template <typename Connect> QMetaObject::Connection connectNotingVector(const QObject *sender, Connect connect)
+{
+    const void *vector = signalVectorOf(sender);
+    std::atomic<uintptr_t> *slot = noteVector(vector);
+    QMetaObject::Connection connection = connect();
+    vectorNoted(slot, vector, signalVectorOf(sender) != vector);
+    return connection;
+}
+} // namespace
+
+QMetaObject::Connection QObject::connect(const QObject *sender, const char *signal, const QObject *receiver,
+                                         const char *method, Qt::ConnectionType type)
+{
+    using Connect = QMetaObject::Connection (*)(const QObject *, const char *, const QObject *, const char *,
+                                                Qt::ConnectionType);
+    static const auto real = qtCall<Connect>("_ZN7QObject7connectEPKS_PKcS1_S3_N2Qt14ConnectionTypeE");
+    return connectNotingVector(sender, [&] { return real(sender, signal, receiver, method, type); });
+}
+
 QMetaObject::Connection QObject::connectImpl(const QObject *sender, void **signal, const QObject *receiver,
                                              void **slotPointer, QtPrivate::QSlotObjectBase *slot,
                                              Qt::ConnectionType type, const int *types,
@@ -797,7 +907,8 @@ QMetaObject::Connection QObject::connectImpl(const QObject *sender, void **signa
         "_ZN7QObject11connectImplEPKS_PPvS1_S3_PN9QtPrivate15QSlotObjectBaseEN2Qt14ConnectionTypeEPKiPK11QMetaObject");
     if (slot)
         slot = new ConnectedSlot(slot);
-    return real(sender, signal, receiver, slotPointer, slot, type, types, senderMetaObject);
+    return connectNotingVector(
+        sender, [&] { return real(sender, signal, receiver, slotPointer, slot, type, types, senderMetaObject); });
 }
 
 // A signal's activation, called by moc's code (and by Qt's other libraries) for every emit: the
