@@ -59,16 +59,6 @@ class DataParser : private TextCursor {
 public:
     DataParser(const char *text, size_t size) : TextCursor(text, size) {}
 
-    // The object text's members into target (null: checks only), as parse() takes them.
-    bool fill(obs_data_t *target, unsigned depth)
-    {
-        skipSpace();
-        if (m_p == m_end || *m_p != '{' || !parseObject(target, depth))
-            return false;
-        skipSpace();
-        return m_p == m_end;
-    }
-
     // depth: where the text stands in a file (an element of the file's top-level array at 2).
     obs_data_t *parse(unsigned depth = 0)
     {
@@ -478,15 +468,6 @@ obs_data_t *parseText(const char *text, size_t size, unsigned depth = 0)
     }
 }
 
-bool fillText(const char *text, size_t size, obs_data_t *target, unsigned depth)
-{
-    try {
-        return DataParser(text, size).fill(target, depth);
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-}
-
 // Where the top-level "sources" array and its elements lie, found by matching brackets outside
 // strings without checking anything else: the parts are parsed on their own, which checks them.
 // False where the text cannot be cut so (no such array written plainly, an element that is not an
@@ -596,104 +577,41 @@ private:
     const char *m_text;
 };
 
-// One file's read, shared by the worker that reads it and the threads that take part. The worker
-// reads the text and cuts the "sources" array into its elements; then every element is checked
-// (the taking thread checks beside the worker) before any is filled, so that a damaged file is
-// known before a load makes its first source. The elements are then filled in place, in order,
-// while the load creates the sources of those before them.
+// One file's read, shared by the worker that reads it and the thread that takes it: the worker
+// reads the text and cuts the "sources" array into its elements, then both parse elements until
+// none is left, so that the taking thread does not wait idle for a large collection.
 struct SharedRead {
-    enum : int { kFree, kTaken, kFilled };
-
     std::string path;
     std::mutex mutex;
-    std::condition_variable changed;
-    // Under the mutex, each change notified: the text cut (or read whole), the elements checked,
-    // the root made, an element filled.
-    bool cut = false;
-    size_t checked = 0;
-    bool rootMade = false;
-    obs_data_t *root = nullptr;
+    std::condition_variable cut;
+    bool ready = false;
     char *text = nullptr;
     SourcesScan *scan = nullptr;
-    std::vector<obs_data_t *> elements;
-    std::unique_ptr<std::atomic<int>[]> states;
-    std::atomic<size_t> nextCheck{0};
-    std::atomic<size_t> nextFill{0};
+    std::vector<obs_data_t *> parsed;
+    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    // Further threads on a large collection; set by the worker before the cut is published.
+    // Further threads on a large collection; set by the worker before it ends.
     std::vector<std::future<void>> helpers;
 
     ~SharedRead()
     {
         joinHelpers();
-        for (obs_data_t *element : elements)
+        for (obs_data_t *element : parsed)
             obs_data_release(element);
-        obs_data_release(root);
         delete scan;
         bfree(text);
     }
 
-    size_t count() const { return scan ? scan->elements.size() : 0; }
-
-    template <typename Done> void waitFor(Done done)
+    // Parses elements until none is left; false once any has failed.
+    void parseElements()
     {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, done);
-    }
-    template <typename Change> void publish(Change change)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            change();
-        }
-        changed.notify_all();
-    }
-
-    bool check(size_t i)
-    {
-        const auto &[begin, end] = scan->elements[i];
-        return fillText(text + begin, end - begin, nullptr, 2);
-    }
-    // Checks elements until none is left; each counts, also after a failure.
-    void checkElements()
-    {
-        const size_t n = count();
-        for (size_t i = nextCheck++; i < n; i = nextCheck++) {
-            if (!failed && !check(i))
+        const size_t count = scan->elements.size();
+        for (size_t i = next++; i < count && !failed; i = next++) {
+            const auto &[begin, end] = scan->elements[i];
+            parsed[i] = parseText(text + begin, end - begin, 2);
+            if (!parsed[i])
                 failed = true;
-            publish([this] { ++checked; });
         }
-    }
-
-    // Element i from its text; only a failed allocation fails a checked element.
-    void fill(size_t i)
-    {
-        const auto &[begin, end] = scan->elements[i];
-        if (!fillText(text + begin, end - begin, elements[i], 2))
-            failed = true;
-        publish([this, i] { states[i] = kFilled; });
-    }
-    bool claim(size_t i)
-    {
-        int expected = kFree;
-        return states[i].compare_exchange_strong(expected, kTaken);
-    }
-    // Fills elements no thread has taken, in order, until none is left or the file failed.
-    void fillElements()
-    {
-        const size_t n = count();
-        for (size_t i = nextFill++; i < n && !failed; i = nextFill++) {
-            if (claim(i))
-                fill(i);
-        }
-    }
-    // Element i filled, here when no thread has taken it.
-    void ready(size_t i)
-    {
-        if (claim(i))
-            fill(i);
-        else
-            waitFor([this, i] { return states[i] == kFilled; });
     }
 
     void joinHelpers()
@@ -701,6 +619,13 @@ struct SharedRead {
         for (std::future<void> &helper : helpers)
             helper.wait();
         helpers.clear();
+    }
+
+    void publish()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ready = true;
+        cut.notify_all();
     }
 };
 
@@ -724,94 +649,58 @@ void startHelpers(SharedRead *read)
 {
     // Two cores are the worker's and the taking thread's.
     const size_t cores = usableCores();
-    const size_t count = std::min({kMaxHelpers, read->count() / kElementsPerHelper, cores > 2 ? cores - 2 : size_t(0)});
+    const size_t count = std::min({kMaxHelpers, read->scan->elements.size() / kElementsPerHelper,
+                                   cores > 2 ? cores - 2 : size_t(0)});
     for (size_t i = 0; i < count; ++i) {
         try {
-            read->helpers.push_back(std::async(std::launch::async, [read] {
-                read->checkElements();
-                read->fillElements();
-            }));
+            read->helpers.push_back(std::async(std::launch::async, [read] { read->parseElements(); }));
         } catch (const std::system_error &) {
             return;
         }
     }
 }
 
-// The data of a file that is not cut: parsed whole, else libobs's reader.
-obs_data_t *readWhole(SharedRead &read)
+// The worker's part: the whole file's data when it is not cut, else its data with an empty
+// "sources" array (null when that part fails).
+obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
 {
-    if (!read.text)
-        return obs_data_create_from_json_file_safe(read.path.c_str(), "bak");
-    obs_data_t *data = CollectionFileReader::parse(read.text, std::strlen(read.text));
-    return data ? data : obs_data_create_from_json_file_safe(read.path.c_str(), "bak");
-}
-
-// The worker's part: the cut and the root (the file's data with the "sources" array of its empty
-// elements), then checks and fills beside the other threads.
-void readShared(const std::shared_ptr<SharedRead> &read)
-{
+    struct PublishOnExit {
+        SharedRead &read;
+        ~PublishOnExit() { read.publish(); }
+    } publishOnExit{*read};
     read->text = os_quick_read_utf8_file(read->path.c_str());
-    bool cut = false;
-    if (read->text) {
-        const size_t size = std::strlen(read->text);
-        try {
-            auto scan = std::make_unique<SourcesScan>(read->text, size);
-            // A byte-order mark fails the scan's first step, so parse() refuses such a text.
-            if (scan->scan()) {
-                const size_t n = scan->elements.size();
-                read->states = std::make_unique<std::atomic<int>[]>(n);
-                read->elements.reserve(n);
-                for (size_t i = 0; i < n; ++i)
-                    read->elements.push_back(obs_data_create());
-                read->scan = scan.release();
-                cut = true;
-            }
-        } catch (const std::bad_alloc &) {
-        }
-    }
-    if (!cut) {
-        obs_data_t *data = readWhole(*read);
-        read->publish([&read, data] {
-            read->cut = true;
-            read->root = data;
-            read->rootMade = true;
-        });
-        return;
-    }
-    startHelpers(read.get());
-    read->publish([&read] { read->cut = true; });
-    obs_data_t *root = nullptr;
+    if (!read->text)
+        return obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
+    const size_t size = std::strlen(read->text);
     try {
-        const size_t size = std::strlen(read->text);
-        std::string rest(read->text, read->scan->arrayBegin);
-        rest.append("[]").append(read->text + read->scan->arrayEnd, size - read->scan->arrayEnd);
-        root = parseText(rest.data(), rest.size());
-        if (root) {
-            obs_data_array_t *sources = obs_data_array_create();
-            for (obs_data_t *element : read->elements)
-                obs_data_array_push_back(sources, element);
-            obs_data_set_array(root, "sources", sources);
-            obs_data_array_release(sources);
+        auto scan = std::make_unique<SourcesScan>(read->text, size);
+        // A byte-order mark fails the scan's first step, so parse() refuses such a text below.
+        if (scan->scan()) {
+            read->parsed.assign(scan->elements.size(), nullptr);
+            read->scan = scan.release();
+            read->publish();
+            startHelpers(read.get());
+            std::string rest(read->text, read->scan->arrayBegin);
+            rest.append("[]").append(read->text + read->scan->arrayEnd, size - read->scan->arrayEnd);
+            obs_data_t *root = parseText(rest.data(), rest.size());
+            if (!root)
+                read->failed = true;
+            read->parseElements();
+            return root;
         }
     } catch (const std::bad_alloc &) {
-        obs_data_release(root);
-        root = nullptr;
+        if (read->scan) {
+            read->failed = true;
+            return nullptr;
+        }
     }
-    if (!root)
-        read->failed = true;
-    read->publish([&read, root] {
-        read->root = root;
-        read->rootMade = true;
-    });
-    read->checkElements();
-    read->fillElements();
+    obs_data_t *data = CollectionFileReader::parse(read->text, size);
+    return data ? data : obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
 }
 
 struct PendingRead {
     std::shared_ptr<SharedRead> shared;
-    std::future<void> done;
-    // The elements known filled, from the first.
-    size_t filled = 0;
+    std::future<obs_data_t *> result;
 };
 
 PendingRead &pending()
@@ -820,46 +709,36 @@ PendingRead &pending()
     return read;
 }
 
-// The read whose elements a load is still filling.
-PendingRead &loading()
-{
-    static PendingRead read;
-    return read;
-}
-
-// Waits for the read's threads, then lets it go.
 void drop(PendingRead &read)
 {
-    if (read.done.valid())
-        read.done.wait();
-    read.done = {};
-    if (read.shared)
-        read.shared->joinHelpers();
+    if (read.result.valid())
+        obs_data_release(read.result.get());
     read.shared.reset();
-    read.filled = 0;
 }
 
-// The taking thread's part: checks beside the worker, then the root with its reference.
+// The taking thread's part: the elements left, then the whole.
 obs_data_t *finish(PendingRead &read)
 {
-    SharedRead &shared = *read.shared;
-    shared.waitFor([&shared] { return shared.cut; });
-    if (!shared.scan) {
-        shared.waitFor([&shared] { return shared.rootMade; });
-        obs_data_t *root = std::exchange(shared.root, nullptr);
-        drop(read);
+    const std::shared_ptr<SharedRead> shared = std::move(read.shared);
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->cut.wait(lock, [&shared] { return shared->ready; });
+    }
+    if (shared->scan)
+        shared->parseElements();
+    obs_data_t *root = read.result.get();
+    shared->joinHelpers();
+    if (!shared->scan)
         return root;
+    if (shared->failed) {
+        obs_data_release(root);
+        return obs_data_create_from_json_file_safe(shared->path.c_str(), "bak");
     }
-    shared.checkElements();
-    shared.waitFor([&shared] { return shared.rootMade && shared.checked == shared.count(); });
-    if (shared.failed) {
-        const std::string path = shared.path;
-        drop(read);
-        return obs_data_create_from_json_file_safe(path.c_str(), "bak");
-    }
-    obs_data_t *root = std::exchange(shared.root, nullptr);
-    CollectionFileReader::finishLoad();
-    loading() = std::move(read);
+    obs_data_array_t *sources = obs_data_array_create();
+    for (obs_data_t *element : shared->parsed)
+        obs_data_array_push_back(sources, element);
+    obs_data_set_array(root, "sources", sources);
+    obs_data_array_release(sources);
     return root;
 }
 
@@ -889,53 +768,27 @@ obs_data_t *read(const std::string &path)
 void start(const std::string &path)
 {
     PendingRead &read = pending();
-    if (read.done.valid() && read.shared && read.shared->path == path)
+    if (read.result.valid() && read.shared && read.shared->path == path)
         return;
     drop(read);
     try {
         auto shared = std::make_shared<SharedRead>();
         shared->path = path;
-        read.done = std::async(std::launch::async, readShared, shared);
+        read.result = std::async(std::launch::async, readShared, shared);
         read.shared = std::move(shared);
     } catch (const std::system_error &) {
         // No thread: take() reads on the caller's.
-        drop(read);
+        read.shared.reset();
     }
-}
-
-obs_data_t *takeForLoad(const std::string &path)
-{
-    PendingRead &read = pending();
-    if (read.done.valid() && read.shared && read.shared->path == path)
-        return finish(read);
-    drop(read);
-    return CollectionFileReader::read(path);
-}
-
-void ready(size_t count)
-{
-    PendingRead &read = loading();
-    if (!read.shared)
-        return;
-    const size_t n = std::min(count, read.shared->count());
-    for (; read.filled < n; ++read.filled)
-        read.shared->ready(read.filled);
-}
-
-void finishLoad()
-{
-    PendingRead &read = loading();
-    if (!read.shared)
-        return;
-    ready(read.shared->count());
-    drop(read);
 }
 
 obs_data_t *take(const std::string &path)
 {
-    obs_data_t *data = takeForLoad(path);
-    finishLoad();
-    return data;
+    PendingRead &read = pending();
+    if (read.result.valid() && read.shared && read.shared->path == path)
+        return finish(read);
+    drop(read);
+    return CollectionFileReader::read(path);
 }
 
 } // namespace CollectionFileReader

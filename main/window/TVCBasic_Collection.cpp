@@ -42,10 +42,7 @@
 #include <util/text-lookup.h>
 
 #include <algorithm>
-#include <string>
-#include <thread>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -193,68 +190,6 @@ void loadProgress(void *param)
     context->sincePump.start();
 }
 
-// libobs creates the sources of the array in its order before it loads any, reading each element
-// as it creates its source; the reader may still be filling the later elements then. Before libobs
-// can read an element, the elements up to it are made complete: every element but a filter's
-// (libobs makes filters private) signals its source's creation on the loading thread, so after
-// n such signals libobs reads at most up to the (n + 1)th element that signals.
-class ElementGate {
-public:
-    explicit ElementGate(obs_data_array_t *sources) : m_sources(sources), m_thread(std::this_thread::get_id())
-    {
-        const char *id = nullptr;
-        for (size_t i = 0; obs_enum_filter_types(i, &id); ++i)
-            m_filterTypes.emplace_back(id);
-        advance();
-        signal_handler_connect(obs_get_signal_handler(), "source_create", created, this);
-    }
-    ~ElementGate() { signal_handler_disconnect(obs_get_signal_handler(), "source_create", created, this); }
-    ElementGate(const ElementGate &) = delete;
-    ElementGate &operator=(const ElementGate &) = delete;
-
-private:
-    static void created(void *param, calldata_t *)
-    {
-        auto *gate = static_cast<ElementGate *>(param);
-        if (std::this_thread::get_id() != gate->m_thread)
-            return;
-        ++gate->m_signals;
-        gate->advance();
-    }
-
-    bool signalsCreation(obs_data_t *element) const
-    {
-        const char *id = obs_data_get_string(element, "versioned_id");
-        if (!id || !*id)
-            id = obs_data_get_string(element, "id");
-        return std::find(m_filterTypes.begin(), m_filterTypes.end(), id ? id : "") == m_filterTypes.end();
-    }
-
-    void advance()
-    {
-        const size_t count = obs_data_array_count(m_sources);
-        while (m_ready < count && m_signalling <= m_signals) {
-            CollectionFileReader::ready(m_ready + 1);
-            OBSDataAutoRelease element = obs_data_array_item(m_sources, m_ready);
-            if (signalsCreation(element))
-                ++m_signalling;
-            ++m_ready;
-        }
-    }
-
-    obs_data_array_t *m_sources;
-    std::thread::id m_thread;
-    std::vector<std::string> m_filterTypes;
-    size_t m_signals = 0;
-    size_t m_signalling = 0;
-    size_t m_ready = 0;
-};
-
-// The elements still being filled are complete when a load leaves.
-struct FinishElements {
-    ~FinishElements() { CollectionFileReader::finishLoad(); }
-};
-
 struct ChannelSources {
     OBSSource sources[6];
     bool holds(obs_source_t *source) const
@@ -350,8 +285,7 @@ void TVCBasic::loadCollection(const char *file)
         flushAfterClear(startLoad);
         cleared = true;
     }
-    const FinishElements finishElements;
-    OBSDataAutoRelease data = CollectionFileReader::takeForLoad(file);
+    OBSDataAutoRelease data = CollectionFileReader::take(file);
     OBSDataArrayAutoRelease sources = data ? obs_data_get_array(data, "sources") : nullptr;
     if (!data || !sources || obs_data_array_count(sources) == 0) {
         --disableSaving;
@@ -444,11 +378,7 @@ void TVCBasic::loadCollection(const char *file)
     elapsed.start();
     // Displays wait for the sources (a paint after the load creates them).
     obs_set_source_is_loading(true);
-    {
-        const ElementGate gate(sources);
-        obs_load_sources(sources, sourceLoaded, loadProgress, &context);
-    }
-    CollectionFileReader::finishLoad();
+    obs_load_sources(sources, sourceLoaded, loadProgress, &context);
     obs_set_source_is_loading(false);
     const qint64 took = elapsed.elapsed();
 

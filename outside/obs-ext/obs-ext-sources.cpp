@@ -25,27 +25,8 @@ struct LoadContext {
     obs_load_source_cb cb;
     obs_load_source_progress_cb progress;
     void *data;
-    obs_data_array_t *array;
-    // The extended flags of the sources that have any, by name; read at the first source loaded,
-    // when libobs has created every source (and read every element).
-    bool scanned = false;
+    // The extended flags of the sources that have any, by name.
     std::unordered_map<std::string, uint32_t> savedFlags;
-
-    void scan()
-    {
-        scanned = true;
-        const size_t count = obs_data_array_count(array);
-        for (size_t i = 0; i < count; ++i) {
-            obs_data_t *item = obs_data_array_item(array, i);
-            const auto extended = static_cast<uint32_t>(obs_data_get_int(item, "flags")) & OBS_EXT_SOURCE_FLAGS_MASK;
-            // The last entry of a name counts.
-            if (extended != 0)
-                savedFlags[obs_data_get_string(item, "name")] = extended;
-            else if (!savedFlags.empty())
-                savedFlags.erase(obs_data_get_string(item, "name"));
-            obs_data_release(item);
-        }
-    }
 };
 
 // A scene's saved filters without the one that draws its canvas, which is never saved.
@@ -64,8 +45,6 @@ void dropCanvasFilters(obs_data_t *item)
 void loaded(void *param, obs_source_t *source)
 {
     auto *context = static_cast<LoadContext *>(param);
-    if (!context->scanned)
-        context->scan();
     const char *name = obs_source_get_name(source);
     const auto saved = context->savedFlags.empty() ? context->savedFlags.end()
                                                    : context->savedFlags.find(name ? name : "");
@@ -130,6 +109,17 @@ obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, vo
 void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_source_progress_cb progress,
                       void *private_data)
 {
-    LoadContext context{cb, progress, private_data, array, false, {}};
+    LoadContext context{cb, progress, private_data, {}};
+    const size_t count = obs_data_array_count(array);
+    for (size_t i = 0; i < count; ++i) {
+        obs_data_t *item = obs_data_array_item(array, i);
+        const auto extended = static_cast<uint32_t>(obs_data_get_int(item, "flags")) & OBS_EXT_SOURCE_FLAGS_MASK;
+        // The last entry of a name counts.
+        if (extended != 0)
+            context.savedFlags[obs_data_get_string(item, "name")] = extended;
+        else if (!context.savedFlags.empty())
+            context.savedFlags.erase(obs_data_get_string(item, "name"));
+        obs_data_release(item);
+    }
     obs_load_sources(array, loaded, &context);
 }

@@ -42,8 +42,7 @@ typedef void (*obs_load_source_progress_cb)(void *private_data);
 
 // As the stock obs_load_sources: after each source is loaded and cb has seen it, progress is
 // called (both with private_data). The extended flags saved in "flags" are set before cb runs.
-// cb and progress may be null. Until libobs has created every source, an element of the array is
-// read only by libobs, as it creates that element's source.
+// cb and progress may be null.
 OBS_EXT_API void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb,
                                   obs_load_source_progress_cb progress, void *private_data);
 #endif

@@ -51,22 +51,6 @@ public:
 
 namespace {
 
-const char *kStrayFilter = "tvc_collection_filter";
-
-// A filter type: libobs makes a filter private, so its creation signals nothing.
-void registerStrayFilter()
-{
-    obs_source_info info = {};
-    info.id = kStrayFilter;
-    info.type = OBS_SOURCE_TYPE_FILTER;
-    info.output_flags = OBS_SOURCE_VIDEO;
-    info.get_name = [](void *) { return "Stray filter"; };
-    info.create = [](obs_data_t *, obs_source_t *source) -> void * { return source; };
-    info.destroy = [](void *) {};
-    info.video_render = [](void *data, gs_effect_t *) { obs_source_skip_video_filter(static_cast<obs_source_t *>(data)); };
-    obs_register_source(&info);
-}
-
 const char *kImageModule = "/usr/lib/x86_64-linux-gnu/obs-plugins/image-source.so";
 const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
 
@@ -369,7 +353,6 @@ private slots:
         QCOMPARE(obs_open_module(&imageModule, kImageModule, kImageData), MODULE_SUCCESS);
         QVERIFY(obs_init_module(imageModule));
         tvc::test::registerTestSource("tvc_collection_kind");
-        registerStrayFilter();
         main = new RecordingBasic;
         static_cast<TVCStudioAPI *>(main->api())->setMainWindow(main);
         main->api()->obs_frontend_add_save_callback(moduleSave, &module);
@@ -1056,52 +1039,6 @@ private slots:
         known = obs_get_source_by_name("Kept known");
         QVERIFY(known);
         QVERIFY(obs_ext_source_get_flags(known) & OBS_EXT_SOURCE_FLAG_REMOVE_UNREGISTERED);
-    }
-
-    // libobs reads each element as it creates its source while the reader may still be filling
-    // the later ones; after an element whose source signals nothing (a filter's) too, every
-    // source gets all its saved settings.
-    void sourcesGetTheirWholeElements()
-    {
-        constexpr int kHeavy = 3;
-        constexpr int kKeys = 1500;
-        QJsonObject fixture = fixtureCollection([](obs_scene_t *alpha) {
-            for (int i = 0; i < kHeavy; ++i) {
-                OBSDataAutoRelease settings = obs_data_create();
-                for (int k = 0; k < kKeys; ++k)
-                    obs_data_set_int(settings, QStringLiteral("key %1").arg(k).toUtf8().constData(), i * 10000 + k);
-                OBSSourceAutoRelease source = obs_source_create(
-                    "tvc_collection_kind", QStringLiteral("Heavy %1").arg(i).toUtf8().constData(), settings, nullptr);
-                obs_scene_add(alpha, source);
-            }
-        });
-        // The filter first, the heavy elements right after it, then the rest.
-        QJsonArray sources{QJsonObject{{"id", kStrayFilter}, {"versioned_id", kStrayFilter}, {"name", "Stray"}}};
-        QJsonArray rest;
-        for (const QJsonValue &source : fixture.value("sources").toArray())
-            (source.toObject().value("name").toString().startsWith("Heavy") ? sources : rest).append(source);
-        for (const QJsonValue &source : rest)
-            sources.append(source);
-        fixture.insert("sources", sources);
-        writeJson(scenesPath("heavy"), fixture);
-
-        main->LoadSceneCollectionData(scenesPath("heavy").toUtf8().constData());
-        for (int i = 0; i < kHeavy; ++i) {
-            OBSSourceAutoRelease source = obs_get_source_by_name(QStringLiteral("Heavy %1").arg(i).toUtf8().constData());
-            QVERIFY(source);
-            OBSDataAutoRelease settings = obs_source_get_settings(source);
-            int keys = 0;
-            for (obs_data_item_t *item = obs_data_first(settings); item; obs_data_item_next(&item))
-                ++keys;
-            QCOMPARE(keys, kKeys);
-            QCOMPARE(obs_data_get_int(settings, "key 0"), i * 10000);
-            QCOMPARE(obs_data_get_int(settings, "key 1499"), i * 10000 + kKeys - 1);
-        }
-        QCOMPARE(currentSceneName(), QString("Beta"));
-        QStringList scenes;
-        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
-            scenes << entry.first;
-        QCOMPARE(scenes, sceneOrder(fixture));
     }
 
     void eventsDuringALoadCannotStartAnother()
