@@ -79,10 +79,11 @@ function(tvc_add_tests)
         get_filename_component(owner "${CMAKE_CURRENT_SOURCE_DIR}/.." ABSOLUTE)
         get_filename_component(owner "${owner}" NAME)
     endif()
-    # Under the sanitizers a program runs several times slower: its folder's test times scale,
-    # once the folder has set them.
+    # Once the folder has set its test times, a program that stands still prints its stacks
+    # before ctest ends it; under the sanitizers, which run a program several times slower, the
+    # times scale too.
     get_property(scaled DIRECTORY PROPERTY TVC_TIMEOUTS_SCALED)
-    if(TVC_SANITIZE AND NOT scaled)
+    if(NOT scaled)
         set_property(DIRECTORY PROPERTY TVC_TIMEOUTS_SCALED ON)
         cmake_language(DEFER CALL _tvc_scale_timeouts)
     endif()
@@ -208,11 +209,15 @@ endfunction()
 
 set(TVC_SANITIZE_TIMEOUT_FACTOR 3 CACHE STRING "How much longer a test may run in a sanitizer tree")
 function(_tvc_scale_timeouts)
+    set(factor 1)
+    if(TVC_SANITIZE)
+        set(factor ${TVC_SANITIZE_TIMEOUT_FACTOR})
+    endif()
     get_property(tests DIRECTORY PROPERTY TESTS)
     foreach(test IN LISTS tests)
         get_test_property(${test} TIMEOUT timeout)
         if(timeout)
-            math(EXPR timeout "${timeout} * ${TVC_SANITIZE_TIMEOUT_FACTOR}")
+            math(EXPR timeout "${timeout} * ${factor}")
             set_property(TEST ${test} PROPERTY TIMEOUT ${timeout})
             # Qt Test's own limit per function (5 minutes) follows, a sixth below the test's, so
             # that a function that stands still prints its threads' stacks before ctest ends it.
