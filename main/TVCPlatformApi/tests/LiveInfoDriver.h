@@ -1,6 +1,8 @@
 #pragma once
 // Drivers of a live-info dialog from inside its modal loop. DialogStepper ticks every 50 ms on the
-// main thread for as long as it lives. LiveInfoDriver steps its dialog: any other box that opens
+// main thread for as long as it lives; a modal widget that stays the active one for two minutes
+// (a load that never ends, steps that go round, OK that leaves it open) is closed and named, since
+// the test's own waits cannot end while its loop runs. LiveInfoDriver steps its dialog: any other box that opens
 // (but the live-end summary) is closed, unless the driver answers it, and its texts kept; after OK
 // was pressed a dialog that stays open for 30 s is rejected, and said, since it runs inside the
 // test's own wait.
@@ -23,11 +25,22 @@ class DialogStepper : public QObject {
 public:
     DialogStepper()
     {
-        connect(&m_timer, &QTimer::timeout, this, [this]() { tick(); });
+        connect(&m_timer, &QTimer::timeout, this, [this]() {
+            if (!closeStuckModal())
+                tick();
+        });
         m_timer.start(50);
     }
     int stage = 0;
     bool shot = false;
+    // How long one modal widget may stay the active one, and the one closed for it: its class
+    // and texts.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    int stuckAfterMs = 360000;
+#else
+    int stuckAfterMs = 120000;
+#endif
+    QString stuck;
 
 protected:
     virtual void tick() = 0;
@@ -54,7 +67,30 @@ protected:
     }
 
 private:
+    bool closeStuckModal()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal != m_modal) {
+            m_modal = modal;
+            m_modalSince.start();
+            return false;
+        }
+        if (!modal || m_modalSince.elapsed() <= stuckAfterMs)
+            return false;
+        stuck = QString::fromLatin1(modal->metaObject()->className()) + QStringLiteral(" at stage ")
+                + QString::number(stage) + QStringLiteral(": ") + modalTexts(modal);
+        m_modal = nullptr;
+        qWarning("test: a modal widget stayed open %d ms, closed: %s", stuckAfterMs, qUtf8Printable(stuck));
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+        return true;
+    }
+
     QTimer m_timer;
+    QPointer<QWidget> m_modal;
+    QElapsedTimer m_modalSince;
 };
 
 class LiveInfoDriver : public DialogStepper {

@@ -1,7 +1,8 @@
 // What every live-info dialog shares, under the offscreen platform: the step caption of a
 // prepare pass, the one loading overlay that follows its widget, Alt+F4 refused, a press whose
 // release was lost completed by the resolution button, the dispatch of records without a dialog,
-// and the scheduled-live notice.
+// and the scheduled-live notice; the go-live tests' dialog stepper closes a dialog that stays open.
+#include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -230,6 +231,19 @@ private slots:
                 QCOMPARE(QString::fromStdString(record.controls), QStringLiteral("Schedule Live Notice's Ok Button"));
                 QCOMPARE(QString::fromStdString(record.action), QStringLiteral("Click"));
             }
+    }
+
+    // A driver that never gets its dialog through: the dialog's loop still ends, and says which.
+    void stepperClosesADialogThatStaysOpen()
+    {
+        class Idle : public tvc::test::DialogStepper {
+            void tick() override {}
+        } stepper;
+        stepper.stuckAfterMs = 300;
+        QDialog dialog;
+        new QLabel(QStringLiteral("Loading pages"), &dialog);
+        QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+        QVERIFY2(stepper.stuck.startsWith(QStringLiteral("QDialog at stage 0: Loading pages")), qPrintable(stepper.stuck));
     }
 };
 
