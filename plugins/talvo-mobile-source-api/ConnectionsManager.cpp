@@ -50,10 +50,24 @@ ConnectionsManager *ConnectionsManager::instance()
             thread->quit();
             thread->wait();
         }, Qt::DirectConnection);
+        // A program that never quits its event loop stops the thread with its application
+        // object instead: one still running through exit would meet the statics as they go.
+        qAddPostRoutine(&ConnectionsManager::finishWithApplication);
         thread->start(QThread::InheritPriority);
         return created;
     }();
     return manager;
+}
+
+void ConnectionsManager::finishWithApplication()
+{
+    ConnectionsManager *manager = instance();
+    QThread *thread = manager->thread();
+    if (!thread->isRunning())
+        return;
+    QMetaObject::invokeMethod(manager, &ConnectionsManager::onAppQuit, Qt::BlockingQueuedConnection);
+    thread->quit();
+    thread->wait();
 }
 
 ConnectionsManager::ConnectionsManager(QObject *parent) : QObject(parent)

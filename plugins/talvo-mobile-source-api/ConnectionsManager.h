@@ -146,6 +146,8 @@ public slots:
     void onAppQuit();
 
 private:
+    // The process-wide manager's thread stopped as at a quit, when it still runs.
+    static void finishWithApplication();
     ClientInfoPtr clientBySocket(QObject *socket) const;
     void onClientMsgCome(QTcpSocket *socket);
     void onClientError(QTcpSocket *socket);

@@ -3,9 +3,11 @@
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
+#include "TestPaths.h"
 
 #include <QHostAddress>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
 #include <QThread>
@@ -265,6 +267,18 @@ private slots:
         phone.socket.write(header);
         QVERIFY(phone.waitClosed());
         emit m_manager->sigRemoveServer("bad");
+    }
+
+    // A program whose event loop never quits (a test program) still has the process-wide
+    // manager's thread finish its work before the application object is gone, not in exit.
+    void threadEndsWithTheApplicationObject()
+    {
+        QProcess probe;
+        probe.start(tvc::test::treePath(TVC_MOBILE_API_EXIT_PROBE), QStringList());
+        QVERIFY(probe.waitForFinished(30000));
+        QCOMPARE(probe.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(probe.exitCode(), 0);
+        QCOMPARE(probe.readAllStandardOutput(), QByteArray("queued work done\napplication object gone\n"));
     }
 };
 
