@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tvc::test {
 
 class FacebookDialogDriver : public DialogStepper {
@@ -42,15 +44,15 @@ private:
         if (!view)
             return;
         // The patience counts while the dialog waits for the driver: not while it loads, and
-        // again from each step.
-        if (!m_open.isValid() || view->getIsLoading() || stage != m_timedStage) {
+        // again from each step forward (a menu pressed again is the same step).
+        if (!m_open.isValid() || view->getIsLoading() || stage > m_timedStage) {
             m_open.start();
-            m_timedStage = stage;
+            m_timedStage = std::max(m_timedStage, stage);
         }
         if (view->getIsLoading())
             return;
         if (m_open.elapsed() > kGoLivePatienceMs && stage < 3) {
-            failure = QStringLiteral("the dialog stayed open at stage %1").arg(stage);
+            failure = QStringLiteral("the dialog stayed open at stage %1 (the page menu pressed %2 times)").arg(stage).arg(m_presses);
             view->reject();
             return;
         }
@@ -78,6 +80,7 @@ private:
             // The page combo's press loads the pages into its menu, which runs a loop of its own:
             // pressed from the event queue, so this driver goes on meanwhile.
             m_menuClosed = false;
+            ++m_presses;
             QTimer::singleShot(0, view->secondCombo(), [self = QPointer<FacebookDialogDriver>(this), view]() {
                 emit view->secondCombo()->pressed();
                 if (self)
@@ -115,6 +118,7 @@ private:
     QElapsedTimer m_open;
     int m_timedStage = 0;
     bool m_menuClosed = false;
+    int m_presses = 0;
     QString m_screenshot;
     int m_target;
     int m_second;
