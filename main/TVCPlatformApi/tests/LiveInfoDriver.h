@@ -2,10 +2,10 @@
 // Drivers of a live-info dialog from inside its modal loop. DialogStepper ticks every 50 ms on the
 // main thread for as long as it lives; a modal widget that stays the active one for two minutes
 // (a load that never ends, steps that go round, OK that leaves it open) is closed and named, since
-// the test's own waits cannot end while its loop runs. LiveInfoDriver steps its dialog: any other box that opens
-// (but the live-end summary) is closed, unless the driver answers it, and its texts kept; after OK
-// was pressed a dialog that stays open for 30 s is rejected, and said, since it runs inside the
-// test's own wait.
+// the test's own waits cannot end while its loop runs. LiveInfoDriver steps its dialog: any other
+// box that opens (but the live-end summary) is closed, unless the driver answers it, and its texts
+// kept; after OK was pressed a dialog that stays open for 30 s is rejected, and said, since it runs
+// inside the test's own wait.
 
 #include <QApplication>
 #include <QDialog>

@@ -243,7 +243,8 @@ private slots:
         QDialog dialog;
         new QLabel(QStringLiteral("Loading pages"), &dialog);
         QCOMPARE(dialog.exec(), int(QDialog::Rejected));
-        QVERIFY2(stepper.stuck.startsWith(QStringLiteral("QDialog at stage 0: Loading pages")), qPrintable(stepper.stuck));
+        QVERIFY2(stepper.stuck.startsWith(QStringLiteral("QDialog at stage 0: Loading pages")),
+                 qPrintable(stepper.stuck));
     }
 };
 

@@ -52,7 +52,9 @@ private:
         if (view->getIsLoading())
             return;
         if (m_open.elapsed() > kGoLivePatienceMs && stage < 3) {
-            failure = QStringLiteral("the dialog stayed open at stage %1 (the page menu pressed %2 times)").arg(stage).arg(m_presses);
+            failure = QStringLiteral("the dialog stayed open at stage %1 (the page menu pressed %2 times)")
+                          .arg(stage)
+                          .arg(m_presses);
             view->reject();
             return;
         }
