@@ -192,9 +192,13 @@ private slots:
     void endOfClip()
     {
         QFETCH(bool, clearAtEnd);
-        obs_sceneitem_t *item = addMedia("Short", shortTone, true, clearAtEnd);
+        // The long clip taken to its last second once the bar shows it: a short one can end
+        // before a loaded machine shows the bar, and a clip that clears at its end hides it.
+        obs_sceneitem_t *item = addMedia("Clip", longTone, true, clearAtEnd);
         stage.select({item});
         QTRY_VERIFY_WITH_TIMEOUT(shown(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(playButton()->property("playing").toBool(), 20000);
+        obs_source_media_set_time(obs_sceneitem_get_source(item), 199000);
         QTRY_COMPARE_WITH_TIMEOUT(stateOf(item), OBS_MEDIA_STATE_ENDED, 30000);
         if (clearAtEnd) {
             QTRY_VERIFY(!shown());
@@ -202,7 +206,7 @@ private slots:
         }
         // The end and the state change arrive in either order; the restart display stays.
         QTRY_COMPARE(text("timerLabel"), QStringLiteral("00:00:00"));
-        QCOMPARE(text("durationLabel"), QStringLiteral("00:00:02"));
+        QCOMPARE(text("durationLabel"), QStringLiteral("00:03:20"));
         QVERIFY(shown());
         QTRY_VERIFY(!playButton()->property("playing").toBool());
         // A click after the end starts it again.
