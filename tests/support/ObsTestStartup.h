@@ -3,6 +3,7 @@
 // first), with a module configuration folder in the test's temporary root; stop() shuts libobs
 // down and closes the display. Programs that use it link X11.
 
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include <QDir>
@@ -32,8 +33,7 @@ public:
 
     void stop()
     {
-        if (obs_initialized())
-            obs_shutdown();
+        shutdownObs();
         if (m_display)
             XCloseDisplay(m_display);
         m_display = nullptr;

@@ -4,6 +4,7 @@
 
 #include "HostObs.h"
 #include "LogCapture.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "WebViewTestSupport.h"
 
@@ -72,7 +73,7 @@ void tst_init_hostmodule::cleanupLeavesHostObs()
     tvc_qapp_deconstruct();
     QVERIFY(!newBrowserWidget(Params(), {}));
     QVERIFY(obs_initialized());
-    obs_shutdown();
+    tvc::test::shutdownObs();
 }
 
 TVC_TEST_MAIN_APP(tvc::test::WebViewTestApp, tst_init_hostmodule)

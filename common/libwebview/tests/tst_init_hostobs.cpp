@@ -4,6 +4,7 @@
 
 #include "HostObs.h"
 #include "HttpTestServer.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 #include "WebViewTestSupport.h"
 
@@ -71,7 +72,7 @@ void tst_init_hostobs::cleanupLeavesHostObs()
     tvc_qapp_deconstruct();
     QVERIFY(!newBrowserWidget(Params(), {}));
     QVERIFY(obs_initialized());
-    obs_shutdown();
+    tvc::test::shutdownObs();
 }
 
 TVC_TEST_MAIN_APP(tvc::test::WebViewTestApp, tst_init_hostobs)

@@ -139,7 +139,7 @@ private slots:
         obs_watermark_update(nullptr);
         obs_set_output_source(0, nullptr);
         m_colour = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
         m_nginx.kill();
     }
 

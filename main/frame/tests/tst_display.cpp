@@ -146,7 +146,7 @@ private slots:
         tvc::test::registerTestSource("tvc_plain_kind", OBS_ICON_TYPE_UNKNOWN);
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void createdOnceExposed()
     {

@@ -403,7 +403,7 @@ private slots:
         scene = nullptr;
         sceneSource = nullptr;
         obs_set_output_source(0, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

@@ -89,7 +89,7 @@ private slots:
     {
         delete main;
         frame.reset();
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void phoneLostWhileStreamingIsToast()

@@ -118,7 +118,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("text-freetype2"));
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     // A colour and a text source's window draw their form (saved for a look when
     // TVC_SCREENSHOT_DIR names a folder).

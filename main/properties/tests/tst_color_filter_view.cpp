@@ -6,6 +6,7 @@
 #include "FiltersTestSupport.h"
 #include "HttpTestServer.h"
 #include "LogCapture.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "TVCApp.h"
@@ -114,7 +115,7 @@ private slots:
     void cleanupTestCase()
     {
         filter = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

@@ -4,6 +4,7 @@
 
 #include "FiltersTestSupport.h"
 #include "LogCapture.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "TVCApp.h"
@@ -161,7 +162,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

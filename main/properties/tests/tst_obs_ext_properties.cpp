@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "obs-ext.h"
 
 #include "TestEnvironment.h"
@@ -41,7 +42,7 @@ class tst_obs_ext_properties : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(TVCApp::StartupOBS("en-US", nullptr)); }
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void stockKindsMapToTheStudioNumbers_data()
     {

@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "TVCPropertiesView.h"
 #include "AddToListDialog.h"
 #include "EditableItemDialog.h"
@@ -93,7 +94,7 @@ private slots:
         // The studio's frontend object, through which kinds reach the picker and the SVG loader.
         QVERIFY(TVCStudioAPI::Create(nullptr));
     }
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void buttonGroupNamesButtonsAndRebuildsWhenTheClickAsks_data()
     {

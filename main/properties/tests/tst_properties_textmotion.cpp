@@ -2,6 +2,7 @@
 // colour and motion groups, over a list the test builds and the settings it gives.
 
 #include "ITextMotionTemplateHelper.h"
+#include "ObsTestVideo.h"
 #include "TVCPropertiesView.h"
 #include "TVCPropertiesView_TextMotion.h"
 #include "WidgetInfo.h"
@@ -118,7 +119,7 @@ class tst_properties_textmotion : public QObject {
 
 private slots:
     void initTestCase() { QVERIFY(TVCApp::StartupOBS("en-US", nullptr)); }
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void textEditsStoreTrimmedTextsAndEnableOk()
     {

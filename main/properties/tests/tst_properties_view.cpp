@@ -117,7 +117,7 @@ private slots:
         QVERIFY(tvc::test::loadStockModule("obs-ffmpeg"));
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void everyKindBuildsItsRows()
     {

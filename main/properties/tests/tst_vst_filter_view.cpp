@@ -3,6 +3,7 @@
 // query on reopening, the interface button and Defaults.
 
 #include "FiltersTestSupport.h"
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "TVCApp.h"
@@ -125,7 +126,7 @@ private slots:
     void cleanupTestCase()
     {
         filter = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

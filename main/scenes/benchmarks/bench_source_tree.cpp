@@ -110,6 +110,6 @@ int main(int argc, char **argv)
         delete tree;
         g_tree = nullptr;
     }
-    obs_shutdown();
+    tvc::test::shutdownObs();
     return 0;
 }

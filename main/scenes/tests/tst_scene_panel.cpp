@@ -116,7 +116,7 @@ private slots:
     void cleanupTestCase()
     {
         registry()->deleteAllData();
-        obs_shutdown();
+        tvc::test::shutdownObs();
         QDir::setCurrent(m_previousFolder);
     }
 

@@ -1,5 +1,6 @@
 // The source and filter type catalogue over real libobs and its stock modules, and the entry
 // widget of the add-source menu.
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "FilterTypeList.h"
@@ -60,7 +61,7 @@ private slots:
             QVERIFY2(tvc::test::loadStockModule(module), module);
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     // Runs first: no type of the system's own is registered yet.
     void stockGroupOverLinuxTypes()

@@ -1,5 +1,6 @@
 // Browser docks, the browser panels' cookie stores and the modal browser view on the real browser
 // plug-in, with pages from a loopback server, beside a main window over a real libobs.
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "TVCBrowserPanels.h"
@@ -167,7 +168,7 @@ private slots:
         QVERIFY(!dockCookieManager);
         delete cef;
         cef = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     // A missing id is drawn, formatted "%16llX" and saved at once; a stored one stays, blanks too.

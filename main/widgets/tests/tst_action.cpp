@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "HttpTestServer.h"
@@ -91,7 +92,7 @@ private slots:
                                           static_cast<obs_icon_type>(iconType));
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     // Runs first: the two start-up queues.
     void recordsWaitForStartUpInOrder()

@@ -109,7 +109,7 @@ private slots:
         delete main;
         main = nullptr;
         obs_set_output_source(0, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "ObsTestSource.h"
@@ -29,7 +30,7 @@ private slots:
         tvc::test::registerTestSource("tvc_stream_probe");
     }
 
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
 
     void sceneAndItemTravelByName()
     {

@@ -333,6 +333,6 @@ int main(int argc, char **argv)
 
     g_main->ClearSceneData();
     delete g_main;
-    obs_shutdown();
+    tvc::test::shutdownObs();
     return 0;
 }

@@ -185,6 +185,6 @@ int main(int argc, char **argv)
     obs_volmeter_detach_source(g_volmeter);
     obs_volmeter_destroy(g_volmeter);
     stereo = nullptr;
-    obs_shutdown();
+    tvc::test::shutdownObs();
     return 0;
 }

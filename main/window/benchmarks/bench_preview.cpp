@@ -267,6 +267,6 @@ int main(int argc, char **argv)
     sceneSource = nullptr;
     delete host;
     obs_set_output_source(0, nullptr);
-    obs_shutdown();
+    tvc::test::shutdownObs();
     return 0;
 }

@@ -115,7 +115,7 @@ private slots:
     {
         obs_volmeter_destroy(volmeter);
         obs_set_output_source(1, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void barGeometry_data()

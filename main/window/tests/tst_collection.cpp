@@ -372,7 +372,7 @@ private slots:
         QCOMPARE(scenes, 0);
         for (uint32_t channel = 1; channel <= 6; ++channel)
             obs_set_output_source(channel, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

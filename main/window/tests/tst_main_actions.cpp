@@ -79,7 +79,7 @@ private slots:
     {
         m_catcher.reset();
         delete m_frame;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init() { m_catcher->urls.clear(); }

@@ -120,7 +120,7 @@ private slots:
     {
         delete menu;
         delete frame;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void formHasItsObjects_data()

@@ -243,7 +243,7 @@ private slots:
         for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
             obs_set_output_source(channel, nullptr);
         scene = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
         pulse.stop();
     }
 

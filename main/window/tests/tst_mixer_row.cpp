@@ -149,7 +149,7 @@ private slots:
         main = nullptr;
         for (uint32_t channel = 0; channel < MAX_CHANNELS; ++channel)
             obs_set_output_source(channel, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
         pulse.stop();
     }
 

@@ -277,7 +277,7 @@ private slots:
         if (!obs_initialized())
             return;
         obs_set_output_source(0, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

@@ -74,7 +74,7 @@ private slots:
     void cleanupTestCase()
     {
         delete main;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void oneWindowAtATimeAndARefusedCloseKeepsIt()

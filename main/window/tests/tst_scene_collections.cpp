@@ -151,7 +151,7 @@ private slots:
     void cleanupTestCase()
     {
         delete main;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void fileNames_data()

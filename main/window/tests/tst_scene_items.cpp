@@ -158,7 +158,7 @@ private slots:
         itemSignals.clear();
         delete main;
         main = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void init()

@@ -233,7 +233,7 @@ private slots:
         main->ClearSceneData();
         delete main;
         main = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
         QDir::setCurrent(m_previousFolder);
     }
 

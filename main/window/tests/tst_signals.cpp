@@ -144,7 +144,7 @@ private slots:
         probe = nullptr;
         for (int channel = 0; channel < MAX_CHANNELS; ++channel)
             obs_set_output_source(channel, nullptr);
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void cleanup() { probe->calls.clear(); }

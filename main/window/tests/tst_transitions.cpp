@@ -228,7 +228,7 @@ private slots:
         TVCAppTestAccess::setMainWindow(nullptr);
         delete main;
         main = nullptr;
-        obs_shutdown();
+        tvc::test::shutdownObs();
     }
 
     void defaultTransitionsAreTheOnesWithoutProperties()

@@ -1,6 +1,7 @@
 // Which outside module registered a source type: a module copied into a folder of its own,
 // loaded through the filtered load, names its file for its type; libobs's and unknown types name
 // none.
+#include "ObsTestVideo.h"
 #include "obs-ext.h"
 
 #include "TestEnvironment.h"
@@ -38,7 +39,7 @@ private slots:
     void cleanupTestCase()
     {
         if (obs_initialized())
-            obs_shutdown();
+            tvc::test::shutdownObs();
         if (m_display)
             XCloseDisplay(m_display);
     }

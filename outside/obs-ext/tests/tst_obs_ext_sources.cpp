@@ -124,7 +124,7 @@ private slots:
     void cleanupTestCase()
     {
         if (obs_initialized())
-            obs_shutdown();
+            tvc::test::shutdownObs();
         if (m_display)
             XCloseDisplay(m_display);
     }

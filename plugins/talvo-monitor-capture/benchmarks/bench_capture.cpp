@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     printf("capturing %dx%d\n", g_width, g_height);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    obs_shutdown();
+    tvc::test::shutdownObs();
     XFreeGC(g_display, g_gc);
     XCloseDisplay(g_display);
     return 0;

@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     tvc::test::resetTestVideo(kWidth, kHeight);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    obs_shutdown();
+    tvc::test::shutdownObs();
     XCloseDisplay(display);
     return 0;
 }

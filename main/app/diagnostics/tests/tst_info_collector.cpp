@@ -246,7 +246,7 @@ private slots:
         QVERIFY(obs_startup("en-US", nullptr, nullptr));
         registerTypes();
     }
-    void cleanupTestCase() { obs_shutdown(); }
+    void cleanupTestCase() { tvc::test::shutdownObs(); }
     // Released sources leave libobs's lists only once its destroy queue has run.
     void cleanup() { obs_wait_for_destroy_queue(); }
 

@@ -1,3 +1,4 @@
+#include "ObsTestVideo.h"
 #include "TestEnvironment.h"
 
 #include "TVCGetPropertiesThread.h"
@@ -130,7 +131,7 @@ private slots:
     }
     void cleanupTestCase()
     {
-        obs_shutdown();
+        tvc::test::shutdownObs();
         base_set_log_handler(nullptr, nullptr);
     }
 
