@@ -5,6 +5,8 @@
 #include <obs.h>
 #include <obs.hpp>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace tvc::test {
@@ -62,16 +64,40 @@ inline bool libobsHoldsAnySource()
     return any;
 }
 
+// Whether libobs still holds a source that was removed: on its way to its destruction, or held by
+// what the program still keeps.
+inline bool libobsHoldsRemovedSource()
+{
+    bool any = false;
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *source) {
+            if (!obs_source_removed(source))
+                return true;
+            *static_cast<bool *>(param) = true;
+            return false;
+        },
+        &any);
+    return any;
+}
+
 // Shuts libobs down once the sources released before have gone. libobs destroys them on a thread
-// of its own, and obs_shutdown beside that destruction trips an assertion in libobs's arrays (a
-// scene's items unregistering their hotkeys while the shutdown frees them).
+// of its own, and obs_shutdown beside that destruction trips an assertion in libobs's arrays or
+// frees twice (a scene's items unregistering their hotkeys while the shutdown frees them). The
+// destruction queue can stand empty while removed sources are still on their way to it, so the
+// wait lasts until none is left, or a few seconds for a source the program itself still holds.
 inline void shutdownObs()
 {
     // A test whose start failed still runs its clean-up: nothing to shut down then.
     if (!obs_initialized())
         return;
-    // A destruction may release further sources: wait until the queue stays empty.
-    while (obs_wait_for_destroy_queue()) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    for (;;) {
+        // A destruction may release further sources: wait until the queue stays empty.
+        while (obs_wait_for_destroy_queue()) {
+        }
+        if (!libobsHoldsRemovedSource() || std::chrono::steady_clock::now() > until)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     obs_shutdown();
 }
