@@ -167,10 +167,15 @@ void makeCollection(const std::string &folder)
     g_main->Save(g_collection.c_str());
 }
 
-// A bare libobs load of the array; the loaded sources stay held, as the studio's views hold them,
-// until they are removed after the measurement.
-double bareLoadSeconds(obs_data_array_t *sources, ThreadUsage *usage)
+// A bare libobs load of the collection's sources, parsed by libobs's own reader before the clock
+// starts, as a load from the file parses them: a load sets libobs's defaults (volume, balance,
+// mixers, enabled...) in the elements it reads, so an array loaded before would hand a round
+// elements that an earlier round filled. The loaded sources stay held, as the studio's views
+// hold them, until they are removed after the measurement.
+double bareLoadSeconds(ThreadUsage *usage)
 {
+    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
+    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
     // libobs's signals reach no studio handler meanwhile.
     g_main->DisconnectTVCCallbacks();
     std::vector<OBSSource> held;
@@ -212,7 +217,7 @@ void BM_CollectionFile(benchmark::State &state)
         save += secondsSince(start);
 
         removeEverything();
-        bare += bareLoadSeconds(sources, &bareUsage);
+        bare += bareLoadSeconds(&bareUsage);
         // The reported time is the studio's load.
         state.SetIterationTime(loadTime);
     }
@@ -263,8 +268,6 @@ void BM_CollectionSwitch(benchmark::State &state)
         entries[i].setProperty("file_name", QString::fromStdString(files[i]));
         entries[i].setProperty("name", QString::fromUtf8(names[i]));
     }
-    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
-    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
     double studio = 0;
     double bare = 0;
     ThreadUsage studioUsage;
@@ -279,7 +282,7 @@ void BM_CollectionSwitch(benchmark::State &state)
         studioUsage += before;
 
         removeEverything();
-        bare += bareLoadSeconds(sources, &bareUsage);
+        bare += bareLoadSeconds(&bareUsage);
 
         // Back to A for the next round, untimed.
         config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
