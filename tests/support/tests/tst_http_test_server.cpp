@@ -725,7 +725,13 @@ void HttpTestServerTest::streamsLargeBodyWithFlatMemory()
     QVERIFY(matches);
     qInfo("streamed %lld MiB in %lld ms (%lld MiB/s), resident growth %lld KiB", size >> 20, ms,
           (size >> 20) * 1000 / ms, peak - before);
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed blocks in its quarantine (256 MiB by default): the resident size
+    // grows with what the client read and let go, whatever the server holds.
+    Q_UNUSED(peak)
+#else
     QVERIFY2(peak - before < 24 * 1024, "the body was held in memory");
+#endif
 }
 
 void HttpTestServerTest::servesManySmallRequests()
