@@ -308,7 +308,11 @@ int main(int argc, char **argv)
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
     tvcQuietObsLog();
-    if (!obs_startup("en-US", nullptr, nullptr) || tvc::test::resetTestVideo() != OBS_VIDEO_SUCCESS)
+    // Audio as the studio sets it: without it libobs's wait for its destruction queue, which a
+    // switch's clearing makes, returns at once instead of waiting for a video and an audio tick.
+    const obs_audio_info audio = {48000, SPEAKERS_STEREO};
+    if (!obs_startup("en-US", nullptr, nullptr) || !obs_reset_audio(&audio)
+        || tvc::test::resetTestVideo() != OBS_VIDEO_SUCCESS)
         return 1;
     obs_module_t *module = nullptr;
     if (obs_open_module(&module, kImageModule, kImageData) != MODULE_SUCCESS || !obs_init_module(module))
