@@ -16,6 +16,7 @@
 #include "obs-ext-camera.h"
 #include "obs-ext-capture.h"
 #include "TestPaths.h"
+#include "TestWait.h"
 #include "TestWindowWait.h"
 
 #include <QCheckBox>
@@ -33,6 +34,7 @@
 #include <graphics/graphics.h>
 
 #include <atomic>
+#include <cstring>
 #include <map>
 
 class TVCAppTestAccess {
@@ -125,6 +127,21 @@ QStringList sorted(QStringList keys)
 {
     keys.sort();
     return keys;
+}
+
+// Whether libobs still holds a camera, released ones on their way to destruction included.
+bool anyCameraAlive()
+{
+    bool alive = false;
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *source) {
+            if (std::strcmp(obs_source_get_id(source), "dshow_input") != 0)
+                return true;
+            *static_cast<bool *>(param) = true;
+            return false;
+        },
+        &alive);
+    return alive;
 }
 
 const std::vector<OBSData> &commandsOf(obs_source_t *source)
@@ -349,8 +366,10 @@ private slots:
         QVERIFY(stage.main->Save(file.toUtf8().constData()));
 
         tvc_set_laboratory_status(TVCNetUrlValues::LABORATORY_NEW_BEAUTY_EFFECT_ID_ACT, laboratoryOn);
-        // The saved cameras go before the collection comes back.
+        // The saved cameras go before the collection comes back: libobs destroys them on a thread
+        // of its own, and one still there would be counted with the loaded camera of its name.
         stage.clearScenes();
+        QVERIFY(tvc::test::waitFor([] { return !anyCameraAlive(); }));
         g_commands.clear();
         stage.main->LoadSceneCollectionData(file.toUtf8().constData());
         OBSSourceAutoRelease on = obs_get_source_by_name("Cam on");
