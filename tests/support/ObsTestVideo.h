@@ -50,34 +50,33 @@ inline void emptyTestScene(obs_scene_t *scene)
         obs_sceneitem_remove(item);
 }
 
-// Whether libobs still holds any source: released ones go on a thread of libobs's own, some time
-// after their last release.
-inline bool libobsHoldsAnySource()
+// Whether libobs still holds a source that matches: released ones go on a thread of libobs's
+// own, some time after their last release.
+inline bool libobsHoldsSource(bool (*matches)(obs_source_t *))
 {
-    bool any = false;
-    obs_enum_all_sources(
-        [](void *param, obs_source_t *) {
-            *static_cast<bool *>(param) = true;
-            return false;
-        },
-        &any);
-    return any;
-}
-
-// Whether libobs still holds a source that was removed: on its way to its destruction, or held by
-// what the program still keeps.
-inline bool libobsHoldsRemovedSource()
-{
-    bool any = false;
+    struct Search {
+        bool (*matches)(obs_source_t *);
+        bool found;
+    } search{matches, false};
     obs_enum_all_sources(
         [](void *param, obs_source_t *source) {
-            if (!obs_source_removed(source))
-                return true;
-            *static_cast<bool *>(param) = true;
-            return false;
+            auto *search = static_cast<Search *>(param);
+            search->found = search->matches(source);
+            return !search->found;
         },
-        &any);
-    return any;
+        &search);
+    return search.found;
+}
+
+inline bool libobsHoldsAnySource()
+{
+    return libobsHoldsSource([](obs_source_t *) { return true; });
+}
+
+// A removed source is on its way to its destruction, or held by what the program still keeps.
+inline bool libobsHoldsRemovedSource()
+{
+    return libobsHoldsSource([](obs_source_t *source) { return obs_source_removed(source); });
 }
 
 // Shuts libobs down once the sources released before have gone. libobs destroys them on a thread

@@ -129,19 +129,9 @@ QStringList sorted(QStringList keys)
     return keys;
 }
 
-// Whether libobs still holds a camera, released ones on their way to destruction included.
-bool anyCameraAlive()
+bool isCamera(obs_source_t *source)
 {
-    bool alive = false;
-    obs_enum_all_sources(
-        [](void *param, obs_source_t *source) {
-            if (std::strcmp(obs_source_get_id(source), "dshow_input") != 0)
-                return true;
-            *static_cast<bool *>(param) = true;
-            return false;
-        },
-        &alive);
-    return alive;
+    return std::strcmp(obs_source_get_id(source), "dshow_input") == 0;
 }
 
 const std::vector<OBSData> &commandsOf(obs_source_t *source)
@@ -369,7 +359,7 @@ private slots:
         // The saved cameras go before the collection comes back: libobs destroys them on a thread
         // of its own, and one still there would be counted with the loaded camera of its name.
         stage.clearScenes();
-        QVERIFY(tvc::test::waitFor([] { return !anyCameraAlive(); }));
+        QVERIFY(tvc::test::waitFor([] { return !tvc::test::libobsHoldsSource(isCamera); }));
         g_commands.clear();
         stage.main->LoadSceneCollectionData(file.toUtf8().constData());
         OBSSourceAutoRelease on = obs_get_source_by_name("Cam on");
