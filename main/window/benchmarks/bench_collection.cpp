@@ -1,5 +1,6 @@
-// The collection reader of the main window against a bare libobs load of the same sources, and
-// its writer, on 20 scenes of 10 colour and image sources each; the ratios come in one run.
+// The collection reader of the main window against a bare libobs load of the same sources, its
+// switch between two files against a bare libobs switch (and load), and its writer, on 20 scenes
+// of 10 colour and image sources each; the ratios come in one run.
 // Needs an X display (libobs's OpenGL) and the stock image-source module. TVC_BENCH_ROUNDS sets
 // the rounds of each (default 20), e.g. for a profile.
 
@@ -121,6 +122,26 @@ void waitForRemovedSources()
     }
 }
 
+// libobs's wait for its destruction queue, which ends a switch's clearing, first waits for the
+// next video tick, so a switch takes longer the further its wait is from the next tick. A user's
+// click lands anywhere in the frame: each round of both switches starts a set share of the
+// frame after a tick (the same shares for both sides, in turn), not wherever the work before it
+// left the video thread.
+void startAtFramePhase(int round)
+{
+    constexpr int kPhases = 10;
+    obs_video_info video{};
+    if (!obs_get_video_info(&video) || !video.fps_num)
+        return;
+    obs_queue_task(OBS_TASK_GRAPHICS, noTask, nullptr, true);
+    const double frame = static_cast<double>(video.fps_den) / video.fps_num;
+    const auto until = std::chrono::steady_clock::now()
+                       + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                           std::chrono::duration<double>(frame * (round % kPhases) / kPhases));
+    while (std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
 void removeEverything()
 {
     g_main->ClearSceneData();
@@ -167,6 +188,27 @@ void makeCollection(const std::string &folder)
     g_main->Save(g_collection.c_str());
 }
 
+// A collection file's sources array, parsed by libobs's own reader.
+OBSDataArrayAutoRelease parsedSources(const std::string &path)
+{
+    OBSDataAutoRelease file = obs_data_create_from_json_file(path.c_str());
+    return obs_data_get_array(file, "sources");
+}
+
+void loadHeld(obs_data_array_t *sources, std::vector<OBSSource> *held)
+{
+    obs_load_sources(
+        sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
+        held);
+}
+
+void removeHeld(std::vector<OBSSource> *held)
+{
+    for (const OBSSource &source : *held)
+        obs_source_remove(source);
+    held->clear();
+}
+
 // A bare libobs load of the collection's sources, parsed by libobs's own reader before the clock
 // starts, as a load from the file parses them: a load sets libobs's defaults (volume, balance,
 // mixers, enabled...) in the elements it reads, so an array loaded before would hand a round
@@ -174,21 +216,42 @@ void makeCollection(const std::string &folder)
 // hold them, until they are removed after the measurement.
 double bareLoadSeconds(ThreadUsage *usage)
 {
-    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
-    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
+    OBSDataArrayAutoRelease sources = parsedSources(g_collection);
     // libobs's signals reach no studio handler meanwhile.
     g_main->DisconnectTVCCallbacks();
     std::vector<OBSSource> held;
     const ThreadUsage before = ThreadUsage::now();
     const auto start = std::chrono::steady_clock::now();
-    obs_load_sources(
-        sources, [](void *param, obs_source_t *source) { static_cast<std::vector<OBSSource> *>(param)->emplace_back(source); },
-        &held);
+    loadHeld(sources, &held);
     const double seconds = secondsSince(start);
     *usage += before;
-    for (const OBSSource &source : held)
-        obs_source_remove(source);
-    held.clear();
+    removeHeld(&held);
+    waitForRemovedSources();
+    g_main->ConnectTVCCallbacks();
+    return seconds;
+}
+
+// A bare libobs switch between the same two files: the first one's sources loaded untimed, then
+// removed and let go, libobs's destruction queue waited for (as a switch must before the next
+// collection's devices open, and as the studio's clearing does), then the second one's sources
+// loaded, parsed before the clock starts.
+double bareSwitchSeconds(const std::string &from, const std::string &to, int round, ThreadUsage *usage)
+{
+    OBSDataArrayAutoRelease first = parsedSources(from);
+    OBSDataArrayAutoRelease next = parsedSources(to);
+    g_main->DisconnectTVCCallbacks();
+    std::vector<OBSSource> held;
+    loadHeld(first, &held);
+    startAtFramePhase(round);
+    const ThreadUsage before = ThreadUsage::now();
+    const auto start = std::chrono::steady_clock::now();
+    removeHeld(&held);
+    while (obs_wait_for_destroy_queue()) {
+    }
+    loadHeld(next, &held);
+    const double seconds = secondsSince(start);
+    *usage += before;
+    removeHeld(&held);
     waitForRemovedSources();
     g_main->ConnectTVCCallbacks();
     return seconds;
@@ -196,8 +259,7 @@ double bareLoadSeconds(ThreadUsage *usage)
 
 void BM_CollectionFile(benchmark::State &state)
 {
-    OBSDataAutoRelease file = obs_data_create_from_json_file(g_collection.c_str());
-    OBSDataArrayAutoRelease sources = obs_data_get_array(file, "sources");
+    OBSDataArrayAutoRelease sources = parsedSources(g_collection);
     double studio = 0;
     double bare = 0;
     double save = 0;
@@ -234,8 +296,8 @@ void BM_CollectionFile(benchmark::State &state)
 
 // ---- switching between two such collections of the scenes folder from their menu entries
 // ("Apply": the current one goes, the other is loaded and the menu rebuilt) against a bare load
-// of the same sources. Saving is held here, as before start-up ends, so the switch's save is not
-// timed.
+// of the same sources and a bare switch between the same files. Saving is held here, as before
+// start-up ends, so the switch's save is not timed.
 void BM_CollectionSwitch(benchmark::State &state)
 {
     if (!App()->GlobalConfig() && !(MakeUserDirs() && App()->InitGlobalConfig())) {
@@ -270,10 +332,14 @@ void BM_CollectionSwitch(benchmark::State &state)
     }
     double studio = 0;
     double bare = 0;
+    double bareSwitch = 0;
     ThreadUsage studioUsage;
     ThreadUsage bareUsage;
+    ThreadUsage bareSwitchUsage;
+    int round = 0;
     for (auto _ : state) {
         // From A, loaded, to B: the studio clears A, then loads B.
+        startAtFramePhase(round);
         const ThreadUsage before = ThreadUsage::now();
         auto start = std::chrono::steady_clock::now();
         g_main->ApplySceneCollection(&entries[1]);
@@ -283,6 +349,8 @@ void BM_CollectionSwitch(benchmark::State &state)
 
         removeEverything();
         bare += bareLoadSeconds(&bareUsage);
+        bareSwitch += bareSwitchSeconds(files[0], files[1], round, &bareSwitchUsage);
+        ++round;
 
         // Back to A for the next round, untimed.
         config_set_string(App()->GlobalConfig(), "Basic", "SceneCollection", names[0]);
@@ -296,8 +364,11 @@ void BM_CollectionSwitch(benchmark::State &state)
     state.counters["switch_ms"] = studio / rounds * 1000;
     state.counters["bare_load_ms"] = bare / rounds * 1000;
     state.counters["switch_ratio"] = studio / bare;
+    state.counters["bare_switch_ms"] = bareSwitch / rounds * 1000;
+    state.counters["switch_to_bare_switch"] = studio / bareSwitch;
     reportUsage(state, "switch", studioUsage);
     reportUsage(state, "bare", bareUsage);
+    reportUsage(state, "bare_switch", bareSwitchUsage);
 }
 
 } // namespace
