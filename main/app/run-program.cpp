@@ -15,6 +15,7 @@
 #include "TVCLaunchWizardView.h"
 #include "TVCLauncherHandle.h"
 #include "channels-launcher.h"
+#include "NativeSiblings.h"
 #include "PluginPreloader.h"
 #include "load-library-hooks.h"
 #include "WakeupThread.h"
@@ -228,6 +229,8 @@ int run_program(int argc, char *argv[])
     bool profilerScopeOpen = true;
 
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
+    // The main view's bars and docks get their own native windows once it has been painted.
+    tvc::widgets::holdNativeSiblings();
     // No Qt::AA_ShareOpenGLContexts: the share context that Qt WebEngine draws through is made by
     // libwebview when the browser engine first starts, not by every start.
     QCoreApplication::addLibraryPath(QStringLiteral("."));

@@ -5,6 +5,7 @@
 #include "CollectionFileReader.h"
 #include "GlxWarmup.h"
 #include "LoginUserInfo.h"
+#include "NativeSiblings.h"
 #include "Registry.h"
 #include "TVCAction.h"
 #include "TVCApplication.h"
@@ -1187,6 +1188,12 @@ bool TVCBasic::TVCInit()
     RestoreDocks();
 
     TVCApplication *app = TVCApplication::Get();
+    // The bars and docks the start left alien get their native windows once the view is shown
+    // and painted.
+    QWidget *shownView = app ? app->GetMainView() : nullptr;
+    startAfterFirstShow(this, shownView, [shownView = QPointer<QWidget>(shownView)]() {
+        tvc::widgets::releaseNativeSiblingsAfterPaint(shownView);
+    });
     if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr) {
         if (startupOptions().alwaysOnTop)
             view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
