@@ -1,13 +1,10 @@
 #include "NativeSiblings.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QPointer>
 #include <QSet>
-#include <QTimer>
 #include <QVector>
 #include <QWidget>
-#include <QWindow>
 
 namespace tvc::widgets {
 
@@ -52,24 +49,6 @@ void restack(QWidget *parent)
     }
 }
 
-// Releases once the window's first expose has been painted: Qt paints and flushes a widget
-// window as it handles its expose, so a call queued from there runs after the picture is out.
-class ReleaseAfterExpose : public QObject {
-public:
-    explicit ReleaseAfterExpose(QWindow *window) : QObject(window) { window->installEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed()) {
-            watched->removeEventFilter(this);
-            QTimer::singleShot(0, qApp, []() { releaseNativeSiblings(); });
-            deleteLater();
-        }
-        return false;
-    }
-};
-
 } // namespace
 
 void holdNativeSiblings()
@@ -101,18 +80,6 @@ void releaseNativeSiblings()
             restack(parent);
         }
     }
-}
-
-void releaseNativeSiblingsAfterPaint(QWidget *view)
-{
-    if (!g_held)
-        return;
-    QWindow *window = view ? view->windowHandle() : nullptr;
-    // A minimized window is painted only when the user brings it up.
-    if (!window || window->isExposed() || view->isMinimized())
-        releaseNativeSiblings();
-    else
-        new ReleaseAfterExpose(window);
 }
 
 } // namespace tvc::widgets

@@ -5,20 +5,14 @@
 // with a window to make, map and paint on its own. The start holds that back until the main view
 // has been shown and painted, then makes them native as Qt would have.
 
-class QWidget;
-
 namespace tvc::widgets {
 
 // Before the first widgets are made: siblings of native widgets stay alien for now.
 void holdNativeSiblings();
 
-// Once the first show is done (nothing when nothing was held): siblings are made native again as
-// they are made, and every parent of a native widget gets native children now, stacked in their
-// widget order, so that overlays stay above the native windows they cover.
+// Once the main view has been shown and painted (nothing when nothing was held): siblings are
+// made native again as they are made, and every parent of a native widget gets native children
+// now, stacked in their widget order, so that overlays stay above the native windows they cover.
 void releaseNativeSiblings();
-
-// The same once the shown view's window has first been painted (at once when it has been, is
-// minimized or has no window; nothing when nothing was held). Call it once the view is shown.
-void releaseNativeSiblingsAfterPaint(QWidget *view);
 
 } // namespace tvc::widgets

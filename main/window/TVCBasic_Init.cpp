@@ -3,6 +3,7 @@
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
 #include "CollectionFileReader.h"
+#include "FirstPaint.h"
 #include "GlxWarmup.h"
 #include "LoginUserInfo.h"
 #include "NativeSiblings.h"
@@ -1191,8 +1192,8 @@ bool TVCBasic::TVCInit()
     // The bars and docks the start left alien get their native windows once the view is shown
     // and painted.
     QWidget *shownView = app ? app->GetMainView() : nullptr;
-    startAfterFirstShow(this, shownView, [shownView = QPointer<QWidget>(shownView)]() {
-        tvc::widgets::releaseNativeSiblingsAfterPaint(shownView);
+    startAfterFirstShow(this, shownView, [this, shownView = QPointer<QWidget>(shownView)]() {
+        tvc::widgets::runAfterFirstPaint(shownView, this, []() { tvc::widgets::releaseNativeSiblings(); });
     });
     if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr) {
         if (startupOptions().alwaysOnTop)

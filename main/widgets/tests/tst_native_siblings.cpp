@@ -162,28 +162,12 @@ private slots:
         QCOMPARE(tree.state(), released);
     }
 
-    void releaseAfterPaintWaitsForTheExpose()
-    {
-        tvc::widgets::holdNativeSiblings();
-        Tree tree;
-        tree.top->show();
-        QVERIFY(!tree.top->windowHandle()->isExposed());
-        tvc::widgets::releaseNativeSiblingsAfterPaint(tree.top.get());
-        QVERIFY(QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
-        QVERIFY(!tree.bar->internalWinId());
-        QTRY_VERIFY(!QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
-        QVERIFY(tree.top->windowHandle()->isExposed());
-        QVERIFY(tree.bar->internalWinId());
-        QVERIFY(tree.overlay->internalWinId());
-    }
-
     void nothingHeldNothingChanges()
     {
         Tree tree;
         tree.top->show();
         QVERIFY(QTest::qWaitForWindowExposed(tree.top.get()));
         const QStringList before = tree.state();
-        tvc::widgets::releaseNativeSiblingsAfterPaint(tree.top.get());
         tvc::widgets::releaseNativeSiblings();
         QCOMPARE(tree.state(), before);
     }
