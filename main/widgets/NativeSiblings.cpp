@@ -1,6 +1,7 @@
 #include "NativeSiblings.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QSet>
 #include <QVector>
@@ -24,9 +25,19 @@ QVector<QPointer<QWidget>> childWidgets(QWidget *parent)
     return widgets;
 }
 
+// Keeps a passing child's arrival and departure from the parent and its other event filters.
+class HideChildEvents : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        return event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved
+               || event->type() == QEvent::ChildPolished;
+    }
+};
+
 // What Qt does when a child of the parent is made native: every child made native, now and as
 // it comes. A child not native yet sets that off; when all are native already, a plain child
-// made for the purpose does.
+// made for the purpose and gone at once does, unseen by the parent.
 void makeChildrenNative(QWidget *parent)
 {
     for (const QPointer<QWidget> &child : childWidgets(parent)) {
@@ -35,8 +46,13 @@ void makeChildrenNative(QWidget *parent)
             return;
         }
     }
-    QWidget probe(parent);
-    probe.setAttribute(Qt::WA_NativeWindow);
+    HideChildEvents hidden;
+    parent->installEventFilter(&hidden);
+    {
+        QWidget probe(parent);
+        probe.setAttribute(Qt::WA_NativeWindow);
+    }
+    parent->removeEventFilter(&hidden);
 }
 
 // Windows made native after their siblings are stacked above them: raising each child in turn

@@ -26,6 +26,7 @@ struct Tree {
     QWidget *content = nullptr;
     QWidget *native = nullptr;
     QLabel *beside = nullptr;
+    QLabel *badge = nullptr;
     QLabel *overlay = nullptr;
 
     Tree()
@@ -51,6 +52,10 @@ struct Tree {
         inner->addWidget(native);
         inner->addWidget(beside);
         row->addWidget(content);
+        // A native widget whose only child is native too.
+        badge = new QLabel(QStringLiteral("badge"), native);
+        badge->setObjectName(QStringLiteral("badge"));
+        badge->setAttribute(Qt::WA_NativeWindow);
         overlay = new QLabel(QStringLiteral("toast"), top.get());
         overlay->setObjectName(QStringLiteral("overlay"));
         overlay->setGeometry(100, 100, 200, 50);
@@ -111,6 +116,17 @@ QStringList stacking(QWidget *parent)
     return order;
 }
 
+// Counts the child events a widget hears.
+struct ChildEvents : QObject {
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved)
+            ++count;
+        return false;
+    }
+};
+
 } // namespace
 
 class TestNativeSiblings : public QObject {
@@ -145,7 +161,12 @@ private slots:
         QVERIFY(!tree.beside->internalWinId());
         QVERIFY(!tree.overlay->internalWinId());
 
+        // The native widget's children are native already: it hears of no child coming for it.
+        ChildEvents heard;
+        tree.native->installEventFilter(&heard);
         tvc::widgets::releaseNativeSiblings();
+        tree.native->removeEventFilter(&heard);
+        QCOMPARE(heard.count, 0);
         QVERIFY(!QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings));
         QCOMPARE(tree.state(), expected);
         // The body was native before the bar and the overlay: their windows still stack in the
