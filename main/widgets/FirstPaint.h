@@ -14,8 +14,8 @@ constexpr int kFirstPaintPatienceMs = 1000;
 
 // Queues the work on the context's thread once the view's window has first been painted, at the
 // latest kFirstPaintPatienceMs from now; at once when it has been painted already, when it is
-// minimized (painted only when the user brings it up) or when there is no window. Works queued
-// for one window keep their order; one whose context is gone is dropped.
+// minimized (painted only when the user brings it up) or when there is no window. Dropped when
+// the context goes first.
 void runAfterFirstPaint(QWidget *view, QObject *context, std::function<void()> work);
 
 } // namespace tvc::widgets

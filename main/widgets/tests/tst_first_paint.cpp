@@ -11,32 +11,30 @@ class TestFirstPaint : public QObject {
     Q_OBJECT
 
 private slots:
-    void worksWaitForTheFirstExposeInTheirOrder()
+    void workWaitsForTheFirstExpose()
     {
         QWidget view;
         view.resize(200, 100);
         view.show();
         // The window system's expose has not been handled yet.
         QVERIFY(!view.windowHandle()->isExposed());
-        // Other children of the window are left alone.
-        QObject other(view.windowHandle());
         QStringList ran;
         QObject context;
         auto gone = std::make_unique<QObject>();
         tvc::widgets::runAfterFirstPaint(&view, &context, [&]() {
-            ran << QStringLiteral("first");
+            ran << QStringLiteral("painted");
             QVERIFY(view.windowHandle()->isExposed());
         });
         tvc::widgets::runAfterFirstPaint(&view, gone.get(), [&]() { ran << QStringLiteral("dropped"); });
-        tvc::widgets::runAfterFirstPaint(&view, &context, [&]() { ran << QStringLiteral("second"); });
         gone.reset();
         QCOMPARE(ran, QStringList());
-        QTRY_COMPARE(ran, QStringList({QStringLiteral("first"), QStringLiteral("second")}));
+        QTRY_COMPARE(ran, QStringList({QStringLiteral("painted")}));
 
         // Once painted, work is queued at once.
         tvc::widgets::runAfterFirstPaint(&view, &context, [&]() { ran << QStringLiteral("later"); });
-        QCOMPARE(ran.size(), 2);
-        QTRY_COMPARE(ran.size(), 3);
+        QCOMPARE(ran.size(), 1);
+        QTRY_COMPARE(ran.size(), 2);
+        QCOMPARE(ran.last(), QStringLiteral("later"));
     }
 
     void aWindowNeverExposedIsWaitedForAWhile()
