@@ -10,6 +10,10 @@
 namespace {
 
 const char *kFeedId = "obs_ext_output_audio_feed";
+// How many ticks ahead the feed's audio is stamped: five ticks of 1024 frames are 107 ms at
+// 48 kHz, more than the core's smoothing (70 ms) and the next tick together; the core holds no
+// more of the feed's audio than that.
+constexpr uint64_t kLeadTicks = 5;
 
 struct Feed {
     OBSSource source;
@@ -40,11 +44,15 @@ void mixed(void *param, size_t, struct audio_data *data)
     const audio_output_info *aoi = audio_output_get_info(obs_get_audio());
     if (!aoi || !data || !data->frames)
         return;
-    // The mix of one tick reaches the feed after that tick's mixing: stamped as the next tick,
-    // it lies inside the window the core discards next and never asks for more buffering.
-    audio_data next = *data;
-    next.timestamp = data->timestamp + util_mul_div64(data->frames, 1000000000ULL, aoi->samples_per_sec);
-    obs_source_output_captured_audio(feed->source, &next);
+    // The mix of one tick reaches the feed after that tick was mixed. The core keeps a source's
+    // packets in one line, moving a stamp up to 70 ms back onto the end of the last packet (so a
+    // tick that brought no mix, or ticks a nanosecond longer than a packet, leave the line behind
+    // the clock), and buffers the whole program's audio for a source that stands behind the next
+    // window. Stamped ahead of that window by more than such a move, the feed never does.
+    const uint64_t tick = util_mul_div64(data->frames, 1000000000ULL, aoi->samples_per_sec);
+    audio_data ahead = *data;
+    ahead.timestamp = data->timestamp + kLeadTicks * tick;
+    obs_source_output_captured_audio(feed->source, &ahead);
 }
 
 void releaseFeed(Feed *feed)
