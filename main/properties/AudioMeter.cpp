@@ -79,7 +79,7 @@ void AudioMeterBase::refresh()
             levels.Clear();
         }
         levels.Calculate(t, refreshTime ? double(t - refreshTime) * 1e-9 : 0.0, params);
-        if (double(t - levels.levelsTime) * 1e-9 > 0.5)
+        if (levels.Idle(t))
             levels.Clear();
         refreshTime = t;
     }

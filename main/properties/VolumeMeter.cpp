@@ -32,6 +32,13 @@ int conv(double value)
     return int(value);
 }
 
+// Seconds from then to t, none when then is later: a time read before the lock, while another
+// thread stored a later one.
+double secondsSince(uint64_t then, uint64_t t)
+{
+    return t > then ? double(t - then) * 1e-9 : 0.0;
+}
+
 } // namespace
 
 void VolumeLevels::Clear()
@@ -66,13 +73,13 @@ void VolumeLevels::Calculate(uint64_t t, double e, const Params &params)
         }
 
         if (currentPeak[i] >= displayPeakHold[i] || !std::isfinite(displayPeakHold[i]) ||
-            double(t - peakHoldTime[i]) * 1e-9 > params.peakHoldDuration) {
+            secondsSince(peakHoldTime[i], t) > params.peakHoldDuration) {
             displayPeakHold[i] = currentPeak[i];
             peakHoldTime[i] = t;
         }
 
         if (currentInputPeak[i] >= displayInputPeakHold[i] || !std::isfinite(displayInputPeakHold[i]) ||
-            double(t - inputPeakHoldTime[i]) * 1e-9 > params.inputPeakHoldDuration) {
+            secondsSince(inputPeakHoldTime[i], t) > params.inputPeakHoldDuration) {
             displayInputPeakHold[i] = currentInputPeak[i];
             inputPeakHoldTime[i] = t;
         }
@@ -87,6 +94,11 @@ void VolumeLevels::Calculate(uint64_t t, double e, const Params &params)
             displayMagnitude[i] = currentMagnitude[i];
         }
     }
+}
+
+bool VolumeLevels::Idle(uint64_t t) const
+{
+    return secondsSince(levelsTime, t) > 0.5;
 }
 
 void VolumeMeterTimer::AddMeter(VolumeMeter *meter)
@@ -312,7 +324,7 @@ void VolumeMeter::paintEvent(QPaintEvent *event)
     {
         QMutexLocker locker(&dataMutex);
         levels.Calculate(t, e, params);
-        idle = double(t - levels.levelsTime) * 1e-9 > 0.5;
+        idle = levels.Idle(t);
         if (idle)
             levels.Clear();
         channels = displayNrAudioChannels;

@@ -40,6 +40,9 @@ struct VolumeLevels {
                const float inputPeak[MAX_AUDIO_CHANNELS]);
     // Moves the display levels toward the current ones: t now, e seconds since the last run.
     void Calculate(uint64_t t, double e, const Params &params);
+    // Whether no levels came in the half second before t; levels stored after t was read (by
+    // the audio thread meanwhile) are fresh.
+    bool Idle(uint64_t t) const;
 };
 
 class VolumeMeter;

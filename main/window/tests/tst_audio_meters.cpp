@@ -264,6 +264,28 @@ private slots:
         QVERIFY2(std::fabs(levels.displayPeak[0] - peak) < 0.01f, qPrintable(QString::number(levels.displayPeak[0])));
     }
 
+    // The audio thread may store levels between another thread's reading of the clock and its
+    // lock: they are fresh, and holds set then are not older than their durations.
+    void levelsStoredAfterTheReading()
+    {
+        constexpr uint64_t kSecond = 1000000000;
+        VolumeLevels levels;
+        QVERIFY(levels.Idle(kSecond));
+        float loud[MAX_AUDIO_CHANNELS];
+        float quiet[MAX_AUDIO_CHANNELS];
+        std::fill(std::begin(loud), std::end(loud), -6.0f);
+        std::fill(std::begin(quiet), std::end(quiet), -30.0f);
+        levels.Store(2 * kSecond, loud, loud, loud);
+        levels.Calculate(2 * kSecond, 0.0, {});
+        QVERIFY(!levels.Idle(2 * kSecond - 1000));
+        QVERIFY(!levels.Idle(2 * kSecond + kSecond / 2));
+        QVERIFY(levels.Idle(2 * kSecond + kSecond * 6 / 10));
+        levels.Store(2 * kSecond, quiet, quiet, quiet);
+        levels.Calculate(2 * kSecond - 1000, 0.0, {});
+        QCOMPARE(levels.displayPeakHold[0], -6.0f);
+        QCOMPARE(levels.displayInputPeakHold[0], -6.0f);
+    }
+
     void samplerPercent_data()
     {
         QTest::addColumn<float>("peak");
