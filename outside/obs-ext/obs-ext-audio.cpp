@@ -45,7 +45,7 @@ void mixed(void *param, size_t, struct audio_data *data)
     if (!aoi || !data || !data->frames)
         return;
     // The mix of one tick reaches the feed after that tick was mixed. The core keeps a source's
-    // packets in one line, moving a stamp up to 70 ms back onto the end of the last packet (so a
+    // packets in one line, moving a stamp within 70 ms of the last packet's end onto it (so a
     // tick that brought no mix, or ticks a nanosecond longer than a packet, leave the line behind
     // the clock), and buffers the whole program's audio for a source that stands behind the next
     // window. Stamped ahead of that window by more than such a move, the feed never does.
