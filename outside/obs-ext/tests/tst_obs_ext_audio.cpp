@@ -3,20 +3,15 @@
 // keep coming and it never makes libobs buffer the program's audio.
 #include "obs-ext-audio.h"
 
-#include "ObsTestVideo.h"
-#include "TestEnvironment.h"
+#include "ObsTestStartup.h"
 #include "TestWait.h"
 
-#include <QDir>
 #include <QMutex>
 #include <QStringList>
 #include <QtTest>
 
-#include <obs-nix-platform.h>
 #include <obs.hpp>
 #include <util/platform.h>
-
-#include <X11/Xlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -114,19 +109,13 @@ void registerTone()
 class tst_obs_ext_audio : public QObject {
     Q_OBJECT
 
-    Display *m_display = nullptr;
+    tvc::test::ObsTestStartup m_obs;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the video reset needs an X display");
-        m_display = XOpenDisplay(nullptr);
-        QVERIFY(m_display);
-        obs_set_nix_platform(OBS_NIX_PLATFORM_X11_EGL);
-        obs_set_nix_platform_display(m_display);
         base_set_log_handler(collectLog, nullptr);
-        const QByteArray config = QDir(tvc::test::TestEnvironment::root()).filePath("obs-config").toUtf8();
-        QVERIFY(obs_startup("en-US", config.constData(), nullptr));
+        QVERIFY2(m_obs.start(), "libobs with the video reset needs an X display");
         const obs_audio_info audio = {48000, SPEAKERS_STEREO};
         QVERIFY(obs_reset_audio(&audio));
         registerTone();
@@ -134,11 +123,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (obs_initialized())
-            tvc::test::shutdownObs();
+        m_obs.stop();
         base_set_log_handler(nullptr, nullptr);
-        if (m_display)
-            XCloseDisplay(m_display);
     }
 
     void outputMeterNeverAddsBuffering()
