@@ -231,7 +231,8 @@ private slots:
         QCOMPARE(tvc_source_media_get_state(source), OBS_MEDIA_STATE_ERROR);
         QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
 
-        // An update that opens the file again fails at once; stock libobs says "ended".
+        // An update that opens the file again fails; stock libobs says "ended" once its own try
+        // has failed, which on a loaded machine may come after the opening's time is up.
         OBSDataAutoRelease settings = obs_source_get_settings(source);
         obs_source_update(source, settings);
         QTRY_VERIFY_WITH_TIMEOUT(log.has(QStringLiteral("state 7")), 20000);
@@ -240,7 +241,7 @@ private slots:
             QVERIFY2(events == (QStringList{"load 1", "state 2", "skipped", "load 0", "state 7"}),
                      qPrintable(events.join(", ")));
         }
-        QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_ENDED);
+        QTRY_COMPARE_WITH_TIMEOUT(obs_source_media_get_state(source), OBS_MEDIA_STATE_ENDED, 20000);
         log.disconnect(source);
         obs_source_dec_active(source);
     }
