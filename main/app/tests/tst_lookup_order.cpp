@@ -89,7 +89,6 @@ QHash<QString, QString> bindings(const QString &program, const QString &folder)
                 definer = "<program>";
             bound.insert(object + ' ' + QString::fromUtf8(line.mid(symbol + 1, end - symbol - 1)), definer);
         }
-        QFile::remove(file.filePath());
     }
     return bound;
 }
