@@ -90,6 +90,9 @@ TVCPlatformBase *TVCPlatformApi::getPlatformById(const QString &uuid, const QVar
     const int type = info.isEmpty() ? 0 : getServiceType(info);
     TVCPlatformBase *found = nullptr;
     {
+        // The store's thread and the main thread both look channels up: the search, the build and
+        // the new object's record (which names its channel) are one step, so that a channel never
+        // gets two objects.
         QMutexLocker locker(&platformsMutex);
         for (TVCPlatformBase *platform : platforms) {
             if (platform->getChannelUUID() == uuid || (platform->isTypeSingleton && platform->getServiceType() == type)) {
@@ -97,17 +100,19 @@ TVCPlatformBase *TVCPlatformApi::getPlatformById(const QString &uuid, const QVar
                 break;
             }
         }
-    }
-    if (!found) {
-        if (info.isEmpty() || findOnly) {
-            if (info.isEmpty() && !findOnly)
-                TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
-            return nullptr;
-        }
-        found = buildPlatform(type);
         if (!found) {
-            TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
-            return nullptr;
+            if (info.isEmpty() || findOnly) {
+                if (info.isEmpty() && !findOnly)
+                    TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
+                return nullptr;
+            }
+            found = buildPlatform(type);
+            if (!found) {
+                TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
+                return nullptr;
+            }
+            found->setInitData(info);
+            return found;
         }
     }
     if (!info.isEmpty())
@@ -129,6 +134,8 @@ TVCPlatformBase *TVCPlatformApi::getExistingPlatformByType(int type)
 
 TVCPlatformBase *TVCPlatformApi::getPlatformByType(int type, bool build)
 {
+    // As in getPlatformById: two threads asking for the type build one object.
+    QMutexLocker locker(&platformsMutex);
     TVCPlatformBase *platform = getExistingPlatformByType(type);
     return platform || !build ? platform : buildPlatform(type);
 }

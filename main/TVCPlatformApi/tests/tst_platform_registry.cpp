@@ -14,6 +14,8 @@
 
 #include <QtTest>
 
+#include <atomic>
+
 namespace {
 
 QVariantMap record(int dataType, const QString &name)
@@ -112,6 +114,40 @@ private slots:
         QCOMPARE(api()->findPlatformByUuid(uuid), second);
         api()->onClearChannel();
         QVERIFY(!api()->findPlatformByUuid(uuid));
+    }
+
+    // The store's thread and the main thread may ask for a channel's object at once: both get the
+    // one object, and the channel has no second one whose data another lookup would read.
+    void concurrentLookupsShareOneObject()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        for (int round = 0; round < 300; ++round) {
+            const QVariantMap info = record(3, QStringLiteral("Custom RTMP"));
+            const QString uuid = info.value(channel_data::g_channelUUID).toString();
+            store->addChannelInfo(info, false);
+            const QVariantMap stored = store->getChannelInfo(uuid);
+            std::atomic<int> ready{0};
+            TVCPlatformBase *found[2] = {nullptr, nullptr};
+            const auto lookUp = [&](int side) {
+                ready.fetch_add(1);
+                while (ready.load() < 2) {
+                }
+                found[side] = api()->getPlatformById(uuid, stored, false);
+            };
+            QThread *other = QThread::create(lookUp, 1);
+            other->start();
+            lookUp(0);
+            QVERIFY(other->wait(30000));
+            delete other;
+            QVERIFY(found[0]);
+            QCOMPARE(found[1], found[0]);
+            int objects = 0;
+            for (TVCPlatformBase *platform : api()->getPlatformsByType(0))
+                objects += platform->getChannelUUID() == uuid;
+            QCOMPARE(objects, 1);
+            store->removeChannelInfo(uuid, false, false);
+            api()->onRemoveChannel(uuid);
+        }
     }
 
     // The relay gets the RTMP server's password; a direct push sends it nowhere.
