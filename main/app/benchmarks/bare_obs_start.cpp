@@ -3,10 +3,21 @@
 // the studio's first-run profile (48 kHz stereo; 1920 x 1080 at 30 frames per second, NV12,
 // 601, partial range, bicubic) and loading every stock module libobs finds, then it prints one
 // line "ready <wall clock in ms since the epoch> <resident KiB>" and shuts libobs down.
+//
+// Built a second time with TVC_BARE_WITH_QT as startup_bare_qt: the least a Qt Widgets program
+// can add to that start. Its application object comes first, then the same libobs start, then a
+// main window holding one label is shown, and the line is printed at that show.
 
 #include <obs.h>
 #include <obs-nix-platform.h>
 #include <util/base.h>
+
+// Qt's headers before Xlib's, whose macros they would meet.
+#ifdef TVC_BARE_WITH_QT
+#include <QApplication>
+#include <QLabel>
+#include <QMainWindow>
+#endif
 
 #include <X11/Xlib.h>
 
@@ -42,6 +53,9 @@ int main(int argc, char **argv)
 {
     // libobs's own lines would cost the bare side a console the studio does not write to.
     base_set_log_handler([](int, const char *, va_list, void *) {}, nullptr);
+#ifdef TVC_BARE_WITH_QT
+    QApplication app(argc, argv);
+#endif
     Display *display = XOpenDisplay(nullptr);
     if (!display) {
         std::fprintf(stderr, "no X display\n");
@@ -77,6 +91,12 @@ int main(int argc, char **argv)
     obs_load_all_modules();
     obs_post_load_modules();
 
+#ifdef TVC_BARE_WITH_QT
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("TalvoCast")));
+    window.resize(1280, 720);
+    window.show();
+#endif
     const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(
                          std::chrono::system_clock::now().time_since_epoch())
                          .count();

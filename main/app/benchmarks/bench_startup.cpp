@@ -3,10 +3,12 @@
 // main frame's first show, the "main view first shown" line of the studio's log, with the
 // resident memory the line carries; the bare side runs startup_bare_obs (beside this program)
 // from its exec through obs_startup, the video and audio reset and the stock modules, and takes
-// the memory it reports there. Before the timed rounds one start of each, untimed, makes the
-// user folder (a first start saves the default scene) and warms the file cache. Rounds:
-// --rounds=N or TVC_BENCH_ROUNDS (default 10); --launcher=PATH runs another tree's launcher (its
-// studio's memory is read when its line is seen, if the line carries none). Needs an X display.
+// the memory it reports there; startup_bare_qt, the same start with a Qt Widgets main window
+// shown, is the floor a widgets program stands on (its figures as qt_*). Before the timed rounds
+// one start of each, untimed, makes the user folder (a first start saves the default scene) and
+// warms the file cache. Rounds: --rounds=N or TVC_BENCH_ROUNDS (default 10); --launcher=PATH runs
+// another tree's launcher (its studio's memory is read when its line is seen, if the line carries
+// none). Needs an X display.
 
 #include <benchmark/benchmark.h>
 
@@ -154,11 +156,11 @@ std::optional<Start> startStudio()
     return Start{double(shown - exec), kib / 1024.0};
 }
 
-std::optional<Start> startBare()
+std::optional<Start> startBare(const char *program)
 {
     QProcess bare;
     bare.setProcessEnvironment(childEnvironment());
-    bare.setProgram(sibling("startup_bare_obs"));
+    bare.setProgram(sibling(program));
     bare.setArguments({configFolder() + QStringLiteral("/bare-plugin-config")});
     const qint64 exec = nowMs();
     bare.start();
@@ -186,27 +188,42 @@ void BM_Startup(benchmark::State &state)
 {
     std::vector<double> studio;
     std::vector<double> bare;
+    std::vector<double> qt;
     double studioMiB = 0;
     double bareMiB = 0;
+    double qtMiB = 0;
     for (auto _ : state) {
-        // The two sides take turns leading, so that neither always follows the other's exit.
+        // The sides take turns leading, so that none always follows another's exit.
         std::optional<Start> a;
         std::optional<Start> b;
-        if (studio.size() % 2 == 0) {
+        std::optional<Start> c;
+        switch (studio.size() % 3) {
+        case 0:
             a = startStudio();
-            b = startBare();
-        } else {
-            b = startBare();
+            b = startBare("startup_bare_obs");
+            c = startBare("startup_bare_qt");
+            break;
+        case 1:
+            b = startBare("startup_bare_obs");
+            c = startBare("startup_bare_qt");
             a = startStudio();
+            break;
+        default:
+            c = startBare("startup_bare_qt");
+            a = startStudio();
+            b = startBare("startup_bare_obs");
+            break;
         }
-        if (!a || !b) {
-            state.SkipWithError(!a ? "the studio did not show its main frame" : "the bare start failed");
+        if (!a || !b || !c) {
+            state.SkipWithError(!a ? "the studio did not show its main frame" : "a bare start failed");
             return;
         }
         studio.push_back(a->ms);
         bare.push_back(b->ms);
+        qt.push_back(c->ms);
         studioMiB = std::max(studioMiB, a->residentMiB);
         bareMiB = std::max(bareMiB, b->residentMiB);
+        qtMiB = std::max(qtMiB, c->residentMiB);
         state.SetIterationTime(a->ms / 1000.0);
     }
     const auto mean = [](const std::vector<double> &v) {
@@ -225,6 +242,9 @@ void BM_Startup(benchmark::State &state)
     state.counters["median_ratio"] = median(studio) / median(bare);
     state.counters["studio_rss_mib"] = studioMiB;
     state.counters["bare_rss_mib"] = bareMiB;
+    state.counters["qt_median_ms"] = median(qt);
+    state.counters["qt_median_ratio"] = median(qt) / median(bare);
+    state.counters["qt_rss_mib"] = qtMiB;
 }
 
 // Takes "--name=value" out of the arguments; null when it is not there.
@@ -271,7 +291,7 @@ int main(int argc, char **argv)
     QFile::setPermissions(g_root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     // The first start makes the user folder and the default scene; both warm the file cache.
-    if (!startStudio() || !startBare()) {
+    if (!startStudio() || !startBare("startup_bare_obs") || !startBare("startup_bare_qt")) {
         std::fprintf(stderr, "the untimed first starts failed\n");
         return 1;
     }
