@@ -220,15 +220,20 @@ public:
         if (m_frames.joinable())
             m_frames.join();
         m_io.Close();
-        // Without its alive event the session ends by itself; its exit is collected aside.
+        // A session that died left its frame pools in shared memory; a live one holds them still.
+        for (std::uint64_t handle : m_poolHandles)
+            DropSharedFramePool(m_guid, handle);
+        // Without its alive event the session ends by itself; its exit is collected aside, and
+        // what it left of its pools then goes (a session may die on its way out).
         m_alive.reset();
         if (m_pid > 0) {
-            const pid_t pid = m_pid;
-            std::thread([pid] {
+            std::thread([pid = m_pid, guid = m_guid, handles = m_poolHandles] {
                 int status = 0;
                 ::waitpid(pid, &status, 0);
                 blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid),
                      WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+                for (std::uint64_t handle : handles)
+                    DropSharedFramePool(guid, handle);
             }).detach();
         }
     }
@@ -479,6 +484,16 @@ private:
         m_io.Send({kPipeMessageMagic, type, std::uint32_t(body.size() + 1)}, body.c_str(), false);
     }
 
+    // The session's newest pools, for the clean-up after it; those it replaced it removed itself.
+    void notePool(std::uint64_t handle)
+    {
+        if (std::find(m_poolHandles.cbegin(), m_poolHandles.cend(), handle) != m_poolHandles.cend())
+            return;
+        if (m_poolHandles.size() == kPoolsKept)
+            m_poolHandles.erase(m_poolHandles.begin());
+        m_poolHandles.push_back(handle);
+    }
+
     void FrameThread()
     {
         SharedHandleBuffer video(m_guid);
@@ -496,6 +511,7 @@ private:
             VideoItemInfo info{};
             std::uint64_t handle = 0;
             if (video.Read(&info, sizeof info, &handle, sizeof handle) && ReadSharedFrame(m_guid, handle, frame)) {
+                notePool(handle);
                 obs_source_frame out{};
                 out.data[0] = frame.pixels.data();
                 out.linesize[0] = frame.pitch;
@@ -550,6 +566,9 @@ private:
     std::atomic<std::uint64_t> m_ownerWindow{0};
     std::atomic<std::uint64_t> m_luid{0};
     std::thread m_frames;
+    // The frame thread's alone until it is joined.
+    std::vector<std::uint64_t> m_poolHandles;
+    static constexpr std::size_t kPoolsKept = 8;
     std::mutex m_mutex;
     std::condition_variable m_devicesArrived;
     // The session's newest device list (under m_mutex).

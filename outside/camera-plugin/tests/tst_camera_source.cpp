@@ -108,6 +108,15 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+// The frame pools in shared memory of the session whose status file is named
+// ("status-<guid>.json"; the pools are "…<guid>camera_video_pixels-<n>").
+QStringList framePools(const QString &statusFile)
+{
+    const QString guid = statusFile.mid(7).chopped(5);
+    return QDir(QStringLiteral("/dev/shm"))
+            .entryList({QStringLiteral("*%1camera_video_pixels-*").arg(guid)}, QDir::Files | QDir::System);
+}
+
 } // namespace
 
 class TestCameraSource : public QObject {
@@ -292,6 +301,9 @@ private slots:
 
         const QList<pid_t> pids = sessions();
         QCOMPARE(pids.size(), 1);
+        const QStringList status = statusFiles();
+        QCOMPARE(status.size(), 1);
+        QVERIFY(!framePools(status.first()).isEmpty());
         QCOMPARE(::kill(pids.first(), SIGKILL), 0);
         // The reader sees the closed pipe (2); a send at that moment may see it first (3).
         QVERIFY(tvc::test::waitFor([&] { return notices->has(15, 2) || notices->has(15, 3); }, 30000));
@@ -309,6 +321,9 @@ private slots:
         notices.reset();
         camera = nullptr;
         QVERIFY(tvc::test::waitFor([&] { return destroyed.load(); }, 30000));
+        // Nor does its frame pool stay in shared memory once the camera is gone.
+        QVERIFY2(tvc::test::waitFor([&] { return framePools(status.first()).isEmpty(); }, 30000),
+                 qPrintable(framePools(status.first()).join(' ')));
         // A killed session leaves its status file behind.
         const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
         for (const QString &file : statusFiles())

@@ -113,3 +113,10 @@ bool ReadSharedFrame(const std::string &prefix, std::uint64_t handle, SharedFram
     }
     return false;
 }
+
+void DropSharedFramePool(const std::string &prefix, std::uint64_t handle)
+{
+    // Held for a moment and let go: the last holder's release removes the name.
+    if (handle != 0)
+        SharedMemory::open(SharedFramePoolName(prefix, handle), 0);
+}

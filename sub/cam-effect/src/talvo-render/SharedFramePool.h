@@ -56,3 +56,6 @@ struct SharedFrame {
 // The latest frame of the pool that the ring's handle names; false when there is none yet, the
 // pool does not exist or is malformed, or no stable copy came in maxTries.
 bool ReadSharedFrame(const std::string &prefix, std::uint64_t handle, SharedFrame &frame, int maxTries = 100);
+// Removes the pool's name once no process holds the pool, as its last holder would have: a writer
+// that died holds none, so the pool it left goes. A pool still held stays; none there, nothing.
+void DropSharedFramePool(const std::string &prefix, std::uint64_t handle);
