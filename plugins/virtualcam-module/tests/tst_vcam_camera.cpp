@@ -5,6 +5,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "frame-converter.h"
+#include "shared-memory-queue.h"
 #include "talvo-vcam.h"
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
@@ -148,7 +149,8 @@ private slots:
                                                + QByteArray::number(++m_serial));
         writeSizeFile(QByteArray());
     }
-    void cleanup() { shm_unlink(qgetenv("TVC_VCAM_QUEUE_NAME").constData()); }
+    // A writer the case killed leaves its queue behind (the name carries the user id).
+    void cleanup() { shm_unlink(frame_queue_name()); }
 
     void offeredTypes_data()
     {
