@@ -24,6 +24,22 @@ namespace tvc::test {
 namespace {
 std::string g_root;
 
+// The trees this program made, removed at its exit: after main's objects, the statics made since
+// and their threads' last writes (a log's last line, a manager's state saved as it goes), which
+// would make a tree removed earlier again. A forked child's exit leaves them to the parent.
+std::vector<std::string> g_trees;
+pid_t g_treesOwner = 0;
+
+void removeTrees()
+{
+    if (::getpid() != g_treesOwner || std::getenv("TVC_KEEP_TEST_HOME"))
+        return;
+    for (const std::string &tree : g_trees) {
+        std::error_code ec;
+        std::filesystem::remove_all(tree, ec);
+    }
+}
+
 void setEnv(const char *name, const std::string &value)
 {
     ::setenv(name, value.c_str(), 1);
@@ -82,6 +98,11 @@ TestEnvironment::TestEnvironment()
     }
     m_root = base;
     g_root = base;
+    if (g_trees.empty()) {
+        g_treesOwner = ::getpid();
+        std::atexit(removeTrees);
+    }
+    g_trees.push_back(base);
     for (const char *sub : {"home", "config", "cache", "data", "tmp", "runtime"}) {
         std::filesystem::create_directories(m_root + "/" + sub);
     }
@@ -110,10 +131,7 @@ TestEnvironment::~TestEnvironment()
         ::kill(m_display, SIGTERM);
         ::waitpid(m_display, nullptr, 0);
     }
-    if (!std::getenv("TVC_KEEP_TEST_HOME")) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_root, ec);
-    }
+    // The tree goes at the exit (removeTrees).
 }
 
 QString TestEnvironment::root()

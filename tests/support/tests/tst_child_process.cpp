@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
@@ -95,9 +96,13 @@ class tst_child_process : public QObject {
 private slots:
     void peersEndWhenTheirTestCrashes()
     {
+        // The holder's crash leaves its test tree: it is made in a folder that goes with this case.
+        QTemporaryDir scratch;
+        QVERIFY(scratch.isValid());
         QProcess holder;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kHolderMode), QStringLiteral("1"));
+        env.insert(QStringLiteral("TMPDIR"), scratch.path());
         holder.setProcessEnvironment(env);
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         holder.start(QCoreApplication::applicationFilePath(), QStringList());
