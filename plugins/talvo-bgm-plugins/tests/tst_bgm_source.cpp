@@ -5,6 +5,7 @@
 #include "obs-ext.h"
 #include "obs-test-ext.h"
 
+#include "HttpTestServer.h"
 #include "MediaProbe.h"
 #include "ObsAudioCapture.h"
 #include "ObsPluginModule.h"
@@ -13,6 +14,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 #include "ToneFrequency.h"
 
@@ -26,7 +28,12 @@
 #include <QtTest>
 
 #include <obs.hpp>
+#include <util/base.h>
 
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -120,6 +127,44 @@ struct Host {
         std::lock_guard<std::mutex> lock(mutex);
         return last;
     }
+};
+
+// Whether libobs has logged a line with the text, while it lives; the lines go on to the handler
+// before it.
+class LogWatch {
+public:
+    explicit LogWatch(const char *text) : m_text(text)
+    {
+        base_get_log_handler(&m_previous, &m_previousParam);
+        s_watch = this;
+        base_set_log_handler(handle, nullptr);
+    }
+    ~LogWatch()
+    {
+        base_set_log_handler(m_previous, m_previousParam);
+        s_watch = nullptr;
+    }
+    bool seen() const { return m_seen; }
+
+private:
+    static void handle(int level, const char *format, va_list args, void *)
+    {
+        LogWatch *watch = s_watch;
+        va_list copy;
+        va_copy(copy, args);
+        char line[4096];
+        std::vsnprintf(line, sizeof line, format, copy);
+        va_end(copy);
+        if (std::strstr(line, watch->m_text))
+            watch->m_seen = true;
+        if (watch->m_previous)
+            watch->m_previous(level, format, args, watch->m_previousParam);
+    }
+    static inline LogWatch *s_watch = nullptr;
+    const char *m_text;
+    std::atomic<bool> m_seen{false};
+    log_handler_t m_previous = nullptr;
+    void *m_previousParam = nullptr;
 };
 
 bgm_source_context *contextOf(obs_source_t *source)
@@ -245,6 +290,42 @@ private slots:
     }
 
     void cleanupTestCase() { m_obs.stop(); }
+
+    // A streamed song whose connection drops: the stock player waits out its reconnect delay in
+    // a thread that its destruction joins, so the source gives it a short one and goes at once
+    // (with the player's own 10 s, a studio closing then ran into its exit watchdog).
+    void droppedStreamLetsTheSourceGo()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        // Half of the 20 s song, which the player opens and plays, then nothing until the drop.
+        server.route("GET", "/song.wav",
+                     tvc::test::HttpTestResponse::ok(tvc::test::readFile(song("L")), "audio/wav")
+                         .untilClose()
+                         .stallAfter(960 * 1024));
+        LogWatch reconnecting("Disconnected. Reconnecting");
+        OBSSourceAutoRelease source = bgm("dropped", true, false, false);
+        auto host = std::make_unique<Host>(source);
+        QJsonObject streamed = item("L");
+        streamed.insert("music", server.urlString(QStringLiteral("/song.wav")));
+        streamed.insert("is_local_file", false);
+        command(source, {{"method", "bgm_insert_playlist"}, {"play list", QJsonArray{streamed}}});
+        streamed.insert("method", "bgm_play");
+        command(source, streamed);
+        obs_source_media_restart(source);
+        QVERIFY2(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000),
+                 qPrintable(host->statesText()));
+        server.dropConnections();
+        QVERIFY(tvc::test::waitFor([&] { return reconnecting.seen(); }, 30000));
+
+        host.reset();
+        source = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        obs_wait_for_destroy_queue();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        server.stop();
+    }
 
     void commandTable_data()
     {
