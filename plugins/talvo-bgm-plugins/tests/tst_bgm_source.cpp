@@ -291,6 +291,40 @@ private slots:
 
     void cleanupTestCase() { m_obs.stop(); }
 
+    // The stock player reconnects a streamed song when it ends, and the next song's update waits
+    // for that: with the player's own delay of 10 s a second streamed song came 10 s late.
+    void streamedSongsFollowEachOther()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        OBSSourceAutoRelease source = bgm("streamed", true, false, false);
+        auto host = std::make_unique<Host>(source);
+        QJsonArray list;
+        for (const char *name : {"B", "A"}) {
+            const QString path = QStringLiteral("/%1.wav").arg(QLatin1String(name));
+            server.route("GET", path.toLatin1(), tvc::test::HttpTestResponse::ok(tvc::test::readFile(song(name)), "audio/wav"));
+            QJsonObject streamed = item(name);
+            streamed.insert("music", server.urlString(path));
+            streamed.insert("is_local_file", false);
+            list.append(streamed);
+        }
+        command(source, {{"method", "bgm_insert_playlist"}, {"play list", list}});
+        QJsonObject first = list.last().toObject();
+        first.insert("method", "bgm_play");
+        command(source, first);
+        QElapsedTimer clock;
+        clock.start();
+        obs_source_media_restart(source);
+        // A, of one second, then B.
+        QVERIFY(tvc::test::waitFor([&] { return host->plays().size() >= 2; }, 30000));
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(host->plays().mid(0, 2), (QStringList{"A", "B"}));
+        host.reset();
+        source = nullptr;
+        obs_wait_for_destroy_queue();
+        server.stop();
+    }
+
     // A streamed song whose connection drops: the stock player waits out its reconnect delay in
     // a thread that its destruction joins, so the source gives it a short one and goes at once
     // (with the player's own 10 s, a studio closing then ran into its exit watchdog).
