@@ -205,35 +205,50 @@ private slots:
         QVERIFY(stopped.GetPerformance(last));
 
         // More handles and threads; the running counter shows them, then shows them gone again, so
-        // a stopped counter that went on collecting would have had a second to see them.
-        std::vector<int> pipes(40, -1);
-        for (size_t i = 0; i < pipes.size(); i += 2)
-            QVERIFY(::pipe(&pipes[i]) == 0);
-        std::mutex mutex;
-        std::condition_variable release;
-        bool released = false;
-        std::vector<std::thread> threads;
+        // a stopped counter that went on collecting would have had a second to see them. The first
+        // record may count a file the other counter had open as it sampled: 40 handles are looked
+        // for as 30 or more.
+        constexpr int kHandlesSeen = 30;
+        struct Load {
+            std::vector<int> pipes = std::vector<int>(40, -1);
+            std::mutex mutex;
+            std::condition_variable release;
+            bool released = false;
+            std::vector<std::thread> threads;
+            // Let go also when a check fails, so that the program ends with its report.
+            void end()
+            {
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    released = true;
+                }
+                release.notify_all();
+                for (std::thread &thread : threads)
+                    thread.join();
+                threads.clear();
+                for (int &fd : pipes) {
+                    if (fd >= 0)
+                        ::close(fd);
+                    fd = -1;
+                }
+            }
+            ~Load() { end(); }
+        } load;
+        for (size_t i = 0; i < load.pipes.size(); i += 2)
+            QVERIFY(::pipe(&load.pipes[i]) == 0);
         // Six, as the stopped counter's own thread has gone meanwhile.
         for (int i = 0; i < 6; ++i) {
-            threads.emplace_back([&] {
-                std::unique_lock<std::mutex> lock(mutex);
-                release.wait(lock, [&] { return released; });
+            load.threads.emplace_back([&load] {
+                std::unique_lock<std::mutex> lock(load.mutex);
+                load.release.wait(lock, [&load] { return load.released; });
             });
         }
         PerformanceData seen;
-        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount >= before.handleCount + 40
+        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount >= before.handleCount + kHandlesSeen
                                      && seen.threadCount >= before.threadCount + 4,
                                  kPatienceMs);
-        for (int fd : pipes)
-            ::close(fd);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        release.notify_all();
-        for (std::thread &thread : threads)
-            thread.join();
-        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount < before.handleCount + 40
+        load.end();
+        QTRY_VERIFY_WITH_TIMEOUT(running.GetPerformance(seen) && seen.handleCount < before.handleCount + kHandlesSeen
                                      && seen.threadCount < before.threadCount + 4,
                                  kPatienceMs);
 
