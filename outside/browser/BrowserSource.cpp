@@ -112,6 +112,9 @@ void pageAudio(Link *link, const QString &message)
     } else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
         obs_data_set_bool(settings, "is_local_file", false);
         obs_data_set_string(settings, "input", url.toString(QUrl::FullyEncoded).toUtf8().constData());
+        // The player opens a network input again after it ends, waiting this many seconds in a
+        // thread that its next update and its destruction join (10 s unless set).
+        obs_data_set_int(settings, "reconnect_delay_sec", 1);
     } else {
         blog(LOG_INFO, "[browser_source] page audio of another kind is not played");
         return;

@@ -6,14 +6,17 @@
 // profile goes when the module unloads.
 #include "obs-ext.h"
 
+#include "HttpTestServer.h"
 #include "MediaProbe.h"
 #include "ObsAudioCapture.h"
+#include "ObsLogWatch.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsStockModule.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 #include "ToneFrequency.h"
 #include "TestPaths.h"
@@ -225,6 +228,37 @@ private slots:
         }
         captured.detach(source);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+    }
+
+    // A page's sound from the network: the stock player opens it again after it ends, waiting
+    // its reconnect delay in a thread that its destruction joins, so the page's player has a
+    // short one and the source goes at once (with the player's own 10 s, a close waited for it).
+    void streamedPageAudioLetsTheSourceGo()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/tone.wav",
+                     tvc::test::HttpTestResponse::ok(tvc::test::readFile(m_dir.filePath("tone.wav")), "audio/wav"));
+        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
+        OBSSourceAutoRelease source = page("streamed audio", 100, 100, true);
+        Received received;
+        tvc::test::ObsAudioCapture captured;
+        signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+        captured.attach(source);
+        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
+        const QJsonObject play{{"play", server.urlString(QStringLiteral("/tone.wav"))}};
+        obs_source_dispatch_cef_js(source, "echo", QJsonDocument(play).toJson(QJsonDocument::Compact).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(captured.size() > 48000, 20000);
+        // The two seconds played, the player reconnects.
+        QTRY_VERIFY_WITH_TIMEOUT(reconnecting.seen(), 30000);
+        captured.detach(source);
+        signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
+        source = nullptr;
+        QElapsedTimer clock;
+        clock.start();
+        obs_wait_for_destroy_queue();
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        server.stop();
     }
 };
 

@@ -8,6 +8,7 @@
 #include "HttpTestServer.h"
 #include "MediaProbe.h"
 #include "ObsAudioCapture.h"
+#include "ObsLogWatch.h"
 #include "ObsPluginModule.h"
 #include "ObsSourceImage.h"
 #include "ObsStockModule.h"
@@ -28,12 +29,7 @@
 #include <QtTest>
 
 #include <obs.hpp>
-#include <util/base.h>
 
-#include <atomic>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -127,44 +123,6 @@ struct Host {
         std::lock_guard<std::mutex> lock(mutex);
         return last;
     }
-};
-
-// Whether libobs has logged a line with the text, while it lives; the lines go on to the handler
-// before it.
-class LogWatch {
-public:
-    explicit LogWatch(const char *text) : m_text(text)
-    {
-        base_get_log_handler(&m_previous, &m_previousParam);
-        s_watch = this;
-        base_set_log_handler(handle, nullptr);
-    }
-    ~LogWatch()
-    {
-        base_set_log_handler(m_previous, m_previousParam);
-        s_watch = nullptr;
-    }
-    bool seen() const { return m_seen; }
-
-private:
-    static void handle(int level, const char *format, va_list args, void *)
-    {
-        LogWatch *watch = s_watch;
-        va_list copy;
-        va_copy(copy, args);
-        char line[4096];
-        std::vsnprintf(line, sizeof line, format, copy);
-        va_end(copy);
-        if (std::strstr(line, watch->m_text))
-            watch->m_seen = true;
-        if (watch->m_previous)
-            watch->m_previous(level, format, args, watch->m_previousParam);
-    }
-    static inline LogWatch *s_watch = nullptr;
-    const char *m_text;
-    std::atomic<bool> m_seen{false};
-    log_handler_t m_previous = nullptr;
-    void *m_previousParam = nullptr;
 };
 
 bgm_source_context *contextOf(obs_source_t *source)
@@ -337,7 +295,7 @@ private slots:
                      tvc::test::HttpTestResponse::ok(tvc::test::readFile(song("L")), "audio/wav")
                          .untilClose()
                          .stallAfter(960 * 1024));
-        LogWatch reconnecting("Disconnected. Reconnecting");
+        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
         OBSSourceAutoRelease source = bgm("dropped", true, false, false);
         auto host = std::make_unique<Host>(source);
         QJsonObject streamed = item("L");
