@@ -79,6 +79,15 @@ inline bool libobsHoldsRemovedSource()
     return libobsHoldsSource([](obs_source_t *source) { return obs_source_removed(source); });
 }
 
+// How long libobs's destruction queue takes to run out, in milliseconds: the destruction of the
+// sources released before.
+inline long long destroyQueueMs()
+{
+    const auto start = std::chrono::steady_clock::now();
+    obs_wait_for_destroy_queue();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
 // Shuts libobs down once the sources released before have gone. libobs destroys them on a thread
 // of its own, and obs_shutdown beside that destruction trips an assertion in libobs's arrays or
 // frees twice (a scene's items unregistering their hotkeys while the shutdown frees them). The

@@ -202,20 +202,33 @@ private slots:
     void rerouteAudioPlaysThePageElement_data()
     {
         QTest::addColumn<bool>("reroute");
-        QTest::newRow("rerouted") << true;
-        QTest::newRow("not rerouted") << false;
+        QTest::addColumn<bool>("streamed");
+        QTest::newRow("rerouted") << true << false;
+        QTest::newRow("not rerouted") << false << false;
+        QTest::newRow("rerouted from the network") << true << true;
     }
 
+    // A sound from the network: the stock player opens it again after it ends, waiting its
+    // reconnect delay in a thread that its destruction joins, so the page's player has a short
+    // one and the source goes at once (with the player's own 10 s, a close waited for it).
     void rerouteAudioPlaysThePageElement()
     {
         QFETCH(bool, reroute);
+        QFETCH(bool, streamed);
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/tone.wav",
+                     tvc::test::HttpTestResponse::ok(tvc::test::readFile(m_dir.filePath("tone.wav")), "audio/wav"));
+        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
         OBSSourceAutoRelease source = page("audio", 100, 100, reroute);
         Received received;
         tvc::test::ObsAudioCapture captured;
         signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
         captured.attach(source);
         QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
-        obs_source_dispatch_cef_js(source, "echo", R"({"play":"tone.wav"})");
+        const QString sound = streamed ? server.urlString(QStringLiteral("/tone.wav")) : QStringLiteral("tone.wav");
+        obs_source_dispatch_cef_js(source, "echo",
+                                   QJsonDocument(QJsonObject{{"play", sound}}).toJson(QJsonDocument::Compact).constData());
         QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("tone.wav")), 10000);
         if (!reroute) {
             // The positive control is the other row: without reroute nothing plays through libobs.
@@ -226,39 +239,14 @@ private slots:
             const double hz = tvc::test::toneFrequency(captured.samples(), 4800, 48000, 48000);
             QVERIFY2(std::abs(hz - 440.0) < 10.0, QByteArray::number(hz));
         }
-        captured.detach(source);
-        signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
-    }
-
-    // A page's sound from the network: the stock player opens it again after it ends, waiting
-    // its reconnect delay in a thread that its destruction joins, so the page's player has a
-    // short one and the source goes at once (with the player's own 10 s, a close waited for it).
-    void streamedPageAudioLetsTheSourceGo()
-    {
-        tvc::test::HttpTestServer server;
-        QVERIFY(server.start());
-        server.route("GET", "/tone.wav",
-                     tvc::test::HttpTestResponse::ok(tvc::test::readFile(m_dir.filePath("tone.wav")), "audio/wav"));
-        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
-        OBSSourceAutoRelease source = page("streamed audio", 100, 100, true);
-        Received received;
-        tvc::test::ObsAudioCapture captured;
-        signal_handler_connect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
-        captured.attach(source);
-        QTRY_VERIFY_WITH_TIMEOUT(received.contains(QStringLiteral("loaded")), 30000);
-        const QJsonObject play{{"play", server.urlString(QStringLiteral("/tone.wav"))}};
-        obs_source_dispatch_cef_js(source, "echo", QJsonDocument(play).toJson(QJsonDocument::Compact).constData());
-        QTRY_VERIFY_WITH_TIMEOUT(captured.size() > 48000, 20000);
-        // The two seconds played, the player reconnects.
-        QTRY_VERIFY_WITH_TIMEOUT(reconnecting.seen(), 30000);
+        // The two seconds played, a streamed sound's player reconnects.
+        if (streamed)
+            QTRY_VERIFY_WITH_TIMEOUT(reconnecting.seen(), 30000);
         captured.detach(source);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
         source = nullptr;
-        QElapsedTimer clock;
-        clock.start();
-        obs_wait_for_destroy_queue();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        server.stop();
+        const long long destroyMs = tvc::test::destroyQueueMs();
+        QVERIFY2(destroyMs < 5000, qPrintable(QString::number(destroyMs)));
     }
 };
 

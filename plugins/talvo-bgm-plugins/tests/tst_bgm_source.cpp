@@ -312,10 +312,8 @@ private slots:
 
         host.reset();
         source = nullptr;
-        QElapsedTimer clock;
-        clock.start();
-        obs_wait_for_destroy_queue();
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+        const long long destroyMs = tvc::test::destroyQueueMs();
+        QVERIFY2(destroyMs < 5000, qPrintable(QString::number(destroyMs)));
         server.stop();
     }
 
