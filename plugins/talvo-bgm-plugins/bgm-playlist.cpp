@@ -7,6 +7,7 @@
 
 #include <obs.hpp>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -415,6 +416,31 @@ void bgm_feed_play_source(bgm_source_context *ctx)
     logMusic(TVC_LOG_INFO, "bgm: play select music. url is %s .", entry.music);
 }
 
+namespace {
+
+bool has_waiting_select(bgm_source_context *ctx)
+{
+    std::lock_guard<std::mutex> lock(ctx->select_mutex);
+    return std::any_of(ctx->select_queue.cbegin(), ctx->select_queue.cend(),
+                       [](const select_entry &entry) { return !entry.taken; });
+}
+
+// The stock player opens a streamed item again once it has stopped or ended, after its reconnect
+// delay, and plays it. A player that is handed no next item loses the item's address, so that a
+// stopped or finished list stays silent.
+void leave_play_source_silent(bgm_source_context *ctx)
+{
+    if (has_waiting_select(ctx))
+        return;
+    OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
+    if (obs_data_get_bool(settings, "is_local_file") || !*obs_data_get_string(settings, "input"))
+        return;
+    obs_data_set_string(settings, "input", "");
+    obs_source_update(ctx->play_source, settings);
+}
+
+} // namespace
+
 void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state state)
 {
     if (state == OBS_MEDIA_STATE_STOPPED || state == OBS_MEDIA_STATE_ENDED) {
@@ -424,6 +450,7 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
             stopped = ctx->stopped;
         }
         if (stopped) {
+            leave_play_source_silent(ctx);
             reset_selection(ctx);
             bgm_notify(ctx);
             return;
@@ -437,10 +464,12 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
             localFile = current_item(ctx).is_local_file;
         }
         if (obs_data_get_bool(query, "network_off") && !localFile) {
+            leave_play_source_silent(ctx);
             bgm_notify(ctx);
             return;
         }
         obs_source_media_next(ctx->source);
+        leave_play_source_silent(ctx);
         return;
     }
     if (state == OBS_MEDIA_STATE_OPENING) {

@@ -249,6 +249,45 @@ private slots:
 
     void cleanupTestCase() { m_obs.stop(); }
 
+    // The stock player opens a streamed song again a second after it stopped or ended, and plays
+    // it: a stopped list, or one whose last song ended, must stay silent.
+    void streamedSongStaysStopped_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << "L" << true;
+        QTest::newRow("the list's end") << "A" << false;
+    }
+    void streamedSongStaysStopped()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, stop);
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(song(name)), "audio/wav"));
+        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
+        OBSSourceAutoRelease source = bgm("silent", true, false, false);
+        auto host = std::make_unique<Host>(source);
+        QJsonObject streamed = item(name);
+        streamed.insert("music", server.urlString(QStringLiteral("/song.wav")));
+        streamed.insert("is_local_file", false);
+        command(source, {{"method", "bgm_insert_playlist"}, {"play list", QJsonArray{streamed}}});
+        streamed.insert("method", "bgm_play");
+        command(source, streamed);
+        obs_source_media_restart(source);
+        QVERIFY(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000));
+        if (stop)
+            obs_source_media_stop(source);
+        QVERIFY(tvc::test::waitFor([&] { return reconnecting.seen(); }, 30000));
+        // Its reconnect is due a second later; a replay would ask for the song again.
+        QVERIFY2(!server.waitForRequests(2, 4000), qPrintable(host->statesText()));
+        QVERIFY2(host->over(), qPrintable(host->statesText()));
+        host.reset();
+        source = nullptr;
+        obs_wait_for_destroy_queue();
+        server.stop();
+    }
+
     // The stock player reconnects a streamed song when it ends, and the next song's update waits
     // for that: with the player's own delay of 10 s a second streamed song came 10 s late.
     void streamedSongsFollowEachOther()
