@@ -220,6 +220,25 @@ class tst_bgm_source : public QObject {
         obs_source_media_restart(source);
     }
 
+    // The song of that name as the server streams it.
+    QJsonObject streamedItem(const QString &name, const QString &url) const
+    {
+        QJsonObject streamed = item(name);
+        streamed.insert("music", url);
+        streamed.insert("is_local_file", false);
+        return streamed;
+    }
+
+    // The items inserted, which puts the last first, and that one played.
+    static void insertAndPlay(obs_source_t *source, const QJsonArray &items)
+    {
+        command(source, {{"method", "bgm_insert_playlist"}, {"play list", items}});
+        QJsonObject first = items.last().toObject();
+        first.insert("method", "bgm_play");
+        command(source, first);
+        obs_source_media_restart(source);
+    }
+
     OBSSourceAutoRelease bgm(const char *name, bool inOrder, bool random, bool loop)
     {
         OBSSourceAutoRelease source = obs_source_create("talvo_bgm_source", name, nullptr, nullptr);
@@ -268,13 +287,7 @@ private slots:
         tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
         OBSSourceAutoRelease source = bgm("silent", true, false, false);
         auto host = std::make_unique<Host>(source);
-        QJsonObject streamed = item(name);
-        streamed.insert("music", server.urlString(QStringLiteral("/song.wav")));
-        streamed.insert("is_local_file", false);
-        command(source, {{"method", "bgm_insert_playlist"}, {"play list", QJsonArray{streamed}}});
-        streamed.insert("method", "bgm_play");
-        command(source, streamed);
-        obs_source_media_restart(source);
+        insertAndPlay(source, {streamedItem(name, server.urlString(QStringLiteral("/song.wav")))});
         QVERIFY(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000));
         if (stop)
             obs_source_media_stop(source);
@@ -300,18 +313,11 @@ private slots:
         for (const char *name : {"B", "A"}) {
             const QString path = QStringLiteral("/%1.wav").arg(QLatin1String(name));
             server.route("GET", path.toLatin1(), tvc::test::HttpTestResponse::ok(tvc::test::readFile(song(name)), "audio/wav"));
-            QJsonObject streamed = item(name);
-            streamed.insert("music", server.urlString(path));
-            streamed.insert("is_local_file", false);
-            list.append(streamed);
+            list.append(streamedItem(name, server.urlString(path)));
         }
-        command(source, {{"method", "bgm_insert_playlist"}, {"play list", list}});
-        QJsonObject first = list.last().toObject();
-        first.insert("method", "bgm_play");
-        command(source, first);
         QElapsedTimer clock;
         clock.start();
-        obs_source_media_restart(source);
+        insertAndPlay(source, list);
         // A, of one second, then B.
         QVERIFY(tvc::test::waitFor([&] { return host->plays().size() >= 2; }, 30000));
         QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
@@ -337,13 +343,7 @@ private slots:
         tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
         OBSSourceAutoRelease source = bgm("dropped", true, false, false);
         auto host = std::make_unique<Host>(source);
-        QJsonObject streamed = item("L");
-        streamed.insert("music", server.urlString(QStringLiteral("/song.wav")));
-        streamed.insert("is_local_file", false);
-        command(source, {{"method", "bgm_insert_playlist"}, {"play list", QJsonArray{streamed}}});
-        streamed.insert("method", "bgm_play");
-        command(source, streamed);
-        obs_source_media_restart(source);
+        insertAndPlay(source, {streamedItem("L", server.urlString(QStringLiteral("/song.wav")))});
         QVERIFY2(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000),
                  qPrintable(host->statesText()));
         server.dropConnections();
