@@ -33,7 +33,8 @@ struct Link {
     bool localPage = false;
     std::mutex audioMutex;
     bool closed = false;
-    obs_source_t *audio = nullptr; // the private media source of rerouted audio
+    obs_source_t *audio = nullptr; // the private media source of rerouted audio, new for each sound
+    bool streamed = false;          // its sound is a web address, played once
 };
 
 struct BrowserSourceData {
@@ -88,50 +89,87 @@ void relayAudio(void *param, obs_source_t *, const audio_data *audio, bool muted
         obs_source_output_captured_audio(static_cast<Link *>(param)->source, audio);
 }
 
-// A page's audio element: its file or address plays through the media source. Only addresses a
-// page may load are taken: local files from a local page, and web addresses.
+// The stock player opens a network input again once it has ended or stopped, after its
+// reconnect delay, and plays it: a page's sound from the web that ends, or that the page stops,
+// leaves its player without the address.
+void silence(Link *link)
+{
+    link->streamed = false;
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "input", "");
+    obs_source_update(link->audio, settings);
+}
+
+void audioEnded(void *param, calldata_t *data)
+{
+    auto *link = static_cast<Link *>(param);
+    std::lock_guard<std::mutex> lock(link->audioMutex);
+    // An older sound's player, on its way out, is left alone.
+    if (!link->closed && link->streamed && link->audio && calldata_ptr(data, "source") == link->audio)
+        silence(link);
+}
+
+// Lets a sound's player go, outside the audio lock, which its handler may be waiting for.
+void releasePlayer(Link *link, obs_source_t *audio)
+{
+    if (!audio)
+        return;
+    signal_handler_disconnect(obs_source_get_signal_handler(audio), "media_ended", audioEnded, link);
+    obs_source_remove_audio_capture_callback(audio, relayAudio, link);
+    obs_source_dec_active(audio);
+    obs_source_release(audio);
+}
+
+// A page's audio element: its file or address plays through a media source of its own. Only
+// addresses a page may load are taken: local files from a local page, and web addresses.
 void pageAudio(Link *link, const QString &message)
 {
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
     const QString action = object.value(QStringLiteral("action")).toString();
-    std::lock_guard<std::mutex> lock(link->audioMutex);
-    if (link->closed)
-        return;
-    if (action == QLatin1String("stop")) {
-        if (link->audio)
-            obs_source_media_stop(link->audio);
-        return;
-    }
-    if (action != QLatin1String("play"))
-        return;
-    const QUrl url(object.value(QStringLiteral("src")).toString());
-    OBSDataAutoRelease settings = obs_data_create();
-    if (url.isLocalFile() && link->localPage) {
-        obs_data_set_bool(settings, "is_local_file", true);
-        obs_data_set_string(settings, "local_file", url.toLocalFile().toUtf8().constData());
-    } else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
-        obs_data_set_bool(settings, "is_local_file", false);
-        obs_data_set_string(settings, "input", url.toString(QUrl::FullyEncoded).toUtf8().constData());
-        // The player opens a network input again after it ends, waiting this many seconds in a
-        // thread that its next update and its destruction join (10 s unless set).
-        obs_data_set_int(settings, "reconnect_delay_sec", 1);
-    } else {
-        blog(LOG_INFO, "[browser_source] page audio of another kind is not played");
-        return;
-    }
-    obs_data_set_bool(settings, "looping", object.value(QStringLiteral("loop")).toBool());
-    obs_data_set_bool(settings, "restart_on_activate", false);
-    if (!link->audio) {
-        link->audio = obs_source_create_private("ffmpeg_source", "browser page audio", settings);
-        if (!link->audio)
+    obs_source_t *previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(link->audioMutex);
+        if (link->closed)
             return;
-        obs_source_add_audio_capture_callback(link->audio, relayAudio, link);
-        obs_source_inc_active(link->audio);
-    } else {
-        obs_source_update(link->audio, settings);
-        obs_source_media_restart(link->audio);
+        if (action == QLatin1String("stop")) {
+            if (link->audio) {
+                obs_source_media_stop(link->audio);
+                if (!obs_data_get_bool(OBSDataAutoRelease(obs_source_get_settings(link->audio)), "is_local_file"))
+                    silence(link);
+            }
+            return;
+        }
+        if (action != QLatin1String("play"))
+            return;
+        const QUrl url(object.value(QStringLiteral("src")).toString());
+        OBSDataAutoRelease settings = obs_data_create();
+        if (url.isLocalFile() && link->localPage) {
+            obs_data_set_bool(settings, "is_local_file", true);
+            obs_data_set_string(settings, "local_file", url.toLocalFile().toUtf8().constData());
+        } else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
+            obs_data_set_bool(settings, "is_local_file", false);
+            obs_data_set_string(settings, "input", url.toString(QUrl::FullyEncoded).toUtf8().constData());
+            // The reconnect's wait is joined by the player's destruction (10 s unless set).
+            obs_data_set_int(settings, "reconnect_delay_sec", 1);
+        } else {
+            blog(LOG_INFO, "[browser_source] page audio of another kind is not played");
+            return;
+        }
+        const bool loop = object.value(QStringLiteral("loop")).toBool();
+        obs_data_set_bool(settings, "looping", loop);
+        obs_data_set_bool(settings, "restart_on_activate", false);
+        obs_source_t *audio = obs_source_create_private("ffmpeg_source", "browser page audio", settings);
+        if (!audio)
+            return;
+        obs_source_add_audio_capture_callback(audio, relayAudio, link);
+        signal_handler_connect(obs_source_get_signal_handler(audio), "media_ended", audioEnded, link);
+        obs_source_inc_active(audio);
+        obs_source_set_volume(audio, float(object.value(QStringLiteral("volume")).toDouble(1.0)));
+        previous = std::exchange(link->audio, audio);
+        // A looped web sound is played again by the player's reconnect, a second after its end.
+        link->streamed = !obs_data_get_bool(settings, "is_local_file") && !loop;
     }
-    obs_source_set_volume(link->audio, float(object.value(QStringLiteral("volume")).toDouble(1.0)));
+    releasePlayer(link, previous);
 }
 
 void pageMessage(const std::shared_ptr<Link> &link, const QString &type, const QString &message)
@@ -223,11 +261,7 @@ void destroy(void *param)
         link->closed = true;
         audio = std::exchange(link->audio, nullptr);
     }
-    if (audio) {
-        obs_source_remove_audio_capture_callback(audio, relayAudio, link.get());
-        obs_source_dec_active(audio);
-        obs_source_release(audio);
-    }
+    releasePlayer(link.get(), audio);
     runOnApplication([link]() {
         delete link->page.data();
         obs_weak_source_release(link->weak);

@@ -239,9 +239,14 @@ private slots:
             const double hz = tvc::test::toneFrequency(captured.samples(), 4800, 48000, 48000);
             QVERIFY2(std::abs(hz - 440.0) < 10.0, QByteArray::number(hz));
         }
-        // The two seconds played, a streamed sound's player reconnects.
-        if (streamed)
+        // The two seconds played, a streamed sound's player reconnects; it must not play the
+        // sound again (a second later it would ask for it once more; the page's own element
+        // may have asked for it too).
+        if (streamed) {
             QTRY_VERIFY_WITH_TIMEOUT(reconnecting.seen(), 30000);
+            const int asked = server.requestCount();
+            QVERIFY2(!server.waitForRequests(asked + 1, 4000), qPrintable(QString::number(asked)));
+        }
         captured.detach(source);
         signal_handler_disconnect(obs_source_get_signal_handler(source), "sub_web_receive", Received::receive, &received);
         source = nullptr;
