@@ -284,16 +284,16 @@ private slots:
         tvc::test::HttpTestServer server;
         QVERIFY(server.start());
         server.route("GET", "/song.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(song(name)), "audio/wav"));
-        tvc::test::ObsLogWatch reconnecting("Disconnected. Reconnecting");
         OBSSourceAutoRelease source = bgm("silent", true, false, false);
         auto host = std::make_unique<Host>(source);
         insertAndPlay(source, {streamedItem(name, server.urlString(QStringLiteral("/song.wav")))});
         QVERIFY(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000));
         if (stop)
             obs_source_media_stop(source);
-        QVERIFY(tvc::test::waitFor([&] { return reconnecting.seen(); }, 30000));
-        // Its reconnect is due a second later; a replay would ask for the song again.
-        QVERIFY2(!server.waitForRequests(2, 4000), qPrintable(host->statesText()));
+        QVERIFY(tvc::test::waitFor([&] { return host->over(); }, 30000));
+        // A reconnect is due a second after the stop or the end; a replay would ask for the song
+        // again.
+        QVERIFY2(!server.waitForRequests(2, 5000), qPrintable(host->statesText()));
         QVERIFY2(host->over(), qPrintable(host->statesText()));
         host.reset();
         source = nullptr;
