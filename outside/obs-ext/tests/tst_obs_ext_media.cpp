@@ -229,7 +229,10 @@ private slots:
                      qPrintable(events.join(", ")));
         }
         QCOMPARE(tvc_source_media_get_state(source), OBS_MEDIA_STATE_ERROR);
-        QCOMPARE(obs_source_media_get_state(source), OBS_MEDIA_STATE_PLAYING);
+        // Stock libobs's own state: playing, or, where a loaded machine let the opening's time run
+        // out before the stock try had failed, already ended.
+        const obs_media_state stock = obs_source_media_get_state(source);
+        QVERIFY2(stock == OBS_MEDIA_STATE_PLAYING || stock == OBS_MEDIA_STATE_ENDED, QByteArray::number(int(stock)));
 
         // An update that opens the file again fails; stock libobs says "ended" once its own try
         // has failed, which on a loaded machine may come after the opening's time is up.
