@@ -125,9 +125,11 @@ public:
     bool start()
     {
         m_process.setProgram(QStringLiteral("pulseaudio"));
+        // The modules load in this order: the socket, which start() waits for, comes after the
+        // sink and the source, so that a client finds them once it can connect.
         m_process.setArguments({"-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-                                "-L", "module-native-protocol-unix", "-L", "module-null-sink sink_name=tvc_null",
-                                "-L", "module-null-source source_name=tvc_mic"});
+                                "-L", "module-null-sink sink_name=tvc_null", "-L", "module-null-source source_name=tvc_mic",
+                                "-L", "module-native-protocol-unix"});
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("XDG_RUNTIME_DIR", m_dir.path());
         env.insert("HOME", m_dir.path());
