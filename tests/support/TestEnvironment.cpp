@@ -34,9 +34,14 @@ void removeTrees()
 {
     if (::getpid() != g_treesOwner || std::getenv("TVC_KEEP_TEST_HOME"))
         return;
+    // A thread still running may write a file into a folder being removed: a few tries.
     for (const std::string &tree : g_trees) {
-        std::error_code ec;
-        std::filesystem::remove_all(tree, ec);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::error_code ec;
+            std::filesystem::remove_all(tree, ec);
+            if (!std::filesystem::exists(tree, ec))
+                break;
+        }
     }
 }
 
