@@ -95,6 +95,11 @@ void TVCPlatformApi::showEndView(bool isRecord, bool isShowDialog)
 
 void TVCPlatformApi::showLiveEndPage(bool isShowDialog, bool recording, bool rehearsal, bool autoStop)
 {
+    // Queued: the exit may have begun since, and a modal page would hold its teardown.
+    if (tvc_get_app_exiting()) {
+        TVC_INFO(kEndModule, "%s", "show live end page ignored, because app is exiting.");
+        return;
+    }
     const QList<TVCPlatformBase *> active = getActivePlatforms();
     const bool shoppingFirst = !active.isEmpty() && active.first()->getServiceType() == kShoppingLive;
     if (recording && !autoStop) {

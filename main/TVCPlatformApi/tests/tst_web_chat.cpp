@@ -12,6 +12,7 @@
 #include "TVCPlatformBase.h"
 #include "TVCPlatformTalvo.h"
 #include "TVCStudioAPI.h"
+#include "app-state.h"
 #include "file-helpers.h"
 #include "paths.h"
 #include "tracelog.h"
@@ -282,6 +283,23 @@ private slots:
         QVERIFY(!api()->isIgnoreNextRecordShow);
         QVERIFY(!TVCChannelDataAPI::getInstance()->clickToStopRecord);
         config_set_bool(global, "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    // A live-end page queued before the exit began is not shown once it has: the modal page held
+    // the teardown until the exit watchdog ended the program.
+    void endPageNotShownOnceExiting()
+    {
+        api()->recordingActive = false;
+        usePlatforms({{1, true}});
+        QSignalSpy shown(api(), &TVCPlatformApi::liveEndPageShowComplected);
+        tvc::test::LogCapture log;
+        api()->showEndView(false, true);
+        tvc_set_app_exiting(true);
+        // The queued page.
+        QCoreApplication::sendPostedEvents(api(), QEvent::MetaCall);
+        tvc_set_app_exiting(false);
+        QVERIFY(shown.isEmpty());
+        QVERIFY(log.contains("live end page ignored, because app is exiting.", "main/end"));
     }
 
     // Two calls within the start timer make one refresh.
