@@ -542,8 +542,8 @@ void TVCBgmLibraryView::CreateAuditionSource()
     obs_data_set_string(settings, "input_format", "MP3");
     obs_data_set_bool(settings, "is_local_file", false);
     obs_data_set_bool(settings, "bgm_source", true);
-    // The player waits out its reconnect delay in a thread that its update and destruction join.
-    obs_data_set_int(settings, "reconnect_delay_sec", 1);
+    // Its own reconnect delay would hold the next song heard or a close for 10 s.
+    tvc_media_set_short_reconnect(settings);
     OBSSourceAutoRelease source = obs_source_create_private("ffmpeg_source", kAuditionName, settings);
     if (!source)
         return;

@@ -2,6 +2,7 @@
 
 #include "BrowserSourcePage.h"
 
+#include "obs-ext-media.h"
 #include "obs-ext-render.h"
 
 #include <QApplication>
@@ -89,24 +90,17 @@ void relayAudio(void *param, obs_source_t *, const audio_data *audio, bool muted
         obs_source_output_captured_audio(static_cast<Link *>(param)->source, audio);
 }
 
-// The stock player opens a network input again once it has ended or stopped, after its
-// reconnect delay, and plays it: a page's sound from the web that ends, or that the page stops,
-// leaves its player without the address.
-void silence(Link *link)
-{
-    link->streamed = false;
-    OBSDataAutoRelease settings = obs_data_create();
-    obs_data_set_string(settings, "input", "");
-    obs_source_update(link->audio, settings);
-}
-
+// The stock player plays a network input again after it ended or stopped: a page's sound from
+// the web that ends, or that the page stops, leaves its player without the address.
 void audioEnded(void *param, calldata_t *data)
 {
     auto *link = static_cast<Link *>(param);
     std::lock_guard<std::mutex> lock(link->audioMutex);
     // An older sound's player, on its way out, is left alone.
-    if (!link->closed && link->streamed && link->audio && calldata_ptr(data, "source") == link->audio)
-        silence(link);
+    if (!link->closed && link->streamed && link->audio && calldata_ptr(data, "source") == link->audio) {
+        link->streamed = false;
+        tvc_media_forget_network_input(link->audio);
+    }
 }
 
 // Lets a sound's player go, outside the audio lock, which its handler may be waiting for.
@@ -134,8 +128,8 @@ void pageAudio(Link *link, const QString &message)
         if (action == QLatin1String("stop")) {
             if (link->audio) {
                 obs_source_media_stop(link->audio);
-                if (!obs_data_get_bool(OBSDataAutoRelease(obs_source_get_settings(link->audio)), "is_local_file"))
-                    silence(link);
+                link->streamed = false;
+                tvc_media_forget_network_input(link->audio);
             }
             return;
         }
@@ -149,8 +143,7 @@ void pageAudio(Link *link, const QString &message)
         } else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
             obs_data_set_bool(settings, "is_local_file", false);
             obs_data_set_string(settings, "input", url.toString(QUrl::FullyEncoded).toUtf8().constData());
-            // The reconnect's wait is joined by the player's destruction (10 s unless set).
-            obs_data_set_int(settings, "reconnect_delay_sec", 1);
+            tvc_media_set_short_reconnect(settings);
         } else {
             blog(LOG_INFO, "[browser_source] page audio of another kind is not played");
             return;

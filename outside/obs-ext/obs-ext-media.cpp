@@ -354,6 +354,21 @@ void obs_source_media_restart_to_pos(obs_source_t *source, int, int64_t pos)
         obs_source_media_set_time(source, pos);
 }
 
+void tvc_media_set_short_reconnect(obs_data_t *settings)
+{
+    obs_data_set_int(settings, "reconnect_delay_sec", 1);
+}
+
+void tvc_media_forget_network_input(obs_source_t *source)
+{
+    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    if (!settings || obs_data_get_bool(settings, "is_local_file") || !*obs_data_get_string(settings, "input"))
+        return;
+    OBSDataAutoRelease emptied = obs_data_create();
+    obs_data_set_string(emptied, "input", "");
+    obs_source_update(source, emptied);
+}
+
 void tvc_media_set_network_off(obs_source_t *source, bool off)
 {
     signal_handler_t *handler = declaredHandler(source);

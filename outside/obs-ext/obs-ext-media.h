@@ -47,6 +47,14 @@ OBS_EXT_API void obs_source_properties_changed(obs_source_t *source);
 OBS_EXT_API void obs_source_set_audio_output_flag(obs_source_t *source, int flag);
 OBS_EXT_API int obs_source_get_audio_output_flag(obs_source_t *source);
 
+// The stock media source opens a network input again whenever it ends, drops or is stopped, after
+// "reconnect_delay_sec" (10 s unless set), in a thread that its next update and its destruction
+// wait for, and plays it. A player the program drives itself takes the shortest delay the stock
+// source knows (1 s) into its settings, and loses a network input it must not play again: its
+// input emptied, which the reconnect then finds (a local file is left as it is).
+OBS_EXT_API void tvc_media_set_short_reconnect(obs_data_t *settings);
+OBS_EXT_API void tvc_media_forget_network_input(obs_source_t *source);
+
 // Restarts the media and moves it to pos milliseconds (nothing more when pos is 0 or less).
 // flag is kept for the callers; it changes nothing.
 OBS_EXT_API void obs_source_media_restart_to_pos(obs_source_t *source, int flag, int64_t pos);

@@ -425,18 +425,12 @@ bool has_waiting_select(bgm_source_context *ctx)
                        [](const select_entry &entry) { return !entry.taken; });
 }
 
-// The stock player opens a streamed item again once it has stopped or ended, after its reconnect
-// delay, and plays it. A player that is handed no next item loses the item's address, so that a
-// stopped or finished list stays silent.
+// The stock player plays a streamed item again after it stopped or ended: a player that is
+// handed no next item loses it, so that a stopped or finished list stays silent.
 void leave_play_source_silent(bgm_source_context *ctx)
 {
-    if (has_waiting_select(ctx))
-        return;
-    OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
-    if (obs_data_get_bool(settings, "is_local_file") || !*obs_data_get_string(settings, "input"))
-        return;
-    obs_data_set_string(settings, "input", "");
-    obs_source_update(ctx->play_source, settings);
+    if (!has_waiting_select(ctx))
+        tvc_media_forget_network_input(ctx->play_source);
 }
 
 } // namespace

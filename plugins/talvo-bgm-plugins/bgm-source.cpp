@@ -62,9 +62,8 @@ void ensurePlaySource(bgm_source_context *ctx)
     obs_data_set_bool(settings, "looping", false);
     // Active for the source's whole life: each item it is given starts at its update.
     obs_data_set_bool(settings, "restart_on_activate", false);
-    // A stream that drops is opened again after this many seconds, in a thread that the player's
-    // update and destruction wait for: its own 10 s would hold a next song or a close that long.
-    obs_data_set_int(settings, "reconnect_delay_sec", 1);
+    // Its own reconnect delay would hold a next song or a close for 10 s.
+    tvc_media_set_short_reconnect(settings);
     obs_source_t *play = obs_source_create_private("ffmpeg_source", "talvo_bgm_play_source", settings);
     if (!play)
         return;
