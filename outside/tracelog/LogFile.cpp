@@ -127,13 +127,40 @@ std::string LogFile::folder()
     return base + "/TalvoCast/tracelog";
 }
 
-std::string LogFile::directory() const
+std::string LogFile::directory()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return directoryLocked();
+}
+
+std::string LogFile::directoryLocked()
+{
+    if (m_folderTaken.load(std::memory_order_relaxed)) {
+        return m_folder;
+    }
     const std::string dir = folder();
     if (dir.empty() || m_subFolder.empty()) {
         return dir;
     }
     return dir + "/" + m_subFolder;
+}
+
+void LogFile::takeFolder()
+{
+    if (m_folderTaken.load(std::memory_order_acquire)) {
+        return;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_folderTaken.load(std::memory_order_relaxed)) {
+        m_folder = directoryLocked();
+        m_folderTaken.store(true, std::memory_order_release);
+    }
+}
+
+void LogFile::forgetFolderLocked()
+{
+    m_folderTaken.store(false, std::memory_order_relaxed);
+    m_folder.clear();
 }
 
 void LogFile::setLogType(const std::string &logType)
@@ -142,6 +169,7 @@ void LogFile::setLogType(const std::string &logType)
     if (logType != m_logType) {
         m_logType = logType;
         closeLocked();
+        forgetFolderLocked();
     }
 }
 
@@ -174,6 +202,7 @@ void LogFile::close()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     closeLocked();
+    forgetFolderLocked();
 }
 
 std::string LogFile::currentPath()
@@ -233,9 +262,9 @@ void LogFile::closeLocked()
     m_path.clear();
 }
 
-std::string LogFile::resolvePathLocked() const
+std::string LogFile::resolvePathLocked()
 {
-    const std::string dir = directory();
+    const std::string dir = directoryLocked();
     if (dir.empty()) {
         return std::string();
     }

@@ -60,6 +60,7 @@ bool LogWriter::startLocked()
 
 void LogWriter::write(LogFile &file, std::string &&line)
 {
+    file.takeFolder();
     std::unique_lock<std::mutex> lock(m_mutex);
     if (!startLocked()) {
         lock.unlock();

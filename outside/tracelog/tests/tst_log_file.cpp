@@ -93,6 +93,7 @@ class TestLogFile : public QObject {
 private slots:
     void fileInUserFolder();
     void reopensAfterCleanup();
+    void folderTakenWhenLogged();
     void logTypeNamesFile_data();
     void logTypeNamesFile();
     void manyThreads();
@@ -139,6 +140,26 @@ void TestLogFile::reopensAfterCleanup()
     const auto lines = fileLines(path);
     QCOMPARE(lines.size(), 1);
     QCOMPARE(parse(lines[0]).value("message").toString(), QString("after cleanup"));
+}
+
+// The writer's thread never reads the environment, which another thread may be changing: a line
+// goes to the folder in force when it was logged, though the writer opens the file later.
+void TestLogFile::folderTakenWhenLogged()
+{
+    const QString first = TestEnvironment::root() + "/taken-first";
+    const QString second = TestEnvironment::root() + "/taken-second";
+    ConfigHome config(first);
+    tvc_info(false, "tst/file", __FILE__, __LINE__, 0, "logged under the first folder");
+    qputenv("XDG_CONFIG_HOME", second.toUtf8());
+    const QString path = currentFile();
+    QVERIFY2(path.startsWith(first + "/TalvoCast/tracelog/"), qPrintable(path));
+    QCOMPARE(fileLines(path).size(), 1);
+    QVERIFY(!QDir(second).exists());
+
+    // Closed by its owner, the file takes the folder again with the next line.
+    tvc_log_cleanup();
+    tvc_info(false, "tst/file", __FILE__, __LINE__, 0, "logged under the second folder");
+    QVERIFY2(currentFile().startsWith(second + "/TalvoCast/tracelog/"), qPrintable(currentFile()));
 }
 
 void TestLogFile::logTypeNamesFile_data()
