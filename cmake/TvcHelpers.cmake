@@ -116,12 +116,12 @@ function(tvc_add_tests)
         endif()
         set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
         add_test(NAME ${target} COMMAND ${target})
-        # A failed check fails the test even when the program's own exit path ends it with 0 (the
-        # studio's exit watchdog does, when a dialog holds up the window's teardown).
+        # A failed check fails the test even when the program's own exit path ends it with 0, and
+        # so does the studio's exit watchdog, which ends a teardown that hangs with 0 too.
         set_tests_properties(${target} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT 120
-            FAIL_REGULAR_EXPRESSION "FAIL!  : "
+            FAIL_REGULAR_EXPRESSION "FAIL!  : ;TALVO exit timeout"
             LABELS "${owner}")
     endforeach()
 endfunction()

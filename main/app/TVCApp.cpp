@@ -137,6 +137,9 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
 TVCApp::~TVCApp()
 {
     tvc_info(false, "main/scene", __FILE__, __LINE__, 0, "TVCApp::~TVCApp");
+    // The application's end is the program's, however it came (the exit sequence set this
+    // already): work still queued, run by the destructions below, opens no page or question.
+    tvc_set_app_exiting(true);
 
     TVCFileDownloader::instance()->Stop();
     TVCNetworkMonitor::Instance()->Clear();

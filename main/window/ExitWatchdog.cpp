@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +65,8 @@ void ExitWatchdog::run(int timeoutMs)
     if (released)
         return;
     tvc_error(false, "main/main-frame", __FILE__, __LINE__, 1, "TALVO exit timeout. (%d)", static_cast<int>(::getpid()));
+    // The exit code is a clean one's: whoever reads the output (a terminal, a test runner) sees it.
+    std::fprintf(stderr, "TALVO exit timeout. (%d)\n", static_cast<int>(::getpid()));
     tvc_log_cleanup();
     // Nothing else may run: the stage that hangs holds what a normal exit would release.
     ::_exit(kExitCode);
