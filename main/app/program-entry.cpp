@@ -1,5 +1,6 @@
 #include "program-entry.h"
 
+#include "AudioDucking.h"
 #include "EngineEnvironment.h"
 #include "ProcessPaths.h"
 #include "ProcessPrivileges.h"
@@ -103,6 +104,8 @@ void PrepareProcessEnvironment()
             config_close(config);
         }
     }
+    // The settings may switch it at run time, beside threads reading the environment.
+    tvc::platform::reserveAudioDuckingVariable();
     if (optOut)
         DisableAudioDucking(true);
     EngineEnvironment::prepare();

@@ -5,6 +5,7 @@
 #include "AudioDucking.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <optional>
@@ -65,6 +66,12 @@ private slots:
             qputenv("PULSE_PROP", previous);
         else
             qunsetenv("PULSE_PROP");
+        // As the program's entry does before its threads start.
+        tvc::platform::reserveAudioDuckingVariable();
+        QCOMPARE(properties().value_or("<unset>"), std::string(wasSet ? previous.constData() : ""));
+        // From here the switch runs beside threads reading the environment: it never moves the
+        // environment's array (as adding or removing a variable may), it only changes a value.
+        char **const array = environ;
 
         QVERIFY(tvc::platform::setAudioDuckingOptOut(true));
         QVERIFY(properties());
@@ -75,16 +82,17 @@ private slots:
         QVERIFY2(libpulse, "libpulse is not installed: the parsed role cannot be checked");
         QCOMPARE(role, QString::fromLatin1(tvc::platform::kUnduckedMediaRole));
 
-        // A second opt-out keeps what is to be restored.
+        // A second opt-out keeps what is to be restored; no properties where there were none.
         QVERIFY(tvc::platform::setAudioDuckingOptOut(true));
         QVERIFY(tvc::platform::setAudioDuckingOptOut(false));
-        QCOMPARE(properties().has_value(), wasSet);
-        if (wasSet)
-            QCOMPARE(QByteArray::fromStdString(*properties()), previous);
+        const QByteArray restored = wasSet ? previous : QByteArray();
+        QCOMPARE(QByteArray::fromStdString(properties().value_or("<unset>")), restored);
+        QVERIFY(roleSeenByLibpulse(&libpulse).isEmpty() || wasSet);
 
         // Nothing to restore: the environment stays as it is.
         QVERIFY(tvc::platform::setAudioDuckingOptOut(false));
-        QCOMPARE(properties().has_value(), wasSet);
+        QCOMPARE(QByteArray::fromStdString(properties().value_or("<unset>")), restored);
+        QVERIFY(environ == array);
     }
 };
 

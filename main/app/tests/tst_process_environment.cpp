@@ -47,7 +47,8 @@ private slots:
         QTest::newRow("no configuration yet: the default opt-out") << QByteArray() << QByteArray("media.role=production");
         QTest::newRow("opted out") << QByteArray("[Audio]\nDisableAudioDucking=true\n")
                                    << QByteArray("media.role=production");
-        QTest::newRow("ducking allowed") << QByteArray("[Audio]\nDisableAudioDucking=false\n") << QByteArray("(unset)");
+        // Present though empty, so that the settings switch it by its value alone.
+        QTest::newRow("ducking allowed") << QByteArray("[Audio]\nDisableAudioDucking=false\n") << QByteArray();
     }
     void entryPreparesTheEnvironment()
     {
