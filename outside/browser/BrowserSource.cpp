@@ -99,7 +99,7 @@ void audioEnded(void *param, calldata_t *data)
     // An older sound's player, on its way out, is left alone.
     if (!link->closed && link->streamed && link->audio && calldata_ptr(data, "source") == link->audio) {
         link->streamed = false;
-        tvc_media_forget_network_input(link->audio);
+        tvc_media_forget_network_input(link->audio, nullptr);
     }
 }
 
@@ -129,7 +129,7 @@ void pageAudio(Link *link, const QString &message)
             if (link->audio) {
                 obs_source_media_stop(link->audio);
                 link->streamed = false;
-                tvc_media_forget_network_input(link->audio);
+                tvc_media_forget_network_input(link->audio, nullptr);
             }
             return;
         }

@@ -9,6 +9,7 @@
 
 #include <obs.hpp>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -359,10 +360,12 @@ void tvc_media_set_short_reconnect(obs_data_t *settings)
     obs_data_set_int(settings, "reconnect_delay_sec", 1);
 }
 
-void tvc_media_forget_network_input(obs_source_t *source)
+void tvc_media_forget_network_input(obs_source_t *source, const char *only_input)
 {
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     if (!settings || obs_data_get_bool(settings, "is_local_file") || !*obs_data_get_string(settings, "input"))
+        return;
+    if (only_input && std::strcmp(obs_data_get_string(settings, "input"), only_input) != 0)
         return;
     OBSDataAutoRelease emptied = obs_data_create();
     obs_data_set_string(emptied, "input", "");

@@ -51,9 +51,10 @@ OBS_EXT_API int obs_source_get_audio_output_flag(obs_source_t *source);
 // "reconnect_delay_sec" (10 s unless set), in a thread that its next update and its destruction
 // wait for, and plays it. A player the program drives itself takes the shortest delay the stock
 // source knows (1 s) into its settings, and loses a network input it must not play again: its
-// input emptied, which the reconnect then finds (a local file is left as it is).
+// input emptied, which the reconnect then finds (a local file is left as it is). With only_input,
+// the input is emptied only while it is still that one, not once a newer one was set.
 OBS_EXT_API void tvc_media_set_short_reconnect(obs_data_t *settings);
-OBS_EXT_API void tvc_media_forget_network_input(obs_source_t *source);
+OBS_EXT_API void tvc_media_forget_network_input(obs_source_t *source, const char *only_input);
 
 // Restarts the media and moves it to pos milliseconds (nothing more when pos is 0 or less).
 // flag is kept for the callers; it changes nothing.

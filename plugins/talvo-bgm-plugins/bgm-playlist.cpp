@@ -407,12 +407,18 @@ void select_for_play(bgm_source_context *ctx)
 void bgm_feed_play_source(bgm_source_context *ctx)
 {
     select_entry entry;
-    if (!ctx->play_source || !take_select(ctx, &entry))
+    if (!ctx->play_source)
         return;
-    OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
-    obs_data_set_string(settings, entry.is_local_file ? "local_file" : "input", entry.music.c_str());
-    obs_data_set_bool(settings, "is_local_file", entry.is_local_file);
-    obs_source_update(ctx->play_source, settings);
+    {
+        // The update is deferred to the play source's tick: nothing here waits or comes back.
+        std::lock_guard<std::mutex> lock(ctx->input_mutex);
+        if (!take_select(ctx, &entry))
+            return;
+        OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
+        obs_data_set_string(settings, entry.is_local_file ? "local_file" : "input", entry.music.c_str());
+        obs_data_set_bool(settings, "is_local_file", entry.is_local_file);
+        obs_source_update(ctx->play_source, settings);
+    }
     logMusic(TVC_LOG_INFO, "bgm: play select music. url is %s .", entry.music);
 }
 
@@ -426,11 +432,14 @@ bool has_waiting_select(bgm_source_context *ctx)
 }
 
 // The stock player plays a streamed item again after it stopped or ended: a player that is
-// handed no next item loses it, so that a stopped or finished list stays silent.
-void leave_play_source_silent(bgm_source_context *ctx)
+// handed no next item loses the one that ended, so that a stopped or finished list stays silent.
+// The media signals come on a thread of their own, so a next item may have been fed (and even
+// opened) before the end of the last is handled: an input other than the ended one is kept.
+void leave_play_source_silent(bgm_source_context *ctx, const std::string &ended)
 {
+    std::lock_guard<std::mutex> lock(ctx->input_mutex);
     if (!has_waiting_select(ctx))
-        tvc_media_forget_network_input(ctx->play_source);
+        tvc_media_forget_network_input(ctx->play_source, ended.empty() ? nullptr : ended.c_str());
 }
 
 } // namespace
@@ -439,12 +448,14 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
 {
     if (state == OBS_MEDIA_STATE_STOPPED || state == OBS_MEDIA_STATE_ENDED) {
         bool stopped = false;
+        std::string ended;
         {
             std::lock_guard<std::mutex> lock(ctx->state_mutex);
             stopped = ctx->stopped;
+            ended = ctx->current_music;
         }
         if (stopped) {
-            leave_play_source_silent(ctx);
+            leave_play_source_silent(ctx, ended);
             reset_selection(ctx);
             bgm_notify(ctx);
             return;
@@ -458,12 +469,12 @@ void bgm_play_source_state_changed(bgm_source_context *ctx, obs_media_state stat
             localFile = current_item(ctx).is_local_file;
         }
         if (obs_data_get_bool(query, "network_off") && !localFile) {
-            leave_play_source_silent(ctx);
+            leave_play_source_silent(ctx, ended);
             bgm_notify(ctx);
             return;
         }
         obs_source_media_next(ctx->source);
-        leave_play_source_silent(ctx);
+        leave_play_source_silent(ctx, ended);
         return;
     }
     if (state == OBS_MEDIA_STATE_OPENING) {

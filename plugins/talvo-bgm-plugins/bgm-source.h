@@ -7,7 +7,8 @@
 // render, deferred updates) and the thread that raises the play source's media signals. The
 // playlist, the markers, the selection and the played keys share `state_mutex`, which is never
 // held across a libobs call that may wait on another thread or come back into the source; the
-// select queue has `select_mutex` of its own.
+// select queue has `select_mutex` of its own, and the play source's input, which the tick feeds
+// and the media signals' thread empties, `input_mutex`.
 
 #include <obs-module.h>
 
@@ -91,6 +92,7 @@ struct bgm_source_context {
 
     std::deque<select_entry> select_queue;
     std::mutex select_mutex;
+    std::mutex input_mutex;
 };
 
 // ---- the source (bgm-source.cpp)

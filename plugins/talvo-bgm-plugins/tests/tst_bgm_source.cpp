@@ -356,6 +356,47 @@ private slots:
         server.stop();
     }
 
+    // The end of a song is handled on the media signals' thread, which may come to it after the
+    // next song was fed: the next song's input stays, and it plays.
+    void lateEndKeepsTheNextSong()
+    {
+        tvc::test::HttpTestServer server;
+        QVERIFY(server.start());
+        const QString first = server.urlString(QStringLiteral("/L.wav"));
+        const QString next = server.urlString(QStringLiteral("/B.wav"));
+        server.route("GET", "/L.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(song("L")), "audio/wav"));
+        server.route("GET", "/B.wav", tvc::test::HttpTestResponse::ok(tvc::test::readFile(song("B")), "audio/wav"));
+        OBSSourceAutoRelease source = bgm("late end", true, false, false);
+        auto host = std::make_unique<Host>(source);
+        insertAndPlay(source, {streamedItem("B", next), streamedItem("L", first)});
+        QVERIFY2(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000),
+                 qPrintable(host->statesText()));
+        bgm_source_context *ctx = contextOf(source);
+        const auto input = [ctx] {
+            OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
+            return QString::fromUtf8(obs_data_get_string(settings, "input"));
+        };
+        // The user chooses B, which the next tick feeds to the player.
+        QJsonObject choice = streamedItem("B", next);
+        choice.insert("method", "bgm_play");
+        command(source, choice);
+        obs_source_media_restart(source);
+        QVERIFY(tvc::test::waitFor([&] { return input() == next; }, 30000));
+        // Then L's end comes to be handled.
+        {
+            std::lock_guard<std::mutex> lock(ctx->state_mutex);
+            ctx->current_music = first.toStdString();
+        }
+        bgm_play_source_state_changed(ctx, OBS_MEDIA_STATE_ENDED);
+        QCOMPARE(input(), next);
+        QVERIFY2(tvc::test::waitFor([&] { return host->plays().contains(QStringLiteral("B")); }, 30000),
+                 qPrintable(host->plays().join(' ')));
+        host.reset();
+        source = nullptr;
+        obs_wait_for_destroy_queue();
+        server.stop();
+    }
+
     void commandTable_data()
     {
         QTest::addColumn<QStringList>("before");
