@@ -89,30 +89,26 @@ TVCPlatformBase *TVCPlatformApi::getPlatformById(const QString &uuid, const QVar
 {
     const int type = info.isEmpty() ? 0 : getServiceType(info);
     TVCPlatformBase *found = nullptr;
-    {
-        // The store's thread and the main thread both look channels up: the search, the build and
-        // the new object's record (which names its channel) are one step, so that a channel never
-        // gets two objects.
-        QMutexLocker locker(&platformsMutex);
-        for (TVCPlatformBase *platform : platforms) {
-            if (platform->getChannelUUID() == uuid || (platform->isTypeSingleton && platform->getServiceType() == type)) {
-                found = platform;
-                break;
-            }
+    // The store's thread and the main thread both look channels up: the search, the build and
+    // the object's record (which names its channel, and which the search reads) are one step, so
+    // that a channel never gets two objects and no record is read while it is replaced.
+    QMutexLocker locker(&platformsMutex);
+    for (TVCPlatformBase *platform : platforms) {
+        if (platform->getChannelUUID() == uuid || (platform->isTypeSingleton && platform->getServiceType() == type)) {
+            found = platform;
+            break;
         }
-        if (!found) {
-            if (info.isEmpty() || findOnly) {
-                if (info.isEmpty() && !findOnly)
-                    TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
-                return nullptr;
-            }
-            found = buildPlatform(type);
-            if (!found) {
+    }
+    if (!found) {
+        if (info.isEmpty() || findOnly) {
+            if (info.isEmpty() && !findOnly)
                 TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
-                return nullptr;
-            }
-            found->setInitData(info);
-            return found;
+            return nullptr;
+        }
+        found = buildPlatform(type);
+        if (!found) {
+            TVC_WARN(kModule, "TVCPlatformApi::getPlatformById.null: %s", uuid.toUtf8().constData());
+            return nullptr;
         }
     }
     if (!info.isEmpty())

@@ -150,6 +150,38 @@ private slots:
         }
     }
 
+    // A lookup that hands a found object a new record, beside lookups on another thread that read
+    // every object's channel: the record is replaced under the registry's lock.
+    void recordReplacedBesideLookups()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        const QVariantMap info = record(3, QStringLiteral("Custom RTMP"));
+        const QString uuid = info.value(channel_data::g_channelUUID).toString();
+        store->addChannelInfo(info, false);
+        const QVariantMap stored = store->getChannelInfo(uuid);
+        TVCPlatformBase *platform = api()->getPlatformById(uuid, stored, false);
+        QVERIFY(platform);
+        std::atomic<bool> done{false};
+        std::atomic<int> misses{0};
+        QThread *reader = QThread::create([&] {
+            while (!done.load())
+                misses += api()->getPlatformById(uuid, {}, true) != platform;
+        });
+        reader->start();
+        for (int round = 0; round < 50000; ++round) {
+            QVariantMap fresh = stored; // a map of its own each time: the old one is freed
+            fresh.insert(QStringLiteral("round"), round);
+            QCOMPARE(api()->getPlatformById(uuid, fresh, false), platform);
+        }
+        done = true;
+        QVERIFY(reader->wait(30000));
+        delete reader;
+        QCOMPARE(misses.load(), 0);
+        QCOMPARE(platform->getChannelUUID(), uuid);
+        store->removeChannelInfo(uuid, false, false);
+        api()->onRemoveChannel(uuid);
+    }
+
     // The relay gets the RTMP server's password; a direct push sends it nowhere.
     void rtmpStartEntry_data()
     {
