@@ -592,26 +592,61 @@ struct SharedRead {
     std::atomic<bool> failed{false};
     // Further threads on a large collection; set by the worker before it ends.
     std::vector<std::future<void>> helpers;
+    // For a streamed take (under mutex): each element's parse done, the data without its
+    // elements (a reference of its own) once the worker has parsed it, and who waits for them.
+    std::vector<char> done;
+    bool rootDone = false;
+    obs_data_t *root = nullptr;
+    int waiting = 0;
+    std::condition_variable progress;
 
     ~SharedRead()
     {
         joinHelpers();
         for (obs_data_t *element : parsed)
             obs_data_release(element);
+        obs_data_release(root);
         delete scan;
         bfree(text);
+    }
+
+    void parseElement(size_t i)
+    {
+        const auto &[begin, end] = scan->elements[i];
+        parsed[i] = parseText(text + begin, end - begin, 2);
+        std::lock_guard<std::mutex> lock(mutex);
+        done[i] = 1;
+        if (!parsed[i])
+            failed = true;
+        if (waiting > 0)
+            progress.notify_all();
     }
 
     // Parses elements until none is left; false once any has failed.
     void parseElements()
     {
         const size_t count = scan->elements.size();
-        for (size_t i = next++; i < count && !failed; i = next++) {
-            const auto &[begin, end] = scan->elements[i];
-            parsed[i] = parseText(text + begin, end - begin, 2);
-            if (!parsed[i])
-                failed = true;
-        }
+        for (size_t i = next++; i < count && !failed; i = next++)
+            parseElement(i);
+    }
+
+    void publishRoot(obs_data_t *data)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        obs_data_addref(data);
+        root = data;
+        rootDone = true;
+        if (waiting > 0)
+            progress.notify_all();
+    }
+
+    // Waits under lock until done() holds.
+    template <class Done>
+    void waitFor(std::unique_lock<std::mutex> &lock, Done isDone)
+    {
+        ++waiting;
+        progress.wait(lock, isDone);
+        --waiting;
     }
 
     void joinHelpers()
@@ -677,6 +712,7 @@ obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
         // A byte-order mark fails the scan's first step, so parse() refuses such a text below.
         if (scan->scan()) {
             read->parsed.assign(scan->elements.size(), nullptr);
+            read->done.assign(scan->elements.size(), 0);
             read->scan = scan.release();
             read->publish();
             startHelpers(read.get());
@@ -685,6 +721,7 @@ obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
             obs_data_t *root = parseText(rest.data(), rest.size());
             if (!root)
                 read->failed = true;
+            read->publishRoot(root);
             read->parseElements();
             return root;
         }
@@ -745,6 +782,96 @@ obs_data_t *finish(PendingRead &read)
 } // namespace
 
 namespace CollectionFileReader {
+
+struct StreamedRead::Pending {
+    std::shared_ptr<SharedRead> shared;
+    std::future<obs_data_t *> result;
+};
+
+StreamedRead::StreamedRead(obs_data_t *data) : m_data(data) {}
+
+StreamedRead::StreamedRead(StreamedRead &&other) noexcept
+    : m_data(std::exchange(other.m_data, nullptr)), m_path(std::move(other.m_path)),
+      m_pending(std::move(other.m_pending))
+{
+}
+
+StreamedRead::~StreamedRead()
+{
+    // The worker's own reference to the data goes once it has ended.
+    if (m_pending && m_pending->result.valid())
+        obs_data_release(m_pending->result.get());
+    obs_data_release(m_data);
+}
+
+obs_data_t *StreamedRead::data() const
+{
+    obs_data_addref(m_data);
+    return m_data;
+}
+
+size_t StreamedRead::elements() const
+{
+    return m_pending ? m_pending->shared->scan->elements.size() : 0;
+}
+
+obs_data_t *StreamedRead::element(size_t index)
+{
+    SharedRead &shared = *m_pending->shared;
+    const size_t count = shared.scan->elements.size();
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            if (shared.failed)
+                return nullptr;
+            if (shared.done[index]) {
+                obs_data_addref(shared.parsed[index]);
+                return shared.parsed[index];
+            }
+        }
+        // Not there yet: a later element is parsed here meanwhile rather than waiting idle.
+        const size_t other = shared.next++;
+        if (other < count) {
+            shared.parseElement(other);
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.waitFor(lock, [&] { return shared.failed || shared.done[index]; });
+    }
+}
+
+obs_data_t *StreamedRead::fallback() const
+{
+    return obs_data_create_from_json_file_safe(m_path.c_str(), "bak");
+}
+
+StreamedRead takeStreamed(const std::string &path)
+{
+    PendingRead &read = pending();
+    if (!read.result.valid() || !read.shared || read.shared->path != path)
+        return StreamedRead(take(path));
+    const std::shared_ptr<SharedRead> shared = read.shared;
+    bool streams = false;
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        shared->cut.wait(lock, [&shared] { return shared->ready; });
+        if (shared->scan) {
+            shared->waitFor(lock, [&shared] { return shared->rootDone; });
+            // An element's failure shows in element() (a file whose rest failed is taken whole).
+            streams = shared->root != nullptr;
+        }
+    }
+    // A file that is not cut, or whose rest failed, is taken whole.
+    if (!streams)
+        return StreamedRead(take(path));
+    obs_data_addref(shared->root);
+    StreamedRead streamed(shared->root);
+    streamed.m_path = path;
+    streamed.m_pending = std::make_unique<StreamedRead::Pending>();
+    streamed.m_pending->shared = std::move(read.shared);
+    streamed.m_pending->result = std::move(read.result);
+    return streamed;
+}
 
 obs_data_t *parse(const char *text, size_t size)
 {

@@ -35,6 +35,9 @@
 #include <utility>
 #include <vector>
 
+namespace CollectionFileReader {
+class StreamedRead;
+}
 class BrowserDock;
 class QAction;
 class QCloseEvent;
@@ -1357,6 +1360,8 @@ private:
         std::string name;
     };
     void loadCollection(const char *file);
+    // False only when the streamed elements failed, before anything of the load but its sources.
+    bool loadCollectionData(const char *file, obs_data_t *data, CollectionFileReader::StreamedRead *read, bool cleared);
     void loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,
                                  obs_data_array_t *sceneOrder, obs_data_array_t *sources, obs_data_array_t *groups,
                                  obs_data_t *modules);

@@ -285,9 +285,47 @@ void TVCBasic::loadCollection(const char *file)
         flushAfterClear(startLoad);
         cleared = true;
     }
-    OBSDataAutoRelease data = CollectionFileReader::take(file);
+    CollectionFileReader::StreamedRead read = CollectionFileReader::takeStreamed(file);
+    OBSDataAutoRelease data = read.data();
+    if (loadCollectionData(file, data, &read, cleared)) {
+        // Its parsed elements as well.
+        auto parsed = std::make_shared<CollectionFileReader::StreamedRead>(std::move(read));
+        QMetaObject::invokeMethod(
+            this, [parsed]() mutable { parsed.reset(); }, Qt::QueuedConnection);
+        return;
+    }
+    // An element of the file failed the reader that streams it: what was made of the file goes,
+    // and the file is taken as libobs's reader takes it, or its backup.
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "collection %s taken whole", GetFileNameFromPath(file).c_str());
+    ClearSceneData();
+    flushAfterClear(startLoad);
+    data = read.fallback();
+    loadCollectionData(file, data, nullptr, true);
+}
+
+namespace {
+
+// The streamed sources' data by index: the file's elements, then its groups.
+struct StreamedSources {
+    CollectionFileReader::StreamedRead *read;
+    obs_data_array_t *groups;
+    static obs_data_t *element(void *param, size_t index)
+    {
+        auto *sources = static_cast<StreamedSources *>(param);
+        const size_t elements = sources->read->elements();
+        return index < elements ? sources->read->element(index)
+                                : obs_data_array_item(sources->groups, index - elements);
+    }
+};
+
+} // namespace
+
+bool TVCBasic::loadCollectionData(const char *file, obs_data_t *data, CollectionFileReader::StreamedRead *read,
+                                  bool cleared)
+{
+    const bool streamed = read && read->elements() > 0;
     OBSDataArrayAutoRelease sources = data ? obs_data_get_array(data, "sources") : nullptr;
-    if (!data || !sources || obs_data_array_count(sources) == 0) {
+    if (!data || (!streamed && (!sources || obs_data_array_count(sources) == 0))) {
         --disableSaving;
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "No scene file found, creating default scene");
         CreateDefaultScene(true);
@@ -296,7 +334,7 @@ void TVCBasic::loadCollection(const char *file)
         applyBeautyPresets(beauty);
         // A first start has no collection yet: the asked starts follow its default scene.
         RunCommandLineStarts();
-        return;
+        return true;
     }
 
     if (!cleared) {
@@ -365,9 +403,11 @@ void TVCBasic::loadCollection(const char *file)
     }
 
     const size_t groupCount = obs_data_array_count(groups);
-    for (size_t i = 0; i < groupCount; ++i) {
-        OBSDataAutoRelease group = obs_data_array_item(groups, i);
-        obs_data_array_push_back(sources, group);
+    if (!streamed) {
+        for (size_t i = 0; i < groupCount; ++i) {
+            OBSDataAutoRelease group = obs_data_array_item(groups, i);
+            obs_data_array_push_back(sources, group);
+        }
     }
     loadingCollection = true;
 
@@ -378,7 +418,18 @@ void TVCBasic::loadCollection(const char *file)
     elapsed.start();
     // Displays wait for the sources (a paint after the load creates them).
     obs_set_source_is_loading(true);
-    obs_load_sources(sources, sourceLoaded, loadProgress, &context);
+    if (streamed) {
+        // The first sources are made while the later ones are still parsed.
+        StreamedSources streamedSources{read, groups};
+        if (!obs_ext_load_sources_streamed(read->elements() + groupCount, StreamedSources::element, &streamedSources,
+                                           sourceLoaded, loadProgress, &context)) {
+            obs_set_source_is_loading(false);
+            loadingCollection = false;
+            return false;
+        }
+    } else {
+        obs_load_sources(sources, sourceLoaded, loadProgress, &context);
+    }
     obs_set_source_is_loading(false);
     const qint64 took = elapsed.elapsed();
 
@@ -415,13 +466,14 @@ void TVCBasic::loadCollection(const char *file)
     }
     UpdateMuteAllState(muted);
 
-    loadScenesAndProjectors(sceneName.c_str(), data.Get(), programSceneName.c_str(), sceneOrder.Get(),
+    loadScenesAndProjectors(sceneName.c_str(), data, programSceneName.c_str(), sceneOrder.Get(),
                             sources.Get(), groups.Get(), modules.Get());
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "load method complect.");
     // The parsed file (all but the settings the sources keep) is freed when the event loop runs
     // again, not before the load returns.
     QMetaObject::invokeMethod(
-        this, [parsed = OBSData(data.Get())]() mutable { parsed = nullptr; }, Qt::QueuedConnection);
+        this, [parsed = OBSData(data)]() mutable { parsed = nullptr; }, Qt::QueuedConnection);
+    return true;
 }
 
 void TVCBasic::loadScenesAndProjectors(const char *sceneName, obs_data_t *data, const char *programSceneName,

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -106,6 +107,20 @@ obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, vo
     return array;
 }
 
+namespace {
+
+// The last entry of a name counts.
+void noteSavedFlags(LoadContext &context, obs_data_t *item)
+{
+    const auto extended = static_cast<uint32_t>(obs_data_get_int(item, "flags")) & OBS_EXT_SOURCE_FLAGS_MASK;
+    if (extended != 0)
+        context.savedFlags[obs_data_get_string(item, "name")] = extended;
+    else if (!context.savedFlags.empty())
+        context.savedFlags.erase(obs_data_get_string(item, "name"));
+}
+
+} // namespace
+
 void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_source_progress_cb progress,
                       void *private_data)
 {
@@ -113,13 +128,48 @@ void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_s
     const size_t count = obs_data_array_count(array);
     for (size_t i = 0; i < count; ++i) {
         obs_data_t *item = obs_data_array_item(array, i);
-        const auto extended = static_cast<uint32_t>(obs_data_get_int(item, "flags")) & OBS_EXT_SOURCE_FLAGS_MASK;
-        // The last entry of a name counts.
-        if (extended != 0)
-            context.savedFlags[obs_data_get_string(item, "name")] = extended;
-        else if (!context.savedFlags.empty())
-            context.savedFlags.erase(obs_data_get_string(item, "name"));
+        noteSavedFlags(context, item);
         obs_data_release(item);
     }
     obs_load_sources(array, loaded, &context);
+}
+
+bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element, void *element_data,
+                                   obs_load_source_cb cb, obs_load_source_progress_cb progress, void *private_data)
+{
+    LoadContext context{cb, progress, private_data, {}};
+    std::vector<obs_source_t *> made;
+    made.reserve(count);
+    bool whole = true;
+    // As the stock loader: every source made first, in order, then each loaded.
+    for (size_t i = 0; i < count && whole; ++i) {
+        obs_data_t *item = element(element_data, i);
+        if (!item) {
+            whole = false;
+            break;
+        }
+        noteSavedFlags(context, item);
+        obs_source_t *source = obs_load_source(item);
+        obs_data_release(item);
+        made.push_back(source);
+        // A transition's own data is loaded by the stock loader only.
+        if (source && obs_source_get_type(source) == OBS_SOURCE_TYPE_TRANSITION)
+            whole = false;
+    }
+    if (!whole) {
+        for (obs_source_t *source : made) {
+            obs_source_remove(source);
+            obs_source_release(source);
+        }
+        return false;
+    }
+    for (obs_source_t *source : made) {
+        if (!source)
+            continue;
+        obs_source_load2(source);
+        loaded(&context, source);
+    }
+    for (obs_source_t *source : made)
+        obs_source_release(source);
+    return true;
 }

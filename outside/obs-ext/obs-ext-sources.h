@@ -36,6 +36,19 @@ OBS_EXT_API uint32_t obs_ext_source_get_flags(const obs_source_t *source);
 OBS_EXT_API obs_data_array_t *obs_ext_save_sources_filtered(obs_save_source_filter_cb cb, void *data);
 
 typedef void (*obs_load_source_progress_cb)(void *private_data);
+// The data of the source at index, with a reference for the caller; null when there is none.
+typedef obs_data_t *(*obs_ext_source_data_cb)(void *data, size_t index);
+
+// As obs_load_sources with a progress callback, over count sources whose data element hands one
+// at a time: each source is made as soon as its data is there, so that a caller still reading the
+// later ones makes the first meanwhile. The sources are made and then loaded in the stock order;
+// libobs's list of sources is not locked for the whole load, so the video thread goes on meanwhile,
+// as it does when a user adds a source. False, with every source it made removed, when element
+// gives null or a source is a transition (whose saved state only the stock loader takes): the
+// caller then loads the whole array with obs_load_sources.
+OBS_EXT_API bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element, void *element_data,
+                                               obs_load_source_cb cb, obs_load_source_progress_cb progress,
+                                               void *private_data);
 
 #ifdef __cplusplus
 }

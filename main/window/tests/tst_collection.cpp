@@ -223,6 +223,61 @@ QString dataDifference(obs_data_t *a, obs_data_t *b, const QString &at)
     return difference;
 }
 
+// The collection's text with members added into its sources element at index, each element
+// written as it stands.
+QByteArray withMembers(const QJsonObject &collection, int index, const QByteArray &members)
+{
+    QJsonObject rest = collection;
+    const QJsonArray sources = rest.take("sources").toArray();
+    QByteArray elements;
+    for (int i = 0; i < sources.size(); ++i) {
+        QByteArray element = QJsonDocument(sources.at(i).toObject()).toJson(QJsonDocument::Compact);
+        if (i == index)
+            element.insert(1, members + ',');
+        elements += (i ? "," : "") + element;
+    }
+    QByteArray text = QJsonDocument(rest).toJson(QJsonDocument::Compact);
+    text.insert(1, "\"sources\":[" + elements + "],");
+    return text;
+}
+
+const char *const kTransitionKind = "tvc_collection_transition";
+
+void registerTransition()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    obs_source_info info = {};
+    info.id = kTransitionKind;
+    info.type = OBS_SOURCE_TYPE_TRANSITION;
+    info.output_flags = OBS_SOURCE_VIDEO;
+    info.get_name = [](void *) { return "Test transition"; };
+    info.create = [](obs_data_t *, obs_source_t *source) { return static_cast<void *>(source); };
+    info.destroy = [](void *) {};
+    info.video_render = [](void *, gs_effect_t *) {};
+    info.audio_render = [](void *, uint64_t *, obs_source_audio_mix *, uint32_t, size_t, size_t) { return false; };
+    obs_register_source(&info);
+}
+
+// Every source of that name, of any kind.
+int sourcesNamed(const char *name)
+{
+    struct Count {
+        const char *name;
+        int found = 0;
+    } count{name};
+    obs_enum_all_sources(
+        [](void *param, obs_source_t *source) {
+            auto *c = static_cast<Count *>(param);
+            c->found += std::strcmp(obs_source_get_name(source), c->name) == 0;
+            return true;
+        },
+        &count);
+    return count.found;
+}
+
 void writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -646,6 +701,69 @@ private slots:
         main->LoadSceneCollectionData(path.toUtf8().constData());
         QCOMPARE(currentSceneName(), QString("Beta"));
         QCOMPARE(itemNames("Alpha"), QStringList{"Red"});
+    }
+
+    // A load makes its first sources while the later ones are still read; where a later one fails
+    // that read, or is a transition, what was made goes and the whole file is loaded as libobs
+    // reads it: its backup when that reader fails too, else the default scene.
+    void streamedLoadTakesTheFileWholeWhenItMust_data()
+    {
+        QTest::addColumn<QByteArray>("members"); // added into the last element; empty: a transition
+        QTest::addColumn<bool>("backup");
+        QTest::addColumn<QString>("loaded"); // "file", "backup" or "default"
+        QTest::newRow("read in one pass") << QByteArray("\"kept\":1") << true << "file";
+        QTest::newRow("a damaged element, with a backup") << QByteArray("\"bad\":01") << true << "backup";
+        QTest::newRow("a duplicate key, no backup") << QByteArray("\"dup\":1,\"dup\":2") << false << "default";
+        QTest::newRow("a transition") << QByteArray() << true << "file";
+    }
+    void streamedLoadTakesTheFileWholeWhenItMust()
+    {
+        QFETCH(QByteArray, members);
+        QFETCH(bool, backup);
+        QFETCH(QString, loaded);
+        const QString path = scenesPath("streamed");
+        QJsonObject fixture = fixtureCollection();
+        QFile::remove(path + ".bak");
+        if (backup)
+            writeBytes(path + ".bak", QJsonDocument(fixture).toJson());
+        // A scene of the file only, before the last element.
+        QJsonArray sources = fixture.value("sources").toArray();
+        QJsonObject stranger;
+        for (const QJsonValue &entry : sources) {
+            if (entry.toObject().value("name").toString() == QLatin1String("Gamma"))
+                stranger = entry.toObject();
+        }
+        QVERIFY(!stranger.isEmpty());
+        stranger.insert("name", "Stranger");
+        stranger.remove("uuid");
+        sources.insert(1, stranger);
+        if (members.isEmpty()) {
+            registerTransition();
+            sources.insert(2, QJsonObject{{"id", kTransitionKind}, {"name", "Fade in the file"}, {"settings", QJsonObject{}}});
+            members = "\"kept\":1";
+        }
+        fixture.insert("sources", sources);
+        writeBytes(path, withMembers(fixture, sources.size() - 1, members));
+
+        tvc::test::LogCapture log;
+        main->LoadSceneCollectionData(path.toUtf8().constData());
+        QCOMPARE(log.contains(QStringLiteral("collection streamed.json taken whole")),
+                 QByteArray(QTest::currentDataTag()) != "read in one pass");
+        QCOMPARE(disableSaving(), 0);
+        QCOMPARE(sourcesNamed("Stranger"), loaded == "file" ? 1 : 0);
+        if (loaded == "default") {
+            QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
+            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"})
+                QVERIFY2(sourcesNamed(name) == 0, name);
+        } else {
+            QCOMPARE(currentSceneName(), QString("Beta"));
+            QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
+            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"})
+                QVERIFY2(sourcesNamed(name) == 1, name);
+        }
+        main->ClearSceneData();
+        QFile::remove(path);
+        QFile::remove(path + ".bak");
     }
 
     void savesAreCoalescedAndDeferred()

@@ -372,7 +372,9 @@ private slots:
         QVERIFY2(tvc::test::waitFor([&] { return host->state() == OBS_MEDIA_STATE_PLAYING; }, 30000),
                  qPrintable(host->statesText()));
         bgm_source_context *ctx = contextOf(source);
+        // Read under the lock of those who write it.
         const auto input = [ctx] {
+            std::lock_guard<std::mutex> lock(ctx->input_mutex);
             OBSDataAutoRelease settings = obs_source_get_settings(ctx->play_source);
             return QString::fromUtf8(obs_data_get_string(settings, "input"));
         };
