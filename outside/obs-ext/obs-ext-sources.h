@@ -41,11 +41,11 @@ typedef obs_data_t *(*obs_ext_source_data_cb)(void *data, size_t index);
 
 // As obs_load_sources with a progress callback, over count sources whose data element hands one
 // at a time: each source is made as soon as its data is there, so that a caller still reading the
-// later ones makes the first meanwhile. The sources are made and then loaded in the stock order;
-// libobs's list of sources is not locked for the whole load, so the video thread goes on meanwhile,
-// as it does when a user adds a source. False, with every source it made removed, when element
-// gives null or a source is a transition (whose saved state only the stock loader takes): the
-// caller then loads the whole array with obs_load_sources.
+// later ones makes the first meanwhile. The sources are made and then loaded in the stock order,
+// each through libobs's own calls, as when a user adds a source; unlike the stock loader, this one
+// does not hold libobs's lock of its source list for the whole load. False, with every source it
+// made removed, when element gives null or a source is a transition (whose saved state only the
+// stock loader takes): the caller then loads the whole array with obs_load_sources.
 OBS_EXT_API bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element, void *element_data,
                                                obs_load_source_cb cb, obs_load_source_progress_cb progress,
                                                void *private_data);
