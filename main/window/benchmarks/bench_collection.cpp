@@ -376,6 +376,8 @@ void BM_CollectionSwitch(benchmark::State &state)
 int main(int argc, char **argv)
 {
     tvc::test::TestEnvironment environment;
+    // The application's clean-up writes its crash record there.
+    QDir().mkpath(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/crashDump"));
     int appArgc = 1;
     TVCApp app(appArgc, argv, nullptr);
     tvcQuietObsLog();
