@@ -751,6 +751,18 @@ private slots:
                  QByteArray(QTest::currentDataTag()) != "read in one pass");
         QCOMPARE(disableSaving(), 0);
         QCOMPARE(sourcesNamed("Stranger"), loaded == "file" ? 1 : 0);
+        // The scenes made and undone leave no tiles behind.
+        QCoreApplication::processEvents();
+        QStringList tiles;
+        for (const auto &entry : TVCSceneDataMgr::instance()->getDataList())
+            tiles << entry.first;
+        tiles.sort();
+        QStringList scenes{"Alpha", "Beta", "Gamma"};
+        if (loaded == "file")
+            scenes << "Stranger";
+        else if (loaded == "default")
+            scenes.clear(); // as a load that finds no collection leaves this window
+        QCOMPARE(tiles, scenes);
         if (loaded == "default") {
             QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
             for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"})
