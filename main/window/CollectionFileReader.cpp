@@ -640,7 +640,18 @@ struct SharedRead {
             progress.notify_all();
     }
 
-    // Waits under lock until done() holds.
+    // Marks the data without its elements as done where the worker ended before parsing it.
+    void endRoot()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (rootDone)
+            return;
+        rootDone = true;
+        if (waiting > 0)
+            progress.notify_all();
+    }
+
+    // Waits under the lock until isDone() holds.
     template <class Done>
     void waitFor(std::unique_lock<std::mutex> &lock, Done isDone)
     {
@@ -699,9 +710,14 @@ void startHelpers(SharedRead *read)
 // "sources" array (null when that part fails).
 obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
 {
+    // However the worker ends (a failure for memory among the ways), no taker waits for good.
     struct PublishOnExit {
         SharedRead &read;
-        ~PublishOnExit() { read.publish(); }
+        ~PublishOnExit()
+        {
+            read.publish();
+            read.endRoot();
+        }
     } publishOnExit{*read};
     read->text = os_quick_read_utf8_file(read->path.c_str());
     if (!read->text)
