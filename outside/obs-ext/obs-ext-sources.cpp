@@ -158,6 +158,8 @@ bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element,
     }
     if (!whole) {
         for (obs_source_t *source : made) {
+            if (!source)
+                continue;
             obs_source_remove(source);
             obs_source_release(source);
         }
