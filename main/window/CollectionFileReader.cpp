@@ -807,8 +807,7 @@ struct StreamedRead::Pending {
 StreamedRead::StreamedRead(obs_data_t *data) : m_data(data) {}
 
 StreamedRead::StreamedRead(StreamedRead &&other) noexcept
-    : m_data(std::exchange(other.m_data, nullptr)), m_path(std::move(other.m_path)),
-      m_pending(std::move(other.m_pending))
+    : m_data(std::exchange(other.m_data, nullptr)), m_pending(std::move(other.m_pending))
 {
 }
 
@@ -858,7 +857,7 @@ obs_data_t *StreamedRead::element(size_t index)
 
 obs_data_t *StreamedRead::fallback() const
 {
-    return obs_data_create_from_json_file_safe(m_path.c_str(), "bak");
+    return obs_data_create_from_json_file_safe(m_pending->shared->path.c_str(), "bak");
 }
 
 StreamedRead takeStreamed(const std::string &path)
@@ -882,7 +881,6 @@ StreamedRead takeStreamed(const std::string &path)
         return StreamedRead(take(path));
     obs_data_addref(shared->root);
     StreamedRead streamed(shared->root);
-    streamed.m_path = path;
     streamed.m_pending = std::make_unique<StreamedRead::Pending>();
     streamed.m_pending->shared = std::move(read.shared);
     streamed.m_pending->result = std::move(read.result);

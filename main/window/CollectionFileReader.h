@@ -31,14 +31,14 @@ public:
     // are parsed here meanwhile); null once any element has failed: the file is then taken as
     // libobs's reader takes it (fallback()).
     obs_data_t *element(size_t index);
-    // The whole file (or its backup) as libobs's reader makes it, with a reference for the caller.
+    // The whole file (or its backup) as libobs's reader makes it, with a reference for the caller;
+    // for a read whose elements come from element().
     obs_data_t *fallback() const;
 
 private:
     friend StreamedRead takeStreamed(const std::string &path);
     struct Pending;
     obs_data_t *m_data = nullptr;
-    std::string m_path;
     std::unique_ptr<Pending> m_pending;
 };
 

@@ -142,7 +142,7 @@ bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element,
     made.reserve(count);
     bool whole = true;
     // As the stock loader: every source made first, in order, then each loaded.
-    for (size_t i = 0; i < count && whole; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         obs_data_t *item = element(element_data, i);
         if (!item) {
             whole = false;
@@ -153,8 +153,10 @@ bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element,
         obs_data_release(item);
         made.push_back(source);
         // A transition's own data is loaded by the stock loader only.
-        if (source && obs_source_get_type(source) == OBS_SOURCE_TYPE_TRANSITION)
+        if (source && obs_source_get_type(source) == OBS_SOURCE_TYPE_TRANSITION) {
             whole = false;
+            break;
+        }
     }
     if (!whole) {
         for (obs_source_t *source : made) {
