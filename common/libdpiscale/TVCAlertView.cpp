@@ -314,6 +314,8 @@ void TVCAlertView::delayAutoClick(const Timeout &timeout, QDialogButtonBox::Stan
     const int value = *timeout;
     autoClickTimer = new QTimer();
     autoClickTimer->setSingleShot(true);
+    // A coarse timer may fire up to 5 % early: the alert stays for the whole time it was given.
+    autoClickTimer->setTimerType(Qt::PreciseTimer);
     connect(autoClickTimer, &QTimer::timeout, this, [this, value, button]() {
         QCoreApplication *app = QCoreApplication::instance();
         const tvc::ObjectGuard appGuard = tvc_object_guard(app);

@@ -13,6 +13,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+#include <ctime>
+#include <thread>
+
 namespace {
 
 using Box = QDialogButtonBox;
@@ -215,8 +219,28 @@ private slots:
         const auto button = TVCAlertView::information(nullptr, "Title", "Saved.",
                                                       Box::Ok | Box::Cancel, Box::Cancel, 300);
         QCOMPARE(button, Box::Cancel);
-        QVERIFY(timer.elapsed() >= 250); // coarse timers may fire up to 5% early
+        QVERIFY2(timer.elapsed() >= 300, qPrintable(QString::number(timer.elapsed())));
         QVERIFY(log.contains("auto close alert view after 300 seconds", "alert-view"));
+    }
+
+    // The click waits its whole time also where a coarse timer would round it down to the next
+    // half second of the clock Qt's timers run on (up to 5 % early): started 150 ms past a half
+    // second, 2 s would end 100 ms early.
+    void automaticClickWaitsItsWholeTime()
+    {
+        TVCAlertView alert(nullptr, TVCAlertView::Information, "Title", "Message", QString(), Box::Ok);
+        for (;;) {
+            timespec now{};
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            if ((now.tv_nsec / 1000000) % 500 == 150)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        QElapsedTimer timer;
+        timer.start();
+        alert.delayAutoClick(2000, Box::Ok);
+        QCOMPARE(alert.exec(), int(Box::Ok));
+        QVERIFY2(timer.elapsed() >= 2000, qPrintable(QString::number(timer.elapsed())));
     }
 
     void noTimeoutNeverClicks()

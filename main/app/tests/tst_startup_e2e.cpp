@@ -394,8 +394,8 @@ private slots:
         const qint64 pid = run->processId();
         QVERIFY(run->waitForFinished(kPatienceMs));
         // It waited the configured time for the alert, and not the 30 s of the default.
-        QVERIFY(timer.elapsed() >= 2000);
-        QVERIFY(timer.elapsed() < 30000);
+        const qint64 waited = timer.elapsed();
+        QVERIFY2(waited >= 2000 && waited < 30000, qPrintable(QStringLiteral("ended after %1 ms").arg(waited)));
         QCOMPARE(run->exitStatus(), QProcess::NormalExit);
         QCOMPARE(run->exitCode(), 0);
 
