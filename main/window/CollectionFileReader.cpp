@@ -1,5 +1,7 @@
 #include "CollectionFileReader.h"
 
+#include "obs-ext-sources.h"
+
 #include <util/bmem.h>
 #include <util/platform.h>
 
@@ -614,6 +616,8 @@ struct SharedRead {
     {
         const auto &[begin, end] = scan->elements[i];
         parsed[i] = parseText(text + begin, end - begin, 2);
+        // The load then finds room for its defaults in the items parsed here.
+        obs_ext_prepare_source_data(parsed[i]);
         std::lock_guard<std::mutex> lock(mutex);
         done[i] = 1;
         if (!parsed[i])
@@ -748,7 +752,17 @@ obs_data_t *readShared(const std::shared_ptr<SharedRead> &read)
         }
     }
     obs_data_t *data = CollectionFileReader::parse(read->text, size);
-    return data ? data : obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
+    if (!data)
+        return obs_data_create_from_json_file_safe(read->path.c_str(), "bak");
+    // As the elements cut out above.
+    obs_data_array_t *sources = obs_data_get_array(data, "sources");
+    for (size_t i = 0, count = obs_data_array_count(sources); i < count; ++i) {
+        obs_data_t *element = obs_data_array_item(sources, i);
+        obs_ext_prepare_source_data(element);
+        obs_data_release(element);
+    }
+    obs_data_array_release(sources);
+    return data;
 }
 
 struct PendingRead {

@@ -134,6 +134,54 @@ void obs_load_sources(obs_data_array_t *array, obs_load_source_cb cb, obs_load_s
     obs_load_sources(array, loaded, &context);
 }
 
+namespace {
+
+// The defaults obs_load_source sets in the data of each source and filter it loads.
+void prepareLoadDefaults(obs_data_t *data)
+{
+    obs_data_set_default_double(data, "volume", 1.0);
+    obs_data_set_default_double(data, "balance", 0.5);
+    obs_data_set_default_int(data, "mixers", 0x3F);
+    obs_data_set_default_int(data, "flags", 0);
+    obs_data_set_default_bool(data, "enabled", true);
+    obs_data_set_default_bool(data, "muted", false);
+    obs_data_set_default_bool(data, "push-to-mute", false);
+    obs_data_set_default_int(data, "push-to-mute-delay", 0);
+    obs_data_set_default_bool(data, "push-to-talk", false);
+    obs_data_set_default_int(data, "push-to-talk-delay", 0);
+}
+
+template <class Each>
+void forEachElement(obs_data_t *data, const char *name, Each each)
+{
+    obs_data_array_t *array = obs_data_get_array(data, name);
+    const size_t count = obs_data_array_count(array);
+    for (size_t i = 0; i < count; ++i) {
+        obs_data_t *element = obs_data_array_item(array, i);
+        each(element);
+        obs_data_release(element);
+    }
+    obs_data_array_release(array);
+}
+
+} // namespace
+
+void obs_ext_prepare_source_data(obs_data_t *data)
+{
+    if (!data)
+        return;
+    prepareLoadDefaults(data);
+    forEachElement(data, "filters", prepareLoadDefaults);
+    const char *id = obs_data_get_string(data, "id");
+    if (strcmp(id, "scene") != 0 && strcmp(id, "group") != 0)
+        return;
+    obs_data_t *settings = obs_data_get_obj(data, "settings");
+    forEachElement(settings, "items", [](obs_data_t *item) {
+        obs_data_set_default_int(item, "align", OBS_ALIGN_TOP | OBS_ALIGN_LEFT);
+    });
+    obs_data_release(settings);
+}
+
 bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data_cb element, void *element_data,
                                    obs_load_source_cb cb, obs_load_source_progress_cb progress, void *private_data)
 {

@@ -50,6 +50,13 @@ OBS_EXT_API bool obs_ext_load_sources_streamed(size_t count, obs_ext_source_data
                                                obs_load_source_cb cb, obs_load_source_progress_cb progress,
                                                void *private_data);
 
+// Sets in a source's saved data (a collection file's element) the defaults that obs_load_source
+// sets in it, with libobs's values: its own, its saved filters' and, for a scene or a group, its
+// items'. Each item with a user value then has room for its default, so that a load on the main
+// thread does not reallocate, item by item, data another thread parsed. No user value changes.
+// Any thread; null is ignored.
+OBS_EXT_API void obs_ext_prepare_source_data(obs_data_t *data);
+
 #ifdef __cplusplus
 }
 

@@ -1436,11 +1436,19 @@ private slots:
         if (expected)
             QCOMPARE(QByteArray(obs_data_get_json(read)), QByteArray(obs_data_get_json(expected)));
 
-        // The same file read ahead, as a load takes it.
+        // The same file read ahead, as a load takes it: the elements the one pass parsed come with
+        // the defaults libobs's load sets in them.
         lay();
         CollectionFileReader::start(file);
         OBSDataAutoRelease taken = CollectionFileReader::take(file);
         QVERIFY(bool(expected) == bool(taken));
+        if (parsed) {
+            OBSDataArrayAutoRelease sources = obs_data_get_array(expected, "sources");
+            for (size_t i = 0; i < obs_data_array_count(sources); ++i) {
+                OBSDataAutoRelease element = obs_data_array_item(sources, i);
+                obs_ext_prepare_source_data(element);
+            }
+        }
         const QString fromTake = dataDifference(expected, taken);
         QVERIFY2(fromTake.isEmpty(), fromTake.toUtf8().constData());
         if (expected)

@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 
 #include <QDir>
+#include <QMap>
 #include <QGuiApplication>
 #include <QtTest>
 
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <ctime>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -100,6 +102,36 @@ double processCpuSeconds()
 }
 
 } // namespace
+
+// Each default in the data and in its objects and arrays, by path, with its value as text.
+void collectDefaults(obs_data_t *data, const QString &at, QMap<QString, QString> *defaults)
+{
+    for (obs_data_item_t *item = obs_data_first(data); item; obs_data_item_next(&item)) {
+        const QString path = at + QString::fromUtf8(obs_data_item_get_name(item));
+        if (obs_data_item_has_default_value(item)) {
+            QString value;
+            switch (obs_data_item_gettype(item)) {
+            case OBS_DATA_NUMBER:
+                value = QString::number(obs_data_item_get_default_double(item), 'g', 17);
+                break;
+            case OBS_DATA_BOOLEAN: value = obs_data_item_get_default_bool(item) ? "true" : "false"; break;
+            case OBS_DATA_STRING: value = QString::fromUtf8(obs_data_item_get_default_string(item)); break;
+            default: value = QStringLiteral("type %1").arg(int(obs_data_item_gettype(item))); break;
+            }
+            defaults->insert(path, value);
+        }
+        if (obs_data_item_gettype(item) == OBS_DATA_OBJECT) {
+            OBSDataAutoRelease object = obs_data_item_get_obj(item);
+            collectDefaults(object, path + '/', defaults);
+        } else if (obs_data_item_gettype(item) == OBS_DATA_ARRAY) {
+            OBSDataArrayAutoRelease array = obs_data_item_get_array(item);
+            for (size_t i = 0; i < obs_data_array_count(array); ++i) {
+                OBSDataAutoRelease element = obs_data_array_item(array, i);
+                collectDefaults(element, path + QStringLiteral("[%1]/").arg(i), defaults);
+            }
+        }
+    }
+}
 
 class tst_obs_ext_sources : public QObject {
     Q_OBJECT
@@ -313,6 +345,58 @@ private slots:
             &names);
         names.sort();
         QCOMPARE(names, (QStringList{"first", "second", "second 2"}));
+    }
+
+    // The defaults prepared in a source's saved data are among those libobs's load sets in it,
+    // with the same values: a source's own, its filters' and a scene's items'. No user value
+    // changes.
+    void preparedDataHoldsTheLoadsDefaults()
+    {
+        std::vector<std::string> saved;
+        {
+            OBSSourceAutoRelease input = obs_source_create("tvc_test_ext_input", "prepared input", nullptr, nullptr);
+            OBSSourceAutoRelease filter = obs_source_create("tvc_test_ext_filter", "prepared filter", nullptr, nullptr);
+            obs_source_filter_add(input, filter);
+            OBSSceneAutoRelease scene = obs_scene_create("prepared scene");
+            obs_scene_add(scene, input);
+            for (obs_source_t *source : {input.Get(), obs_scene_get_source(scene)}) {
+                OBSDataAutoRelease data = obs_save_source(source);
+                saved.emplace_back(obs_data_get_json(data));
+                obs_source_remove(source);
+            }
+        }
+        // What a hand-written or older file may hold: no audio settings at all.
+        saved.emplace_back(R"({"id": "tvc_test_ext_input", "name": "short input",
+                               "filters": [{"id": "tvc_test_ext_filter", "name": "short filter"}]})");
+
+        QMap<QString, QString> loadedDefaults;
+        std::vector<OBSSourceAutoRelease> loaded;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            OBSDataAutoRelease data = obs_data_create_from_json(saved[i].c_str());
+            loaded.emplace_back(obs_load_source(data));
+            QVERIFY(loaded.back());
+            obs_source_load2(loaded.back());
+            collectDefaults(data, QStringLiteral("%1/").arg(i), &loadedDefaults);
+        }
+        for (const OBSSourceAutoRelease &source : loaded)
+            obs_source_remove(source);
+
+        QMap<QString, QString> preparedDefaults;
+        for (size_t i = 0; i < saved.size(); ++i) {
+            OBSDataAutoRelease data = obs_data_create_from_json(saved[i].c_str());
+            OBSDataAutoRelease untouched = obs_data_create_from_json(saved[i].c_str());
+            obs_ext_prepare_source_data(data);
+            QCOMPARE(QByteArray(obs_data_get_json(data)), QByteArray(obs_data_get_json(untouched)));
+            collectDefaults(data, QStringLiteral("%1/").arg(i), &preparedDefaults);
+        }
+        for (const char *path : {"0/volume", "0/filters[0]/push-to-talk", "1/settings/items[0]/align", "2/mixers",
+                                 "2/filters[0]/balance"})
+            QVERIFY2(preparedDefaults.contains(QString::fromLatin1(path)), path);
+        for (auto it = preparedDefaults.cbegin(); it != preparedDefaults.cend(); ++it) {
+            QVERIFY2(loadedDefaults.contains(it.key()), qPrintable(it.key()));
+            QCOMPARE(it.value(), loadedDefaults.value(it.key()));
+        }
+        obs_ext_prepare_source_data(nullptr);
     }
 
     void cpuFiguresRiseWithABusyThread()
