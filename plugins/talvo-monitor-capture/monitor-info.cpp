@@ -106,7 +106,9 @@ void watch(int wakeFd)
     if (randr)
         XRRSelectInput(display, DefaultRootWindow(display), RRScreenChangeNotifyMask);
     XFlush(display);
-    std::string signature = signatureOf(tvc_enum_monitors(display));
+    // Against the list the studio holds, not this thread's first look: a monitor set between the
+    // list's reading and this thread's start is a change too.
+    std::string signature = signatureOf(TVCMonitorList::instance().get_all());
     for (;;) {
         pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
         const int ready = XPending(display) ? 1 : poll(fds, 2, 2000);

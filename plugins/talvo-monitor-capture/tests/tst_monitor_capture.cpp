@@ -455,18 +455,23 @@ private slots:
     }
 
     // A burst of display changes: one refresh at once, the next one no sooner than 2 s after it.
+    // The first change comes after the list's reading but before the watcher starts, so that the
+    // watcher's first look at the screen already holds it.
     void burstRefreshesOnceAfterTwoSeconds()
     {
-        QVERIFY(display_change_watch_start());
+        TVCMonitorList::instance().refresh(false);
         tracelog::testing::clearCaptured();
         // RandR sends nothing for monitors a client sets: the watcher sees them by their set.
         QVERIFY(m_x.xrandr({"--setmonitor", "C", "320/85x240/63+0+240", "none"}));
-        QTRY_VERIFY_WITH_TIMEOUT((check_display_change(), linesWith("monitor list count") == 1), 30000);
+        QVERIFY(display_change_watch_start());
+        QTRY_VERIFY2_WITH_TIMEOUT((check_display_change(), linesWith("monitor list count") == 1),
+                                  qPrintable(QString::number(linesWith("monitor list count"))), 30000);
         const QDateTime first = lastTimeOf("monitor list count");
         QVERIFY(m_x.xrandr({"--delmonitor", "C"}));
         QVERIFY(m_x.xrandr({"--setmonitor", "C", "320/85x240/63+0+240", "none"}));
         QVERIFY(m_x.xrandr({"--delmonitor", "C"}));
-        QTRY_VERIFY_WITH_TIMEOUT((check_display_change(), linesWith("monitor list count") == 2), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT((check_display_change(), linesWith("monitor list count") == 2),
+                                  qPrintable(QString::number(linesWith("monitor list count"))), 30000);
         const qint64 gap = first.msecsTo(lastTimeOf("monitor list count"));
         QVERIFY2(gap >= 1990, QByteArray::number(gap));
         for (int i = 0; i < 20; ++i) {
