@@ -368,6 +368,7 @@ private slots:
         // What a hand-written or older file may hold: no audio settings at all.
         saved.emplace_back(R"({"id": "tvc_test_ext_input", "name": "short input",
                                "filters": [{"id": "tvc_test_ext_filter", "name": "short filter"}]})");
+        saved.emplace_back(R"({"id": "scene", "name": "short scene"})");
 
         QMap<QString, QString> loadedDefaults;
         std::vector<OBSSourceAutoRelease> loaded;
@@ -390,7 +391,7 @@ private slots:
             collectDefaults(data, QStringLiteral("%1/").arg(i), &preparedDefaults);
         }
         for (const char *path : {"0/volume", "0/filters[0]/push-to-talk", "1/settings/items[0]/align", "2/mixers",
-                                 "2/filters[0]/balance"})
+                                 "2/filters[0]/balance", "3/volume"})
             QVERIFY2(preparedDefaults.contains(QString::fromLatin1(path)), path);
         for (auto it = preparedDefaults.cbegin(); it != preparedDefaults.cend(); ++it) {
             QVERIFY2(loadedDefaults.contains(it.key()), qPrintable(it.key()));
