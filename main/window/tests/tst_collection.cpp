@@ -262,16 +262,19 @@ void registerTransition()
 }
 
 // Every source of that name, of any kind.
-int sourcesNamed(const char *name)
+// Sources of that name libobs still holds; removed ones too unless onlyLive.
+int sourcesNamed(const char *name, bool onlyLive = false)
 {
     struct Count {
         const char *name;
+        bool onlyLive;
         int found = 0;
-    } count{name};
+    } count{name, onlyLive};
     obs_enum_all_sources(
         [](void *param, obs_source_t *source) {
             auto *c = static_cast<Count *>(param);
-            c->found += std::strcmp(obs_source_get_name(source), c->name) == 0;
+            c->found += std::strcmp(obs_source_get_name(source), c->name) == 0
+                        && !(c->onlyLive && obs_source_removed(source));
             return true;
         },
         &count);
@@ -750,7 +753,8 @@ private slots:
         QCOMPARE(log.contains(QStringLiteral("collection streamed.json taken whole")),
                  QByteArray(QTest::currentDataTag()) != "read in one pass");
         QCOMPARE(disableSaving(), 0);
-        QCOMPARE(sourcesNamed("Stranger"), loaded == "file" ? 1 : 0);
+        QCOMPARE(sourcesNamed("Stranger", true), loaded == "file" ? 1 : 0);
+        QTRY_COMPARE(sourcesNamed("Stranger"), loaded == "file" ? 1 : 0);
         // The scenes made and undone leave no tiles behind.
         QCoreApplication::processEvents();
         QStringList tiles;
@@ -763,15 +767,20 @@ private slots:
         else if (loaded == "default")
             scenes.clear(); // as a load that finds no collection leaves this window
         QCOMPARE(tiles, scenes);
+        // The undone sources are removed at once; libobs lets them go on its own threads.
         if (loaded == "default") {
             QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
-            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"})
-                QVERIFY2(sourcesNamed(name) == 0, name);
+            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"}) {
+                QVERIFY2(sourcesNamed(name, true) == 0, name);
+                QTRY_VERIFY2(sourcesNamed(name) == 0, name);
+            }
         } else {
             QCOMPARE(currentSceneName(), QString("Beta"));
             QCOMPARE(itemNames("Beta"), (QStringList{"Blue", "Red"}));
-            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"})
-                QVERIFY2(sourcesNamed(name) == 1, name);
+            for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"}) {
+                QVERIFY2(sourcesNamed(name, true) == 1, name);
+                QTRY_VERIFY2(sourcesNamed(name) == 1, name);
+            }
         }
         main->ClearSceneData();
         QFile::remove(path);
