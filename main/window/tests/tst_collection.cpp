@@ -767,7 +767,9 @@ private slots:
         else if (loaded == "default")
             scenes.clear(); // as a load that finds no collection leaves this window
         QCOMPARE(tiles, scenes);
-        // The undone sources are removed at once; libobs lets them go on its own threads.
+        // The undone sources are removed at once; libobs lets them go on its own threads, and the
+        // clearing cannot wait for that here: libobs's wait for it needs the audio this test leaves
+        // unset.
         if (loaded == "default") {
             QCOMPARE(currentSceneName(), TVCApp::LocaleText("Basic.Scene.first"));
             for (const char *name : {"Alpha", "Beta", "Gamma", "Red", "Blue"}) {
