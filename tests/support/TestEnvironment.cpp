@@ -134,7 +134,15 @@ TestEnvironment::~TestEnvironment()
 {
     if (m_display > 0) {
         ::kill(m_display, SIGTERM);
-        ::waitpid(m_display, nullptr, 0);
+        // A server busy in a client's request may not get to its TERM: it is killed after a while.
+        pid_t ended = 0;
+        for (int i = 0; i < 100 && (ended = ::waitpid(m_display, nullptr, WNOHANG)) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (ended == 0) {
+            std::fprintf(stderr, "test: the display server did not end at its TERM; killed\n");
+            ::kill(m_display, SIGKILL);
+            ::waitpid(m_display, nullptr, 0);
+        }
     }
     // The tree goes at the exit (removeTrees).
 }
