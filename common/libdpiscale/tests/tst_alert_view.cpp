@@ -224,15 +224,16 @@ private slots:
     }
 
     // The click waits its whole time also where a coarse timer would round it down to the next
-    // half second of the clock Qt's timers run on (up to 5 % early): started 150 ms past a half
-    // second, 2 s would end 100 ms early.
+    // half second of the clock Qt's timers run on (up to 5 % early): started 150 to 200 ms past a
+    // half second, 2 s would end 100 ms early.
     void automaticClickWaitsItsWholeTime()
     {
         TVCAlertView alert(nullptr, TVCAlertView::Information, "Title", "Message", QString(), Box::Ok);
         for (;;) {
             timespec now{};
             clock_gettime(CLOCK_MONOTONIC, &now);
-            if ((now.tv_nsec / 1000000) % 500 == 150)
+            const long phase = (now.tv_nsec / 1000000) % 500;
+            if (phase >= 150 && phase < 200)
                 break;
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }

@@ -261,8 +261,7 @@ void registerTransition()
     obs_register_source(&info);
 }
 
-// Every source of that name, of any kind.
-// Sources of that name libobs still holds; removed ones too unless onlyLive.
+// Every source of that name, of any kind, that libobs still holds: removed ones too unless onlyLive.
 int sourcesNamed(const char *name, bool onlyLive = false)
 {
     struct Count {
