@@ -47,7 +47,8 @@ void start(const std::string &path);
 // The file's data, with a reference for the caller: the waiting read of that path when there is
 // one (the caller parses the elements of its "sources" array that are left, beside the worker,
 // instead of waiting idle), else read now. Null when neither the file nor its backup holds a JSON
-// object.
+// object. The "sources" elements of a read ahead that the one pass took carry the defaults
+// libobs's load sets (obs_ext_prepare_source_data).
 obs_data_t *take(const std::string &path);
 // As take(), but a waiting read of that path whose "sources" array the worker cuts into elements
 // hands the data before them and the elements one by one.
