@@ -3,6 +3,7 @@
 
 #include "LogSession_p.h"
 #include "MessageFormat_p.h"
+#include "RefusalTally_p.h"
 
 using tracelog::detail::LogSession;
 
@@ -78,6 +79,14 @@ void tvc_logvaex(bool kr, tvc_log_level_t level, const char *module, const char 
     logFormatted(kr, level, module, file, line, &fields, argc, format, args);
 }
 
+void tvc_log_refusal(const char *module, const char *file, int line, const char *kind)
+{
+    try {
+        tracelog::detail::RefusalTally::instance().refuse(module, file, line, kind);
+    } catch (...) {
+    }
+}
+
 void tvc_ui_step(bool kr, const char *module, const char *controls, const char *action,
                  const char *file, int line)
 {
@@ -104,12 +113,18 @@ void tvc_log_init(const char *projectId, const char *secondProjectId, const char
 
 void tvc_log_cleanup()
 {
-    guarded([](LogSession &s) { s.cleanup(); });
+    guarded([](LogSession &s) {
+        tracelog::detail::RefusalTally::instance().flushCounts();
+        s.cleanup();
+    });
 }
 
 void tvc_log_flush()
 {
-    guarded([](LogSession &s) { s.flush(); });
+    guarded([](LogSession &s) {
+        tracelog::detail::RefusalTally::instance().flushCounts();
+        s.flush();
+    });
 }
 
 void tvc_log_flush_on_crash()

@@ -1,0 +1,128 @@
+#include "RefusalTally_p.h"
+
+#include "LogSession_p.h"
+
+#include <thread>
+#include <vector>
+
+namespace tracelog::detail {
+
+RefusalTally &RefusalTally::instance()
+{
+    static RefusalTally *tally = new RefusalTally;
+    return *tally;
+}
+
+void RefusalTally::write(const Count &count, std::uint64_t held)
+{
+    const std::string message = held == 0
+        ? "refused: " + count.kind
+        : "refused: " + count.kind + " (" + std::to_string(held) + " more in the last second)";
+    LogSession::instance().log(false, TVC_LOG_INFO, count.module.c_str(), count.file.c_str(), count.line,
+                               nullptr, message);
+}
+
+void RefusalTally::refuse(const char *module, const char *file, int line, const char *kind)
+{
+    const std::string moduleText = module ? module : "";
+    const std::string kindText = kind ? kind : "";
+    const auto now = std::chrono::steady_clock::now();
+    Count written;
+    std::uint64_t writtenHeld = 0;
+    bool writeCount = false;
+    bool writeFirst = false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_counts.find(moduleText + '\n' + kindText);
+        if (found == m_counts.end()) {
+            found = m_counts.emplace(moduleText + '\n' + kindText, Count()).first;
+            found->second.module = moduleText;
+            found->second.kind = kindText;
+            found->second.windowStart = now - kWindow;
+        }
+        Count &count = found->second;
+        count.file = file ? file : "";
+        count.line = line;
+        if (now - count.windowStart >= kWindow) {
+            writeCount = count.held > 0;
+            writtenHeld = count.held;
+            count.held = 0;
+            count.windowStart = now;
+            writeFirst = true;
+        } else {
+            ++count.held;
+            startTimerLocked();
+        }
+        written = count;
+    }
+    if (writeCount)
+        write(written, writtenHeld);
+    if (writeFirst)
+        write(written, 0);
+}
+
+void RefusalTally::flushCounts()
+{
+    std::vector<std::pair<Count, std::uint64_t>> due;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &entry : m_counts) {
+            if (entry.second.held > 0) {
+                due.emplace_back(entry.second, entry.second.held);
+                entry.second.held = 0;
+            }
+        }
+    }
+    for (const auto &item : due)
+        write(item.first, item.second);
+}
+
+void RefusalTally::startTimerLocked()
+{
+    if (m_timerRunning)
+        return;
+    try {
+        std::thread([this] { runTimer(); }).detach();
+        m_timerRunning = true;
+    } catch (...) {
+        // Without a thread the counts wait for the next refusal of their kind or the flush.
+    }
+}
+
+// Writes each count once its second is over, then ends when nothing is waiting.
+void RefusalTally::runTimer()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        auto next = std::chrono::steady_clock::time_point::max();
+        std::vector<std::pair<Count, std::uint64_t>> due;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto &entry : m_counts) {
+            Count &count = entry.second;
+            if (count.held == 0)
+                continue;
+            if (now - count.windowStart >= kWindow) {
+                // A flood goes on counting in a new second: one line a second while it lasts.
+                due.emplace_back(count, count.held);
+                count.held = 0;
+                count.windowStart = now;
+            } else {
+                next = std::min(next, count.windowStart + kWindow);
+            }
+        }
+        if (!due.empty()) {
+            lock.unlock();
+            for (const auto &item : due)
+                write(item.first, item.second);
+            lock.lock();
+            continue;
+        }
+        if (next == std::chrono::steady_clock::time_point::max()) {
+            m_timerRunning = false;
+            return;
+        }
+        m_wake.wait_until(lock, next);
+    }
+}
+
+} // namespace tracelog::detail

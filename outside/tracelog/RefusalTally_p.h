@@ -1,0 +1,45 @@
+#pragma once
+// Refusals at the program's doors, counted per kind so that a flood of them writes one line a
+// second, not one line a refusal.
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace tracelog::detail {
+
+class RefusalTally {
+public:
+    // Never destroyed: its thread may still be waiting as the process ends.
+    static RefusalTally &instance();
+
+    void refuse(const char *module, const char *file, int line, const char *kind);
+    // Writes the counts still waiting for the end of their second.
+    void flushCounts();
+
+    static constexpr std::chrono::milliseconds kWindow {1000};
+
+private:
+    RefusalTally() = default;
+    struct Count {
+        std::string module;
+        std::string kind;
+        std::string file;
+        int line = 0;
+        std::chrono::steady_clock::time_point windowStart;
+        std::uint64_t held = 0; // refusals since the window's first, not yet written
+    };
+    static void write(const Count &count, std::uint64_t held);
+    void startTimerLocked();
+    void runTimer();
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::map<std::string, Count> m_counts;
+    bool m_timerRunning = false;
+};
+
+} // namespace tracelog::detail
