@@ -172,7 +172,7 @@ void LogWriter::flushFromSignal() noexcept
     // Line by line, nothing allocated. The lock stays held, since the process is ending: a line
     // logged meanwhile waits instead of being written twice.
     for (const Item &item : m_queue) {
-        item.file->write(item.line);
+        item.file->writeFromSignal(item.line);
     }
 }
 

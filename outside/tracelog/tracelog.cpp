@@ -1,6 +1,7 @@
 #include "tracelog.h"
 #include "tracelog-flush.h"
 
+#include "LogBudget_p.h"
 #include "LogSession_p.h"
 #include "MessageFormat_p.h"
 #include "RefusalTally_p.h"
@@ -135,6 +136,11 @@ void tvc_log_flush_on_crash()
 void tvc_log_prune(std::size_t maxLogs)
 {
     guarded([&](LogSession &s) { s.prune(maxLogs); });
+}
+
+void tvc_log_set_caps(std::size_t fileBytes, std::size_t sessionBytes)
+{
+    tracelog::detail::LogBudget::instance().setCaps(fileBytes, sessionBytes);
 }
 
 void tvc_add_global_field(const char *key, const char *value, tvc_set_tag_t tag)

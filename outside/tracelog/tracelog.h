@@ -7,7 +7,7 @@
 // dropped. Lines go to $XDG_CONFIG_HOME/TalvoCast/tracelog/<logType>-<yyyymmdd>-<pid>.jsonl
 // (XDG_CONFIG_HOME defaults to $HOME/.config), one JSON object per line; upload is a no-op.
 // Flagged lines (kr true) go only to the file of the same name in tracelog/restricted/, a folder
-// kept owner-only. Runtime statistics lines show the values of the request headers
+// kept owner-only. The logs are bounded (see tvc_log_set_caps). Runtime statistics lines show the values of the request headers
 // Authorization, Proxy-Authorization, Cookie and Set-Cookie as "***", and their "url" with its
 // user information and query values as "***"; the whole address goes to the restricted file.
 
@@ -97,6 +97,15 @@ TRACELOG_API void tvc_log_init(const char *projectId, const char *secondProjectI
                                const char *version, const char *logType);
 // Ends the session and closes the file; a later line opens it again.
 TRACELOG_API void tvc_log_cleanup();
+// Size caps of the logs, in bytes. A file that reaches its cap keeps its newest lines, about half
+// the cap, behind one line that says how much was dropped; when all the files this process wrote
+// (restricted ones among them) reach the session's cap, its oldest closed files are removed. The
+// defaults hold a day-long live with debug lines and keep a flood from filling the disk.
+constexpr std::size_t TVC_LOG_DEFAULT_FILE_CAP = std::size_t(64) << 20;
+constexpr std::size_t TVC_LOG_DEFAULT_SESSION_CAP = std::size_t(256) << 20;
+// 0 takes the default; a file's cap is at least 16 KiB and at most half the session's.
+TRACELOG_API void tvc_log_set_caps(std::size_t fileBytes, std::size_t sessionBytes);
+
 // Removes the oldest log files so that at most maxLogs remain (this process's own are always
 // kept); a restricted file goes with the log file of its name.
 TRACELOG_API void tvc_log_prune(std::size_t maxLogs);

@@ -367,8 +367,11 @@ void TestLogFile::pruneKeepsNewest()
             QVERIFY(tvc::test::writeAgedFile(restrictedFolder + "/" + name, 1000 * i));
         }
     }
-    // A restricted file whose log file is gone, a file that is no log, a folder with a log's name.
+    // A restricted file whose log file is gone, a file that is no log, a folder with a log's name,
+    // what a process left of a file it was rewriting when it ended.
     QVERIFY(tvc::test::writeAgedFile(restrictedFolder + "/talvo-log-7-90000007.jsonl", 10));
+    QVERIFY(tvc::test::writeAgedFile(folder + "/.talvo-log-1-90000001.jsonl.part", 10));
+    QVERIFY(tvc::test::writeAgedFile(restrictedFolder + "/.talvo-log-2-90000002.jsonl.part", 10));
     QVERIFY(tvc::test::writeAgedFile(folder + "/old.txt", 99999));
     QVERIFY(QDir().mkpath(folder + "/older.jsonl"));
 
