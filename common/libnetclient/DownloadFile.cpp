@@ -103,19 +103,15 @@ bool DownloadFile::write(const std::shared_ptr<ReplyImpl> &record)
     }
     RequestImpl &r = *record->request.m_impl;
     const qint64 limit = r.maxDownloadBytes;
-    bool announced = false;
-    const qint64 length = record->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
-    if (limit > 0 && announced && length > limit) {
-        r.addError(QStringLiteral("download refused: %1 bytes announced, at most %2").arg(length).arg(limit));
-        return false;
-    }
+    // An announced length beyond the limit was refused when the headers came (Exchange).
     const QByteArray bytes = record->reply->readAll();
     if (bytes.isEmpty()) {
         return true;
     }
-    if (limit > 0 && record->downloadFile->size() + bytes.size() > limit) {
-        // Stopped as the bytes arrive: an endless or lying body never fills the disk.
+    if (record->downloadFile->size() + bytes.size() > limit) {
+        // Stopped as the bytes arrive: an endless, lying or expanding body never fills the disk.
         r.addError(QStringLiteral("download stopped: more than %1 bytes").arg(limit));
+        record->tooLarge = record->isPending();
         return false;
     }
     if (record->downloadFile->write(bytes) != bytes.size()) {

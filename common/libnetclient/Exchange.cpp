@@ -103,7 +103,9 @@ void Exchange::connectHandlers(const std::shared_ptr<ReplyImpl> &record, const s
     }
     RequestImpl *r = record->request.m_impl.get();
     QList<QMetaObject::Connection> &held = record->connections;
+    held << QObject::connect(reply, &QNetworkReply::metaDataChanged, manager, [record] { onMetaData(record); });
     if (!r->isDownload()) {
+        held << QObject::connect(reply, &QIODevice::readyRead, manager, [record] { onReplyData(record); });
         held << QObject::connect(reply, &QNetworkReply::finished, manager, [record, batch] { complete(record, batch); });
         startTimer(record, record->timeoutTimer, r->timeoutInterval());
         return;
@@ -189,6 +191,47 @@ void Exchange::onReadyRead(const std::shared_ptr<ReplyImpl> &record)
     if (!DownloadFile::write(record)) {
         // The file step has recorded its own error text.
         finish(record, ReplyStatus::Failed, QString());
+    }
+}
+
+void Exchange::stopTooLarge(const std::shared_ptr<ReplyImpl> &record, const QString &error)
+{
+    if (record->completed || !record->isPending()) {
+        return;
+    }
+    record->tooLarge = true;
+    finish(record, ReplyStatus::Failed, error);
+}
+
+void Exchange::onMetaData(const std::shared_ptr<ReplyImpl> &record)
+{
+    if (record->completed || !record->reply) {
+        return;
+    }
+    RequestImpl *r = record->request.m_impl.get();
+    // These announce a length that they do not send.
+    const bool head = r->method == Method::Head
+                      || (r->method == Method::Custom && r->customMethod.value_or(QByteArray()).toUpper() == "HEAD");
+    const int status = record->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (head || status == 204 || status == 304) {
+        return;
+    }
+    bool announced = false;
+    const qint64 length = record->reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&announced);
+    const qint64 cap = r->byteCap();
+    if (announced && length > cap) {
+        stopTooLarge(record, QStringLiteral("%1 refused: %2 bytes announced, at most %3")
+                                 .arg(r->isDownload() ? QStringLiteral("download") : QStringLiteral("reply"))
+                                 .arg(length)
+                                 .arg(cap));
+    }
+}
+
+void Exchange::onReplyData(const std::shared_ptr<ReplyImpl> &record)
+{
+    // Nothing is read before completion, so what is available is all that came, decoded.
+    if (!record->completed && record->reply && record->reply->bytesAvailable() > record->request->maxReplyBytes) {
+        stopTooLarge(record, QStringLiteral("reply stopped: more than %1 bytes").arg(record->request->maxReplyBytes));
     }
 }
 

@@ -23,6 +23,8 @@ public:
     static void finish(const std::shared_ptr<ReplyImpl> &record, ReplyStatus status, const QString &error);
     // The request's own success test: the Qt reply exists and its checkResult (else the default) holds.
     static bool ownTest(const std::shared_ptr<ReplyImpl> &record);
+    // Fails the exchange as too large, with the error, unless its status is final already.
+    static void stopTooLarge(const std::shared_ptr<ReplyImpl> &record, const QString &error);
 
 private:
     static std::shared_ptr<ReplyImpl> start(std::shared_ptr<QNetworkAccessManager> manager, const Request &request);
@@ -33,6 +35,10 @@ private:
     static void onAbort(const std::shared_ptr<ReplyImpl> &record, bool allowAbortCheck, const QString &error,
                         qlonglong requestId);
     static void onReadyRead(const std::shared_ptr<ReplyImpl> &record);
+    // The cap of the request against the body's announced length and, for a reply kept in
+    // memory, against what has arrived.
+    static void onMetaData(const std::shared_ptr<ReplyImpl> &record);
+    static void onReplyData(const std::shared_ptr<ReplyImpl> &record);
     static void onDownloadProgress(const std::shared_ptr<ReplyImpl> &record,
                                    const std::shared_ptr<RepliesImpl> &batch, qint64 received, qint64 total);
     static void complete(const std::shared_ptr<ReplyImpl> &record, const std::shared_ptr<RepliesImpl> &batch);

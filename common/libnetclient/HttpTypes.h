@@ -24,6 +24,14 @@ struct RequestsImpl;
 struct ReplyImpl;
 struct RepliesImpl;
 
+// What one exchange may bring in unless its request raises the cap: a download's file, and a
+// reply kept in memory (counted as decoded, after gzip or deflate). Past its cap a transfer stops,
+// leaves nothing behind and fails with Reply::isTooLarge.
+constexpr qint64 kDefaultMaxDownloadBytes = qint64(64) << 20;
+constexpr qint64 kDefaultMaxReplyBytes = qint64(8) << 20;
+// The raised cap of downloads that bring packages (resources, labs, motion backgrounds).
+constexpr qint64 kPackageDownloadBytes = qint64(512) << 20;
+
 // How a request is sent; `Custom` uses the request's own verb.
 enum class Method : std::int32_t {
     Head = 0,

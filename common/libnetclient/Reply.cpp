@@ -131,6 +131,11 @@ bool Reply::isRenameFailed() const
     return m_impl->hasStatus(ReplyStatus::RenameFailed);
 }
 
+bool Reply::isTooLarge() const
+{
+    return m_impl->tooLarge;
+}
+
 Request Reply::request() const
 {
     return m_impl->request;

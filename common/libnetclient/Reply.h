@@ -47,6 +47,9 @@ struct LIBNETCLIENT_API Reply {
     bool isTimeout() const;
     bool isAborted() const;
     bool isRenameFailed() const;
+    // Failed because the body was announced or grew beyond the request's cap (maxDownloadBytes
+    // for a download, maxReplyBytes otherwise): nothing of it was kept.
+    bool isTooLarge() const;
 
     Request request() const;
     QNetworkReply *reply() const;

@@ -53,6 +53,8 @@ struct ReplyImpl {
     bool completed = false;
     // Set when opening the download file failed, so that completion does not try again.
     bool downloadOpenFailed = false;
+    // Set when the transfer was stopped at the request's byte cap.
+    bool tooLarge = false;
 
     bool hasStatus(ReplyStatus value) const { return status.load() == int(value); }
     // Absent or Pending; only then may the status change.

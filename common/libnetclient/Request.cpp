@@ -666,7 +666,13 @@ const Request &Request::saveFileNamePrefix(const QString &prefix) const
 
 const Request &Request::maxDownloadBytes(qint64 bytes) const
 {
-    m_impl->maxDownloadBytes = std::max<qint64>(bytes, 0);
+    m_impl->maxDownloadBytes = bytes > 0 ? bytes : kDefaultMaxDownloadBytes;
+    return *this;
+}
+
+const Request &Request::maxReplyBytes(qint64 bytes) const
+{
+    m_impl->maxReplyBytes = bytes > 0 ? bytes : kDefaultMaxReplyBytes;
     return *this;
 }
 

@@ -141,8 +141,10 @@ struct LIBNETCLIENT_API Request {
     const Request &saveFileName(const QString &name) const;
     const Request &saveFileNamePrefix(const QString &prefix) const;
     // A download announced or grown beyond bytes fails at once: the transfer is aborted and
-    // nothing is left on disk. 0 (the default) sets no limit.
+    // nothing is left on disk. 0 or less is the default, kDefaultMaxDownloadBytes.
     const Request &maxDownloadBytes(qint64 bytes) const;
+    // The same for a reply kept in memory; 0 or less is kDefaultMaxReplyBytes.
+    const Request &maxReplyBytes(qint64 bytes) const;
 
     // Request logging.
     const Request &withBeforeLog(const LogTextFn &logText) const;

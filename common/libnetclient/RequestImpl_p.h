@@ -62,8 +62,9 @@ struct RequestImpl {
     std::optional<QString> saveFileName;
     std::optional<QString> saveFileNamePrefix;
     std::optional<QString> saveFilePath;
-    // A download longer than this fails as its bytes arrive; 0 is no limit.
-    qint64 maxDownloadBytes = 0;
+    // A download or a reply in memory longer than its cap fails as its bytes arrive.
+    qint64 maxDownloadBytes = kDefaultMaxDownloadBytes;
+    qint64 maxReplyBytes = kDefaultMaxReplyBytes;
     std::optional<QHash<QString, QVariant>> attrs;
     bool allowAbort = true;
     // An abort asked before the exchange started (it would find no reply to stop): 1 with the
@@ -98,6 +99,8 @@ struct RequestImpl {
     void addError(const QString &error);
     QStringList errorList() const;
     bool isDownload() const { return forDownload.value_or(false); }
+    // The cap of what this exchange brings in: the download's or the in-memory reply's.
+    qint64 byteCap() const { return isDownload() ? maxDownloadBytes : maxReplyBytes; }
     // The request timer interval: the explicit timeout, none (-1) for a download, else 15 s.
     int timeoutInterval() const;
     QByteArray methodText() const;

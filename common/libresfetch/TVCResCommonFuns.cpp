@@ -373,7 +373,8 @@ void TVCResCommonFuns::downloadResources(const QJsonArray &items,
                 ResSafePaths::releaseTempPath(savePath);
             }
         };
-        batch.add(batchRequest(url, savePath).okResult(ok).failResult(fail));
+        // Packages and a module's own files (music, motion videos) may be large.
+        batch.add(batchRequest(url, savePath).maxDownloadBytes(tvc::http::kPackageDownloadBytes).okResult(ok).failResult(fail));
     }
     if (batch.count() == 0) {
         runLater([callback, refused, items] {

@@ -61,6 +61,7 @@ void TVCLaboratoryManage::downloadLab(TVCCancel *cancel, QObject *receiver, cons
         .url(QUrl::fromUserInput(url))
         .forDownload(true)
         .saveFilePath(downloadPath)
+        .maxDownloadBytes(tvc::http::kPackageDownloadBytes)
         .workInMainThread()
         .timeout(getLabSettingsInt(id, QStringLiteral("timeoutMs")))
         .result([self, asker, id, downloadPath, callback, cancelConnection](const tvc::http::Reply &reply) {

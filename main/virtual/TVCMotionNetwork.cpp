@@ -443,6 +443,7 @@ void TVCMotionNetwork::downloadItem(const QString &group, const MotionData &md, 
                   .url(QUrl(md.resourceUrl))
                   .forDownload(true)
                   .saveFilePath(folder + QLatin1Char('/') + zipName)
+                  .maxDownloadBytes(tvc::http::kPackageDownloadBytes)
                   .withLog(QString()));
     batch.add(tvc::http::Request()
                   .method(tvc::http::Method::Get)

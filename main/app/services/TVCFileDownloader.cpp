@@ -233,6 +233,8 @@ void TVCFileDownloader::startDownload(const DownloadTaskData &task)
     request.url(url)
         .method(tvc::http::Method::Get)
         .timeout(task.timeoutMs)
+        // Whole files (sticker packages among them) are kept in memory, up to a download's cap.
+        .maxReplyBytes(tvc::http::kDefaultMaxDownloadBytes)
         .withLog(QString())
         // Redirects are refused, never followed.
         .additional([](QNetworkRequest *r) {
