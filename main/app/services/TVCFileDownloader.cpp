@@ -71,6 +71,7 @@ struct TVCFileDownloader::Outcome {
     int status = 0;
     QByteArray body;
     qint64 contentLength = -1;
+    bool tooLarge = false;
 };
 
 // Lets the library's threads post to the downloader only while it exists.
@@ -264,6 +265,7 @@ void TVCFileDownloader::startDownload(const DownloadTaskData &task)
             Outcome outcome;
             outcome.timedOut = reply.isTimeout();
             outcome.aborted = reply.isAborted();
+            outcome.tooLarge = reply.isTooLarge();
             outcome.error = reply.error();
             outcome.status = reply.statusCode();
             if (QNetworkReply *qreply = reply.reply()) {
@@ -314,7 +316,9 @@ void TVCFileDownloader::finished(quint64 id, const Outcome &outcome)
     }
 
     QString networkError;
-    if (outcome.aborted || outcome.error != QNetworkReply::NoError) {
+    if (outcome.tooLarge) {
+        networkError = QStringLiteral("the file is larger than %1 bytes").arg(tvc::http::kDefaultMaxDownloadBytes);
+    } else if (outcome.aborted || outcome.error != QNetworkReply::NoError) {
         networkError = outcome.errorText;
     } else if (outcome.status < 200 || outcome.status > 299) {
         networkError = QStringLiteral("HTTP status %1").arg(outcome.status);
@@ -328,7 +332,8 @@ void TVCFileDownloader::finished(quint64 id, const Outcome &outcome)
                            .arg(outcome.contentLength);
     }
     if (!networkError.isEmpty()) {
-        if (task.retryOnFailure) {
+        // A file too large stays too large: retrying it would only fetch it again.
+        if (task.retryOnFailure && !outcome.tooLarge) {
             addRetry(task);
         }
         const QByteArray text = networkError.toUtf8();

@@ -160,6 +160,9 @@ private slots:
                                   << "Request was redirected." << 0;
         QTest::newRow("not found") << HttpTestResponse::notFound() << "Download of " << 1;
         QTest::newRow("closed") << HttpTestResponse::closeWithoutAnswer() << "Download of " << 1;
+        // Announced beyond the cap: refused at the headers, and never retried.
+        QTest::newRow("too large") << HttpTestResponse::ok("x").setHeader("Content-Length", "999999999")
+                                   << "Download of " << 0;
     }
     void failures()
     {
