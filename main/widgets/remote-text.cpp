@@ -8,9 +8,20 @@
 
 namespace {
 
+struct Body {
+    std::string *text;
+    std::size_t start; // what the caller's text held before
+    bool tooLarge = false;
+};
+
 size_t appendBody(char *data, size_t size, size_t count, void *userdata)
 {
-    static_cast<std::string *>(userdata)->append(data, size * count);
+    auto *body = static_cast<Body *>(userdata);
+    if (body->text->size() - body->start + size * count > kRemoteFileMaxBytes) {
+        body->tooLarge = true;
+        return 0; // ends the transfer with a write error
+    }
+    body->text->append(data, size * count);
     return size * count;
 }
 
@@ -54,7 +65,10 @@ bool FetchRemoteFile(const char *url, std::string &str, std::string &error, long
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, header);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &str);
+    Body body {&str, str.size()};
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
+    // An announced length past the cap is refused before the body comes.
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kRemoteFileMaxBytes));
     if (signature) {
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHeader);
         curl_easy_setopt(curl, CURLOPT_HEADERDATA, &headerLines);
@@ -69,7 +83,10 @@ bool FetchRemoteFile(const char *url, std::string &str, std::string &error, long
     if (responseCode)
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, responseCode);
 
-    if (code != CURLE_OK) {
+    if (body.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        str.resize(body.start);
+        error = "the reply is larger than " + std::to_string(kRemoteFileMaxBytes) + " bytes";
+    } else if (code != CURLE_OK) {
         // Some failures leave the buffer empty; libcurl's text for the code stands in then.
         error = errorBuffer[0] ? errorBuffer : curl_easy_strerror(code);
     } else if (signature) {

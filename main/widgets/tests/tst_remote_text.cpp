@@ -12,6 +12,8 @@
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 
+Q_DECLARE_METATYPE(tvc::test::HttpTestResponse)
+
 namespace {
 
 // Runs the fetch on its own thread, as ExecuteBlocking would, while this thread keeps serving.
@@ -107,6 +109,31 @@ private slots:
         QCOMPARE(code, 404L);
         QCOMPARE(body, std::string("no such page"));
         QVERIFY(error.empty());
+    }
+
+    // A body past the cap fails, announced or not, and leaves the caller's text as it was.
+    void replyPastTheCapFails_data()
+    {
+        QTest::addColumn<HttpTestResponse>("response");
+        const qint64 over = qint64(kRemoteFileMaxBytes) + 1;
+        QTest::newRow("announced") << HttpTestResponse::generated(over);
+        QTest::newRow("chunked") << HttpTestResponse::generated(over).chunked({1 << 20});
+    }
+    void replyPastTheCapFails()
+    {
+        QFETCH(HttpTestResponse, response);
+        m_server.route("GET", "/big", response);
+        m_server.route("GET", "/fits", HttpTestResponse::generated(qint64(kRemoteFileMaxBytes)));
+        std::string body = "before", error;
+        const std::string url = m_server.urlString("/big").toStdString();
+        QVERIFY(!fetchOffThread([&] { return FetchRemoteFile(url.c_str(), body, error); }));
+        QVERIFY2(QString::fromStdString(error).contains("larger than"), error.c_str());
+        QCOMPARE(body, std::string("before"));
+        // Up to the cap is a whole transfer.
+        body.clear();
+        const std::string fits = m_server.urlString("/fits").toStdString();
+        QVERIFY(fetchOffThread([&] { return FetchRemoteFile(fits.c_str(), body, error); }));
+        QCOMPARE(body.size(), kRemoteFileMaxBytes);
     }
 
     void refusedPortFails()
