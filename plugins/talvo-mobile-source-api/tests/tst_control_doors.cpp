@@ -47,6 +47,8 @@ private slots:
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20"}; });
         ConnectionsManager::setFirstMessageTimeout(kFirstMessageMs);
         m_manager = new ConnectionsManager;
+        // The user allows every phone here; the question itself is the consent test's.
+        m_manager->setPairingAsker([this](const ConnectionsManager::PairingRequest &r) { m_manager->answerPairing(r.id, true); });
         m_manager->moveToThread(&m_thread);
         m_thread.start();
     }
@@ -152,8 +154,8 @@ private slots:
             QCOMPARE(answer->commandIndex, int(Failure));
         }
         QVERIFY(!m_manager->isPairedWith(uuid, "127.0.0.21"));
-        stranger.send("connect");
-        QVERIFY(stranger.nextOf(Success));
+        stranger.askToPair();
+        QCOMPARE(stranger.pairingAnswer(), int(Success));
         QVERIFY(m_manager->isPairedWith(uuid, "127.0.0.21"));
         stranger.send("getCurrentStreamInfo");
         const auto info = stranger.next();
@@ -196,8 +198,8 @@ private slots:
         QTRY_VERIFY(!m_manager->isConnectedTo(uuid, "127.0.0.24"));
         QVERIFY(m_manager->clientInfo("127.0.0.24"));
         // The source is free again: the second phone may pair now.
-        second.send("connect");
-        QVERIFY(second.nextOf(Success));
+        second.askToPair();
+        QCOMPARE(second.pairingAnswer(), int(Success));
         QCOMPARE(m_manager->pairedAddressOf(uuid), QString("127.0.0.23"));
         emit m_manager->sigRemoveServer(uuid);
     }

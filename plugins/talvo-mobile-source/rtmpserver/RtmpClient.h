@@ -74,6 +74,7 @@ private:
     void HandleAudio(const RtmpMessage &message);
     void HandleVideo(const RtmpMessage &message);
     void StartPlaying();
+    void PostPlaying();
     void SendReply(const char *name, double transactionId, const CAmfValue &object, const CAmfValue &info);
     void SendStatus(const std::string &code, const std::string &description);
     void SendMetadata();
@@ -110,6 +111,7 @@ private:
     bool m_playing = false;
     bool m_audioHeaderSent = false;
     bool m_videoStarted = false;
+    bool m_playingPosted = false; // the source was told that the stream plays
     uint8_t m_streamCounter = 0;
     // Stream statuses go on the message stream that published or played (peers match on it).
     uint32_t m_statusStreamId = 0;

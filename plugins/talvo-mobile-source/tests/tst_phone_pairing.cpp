@@ -66,6 +66,9 @@ private slots:
     {
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20"}; });
         m_controller = new SourceDataController;
+        // The user allows the phone; the question itself is the consent test's.
+        m_controller->setPairingAsker([this](const MobilePairingQuestion &q) { m_controller->answerPairing(q.id, true); },
+                                      {});
         QVERIFY(m_server.Start(true));
         m_owner.api = m_controller;
         m_owner.key = QString::fromStdString(m_server.GetStreamIdentity());
