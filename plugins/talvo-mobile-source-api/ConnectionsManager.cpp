@@ -34,6 +34,7 @@ std::function<QStringList()> &addressProvider()
 
 std::atomic<int> g_firstMessageMs {ConnectionsManager::kFirstMessageMs};
 std::atomic<int> g_pairingQuestionMs {ConnectionsManager::kPairingQuestionMs};
+std::atomic<int> g_refusalPauseMs {ConnectionsManager::kRefusalPauseMs};
 
 // A socket's place in the connection budget: the peer it counts under, and whether it was given
 // back before the object goes.
@@ -195,6 +196,11 @@ void ConnectionsManager::setFirstMessageTimeout(int ms)
 void ConnectionsManager::setPairingQuestionTimeout(int ms)
 {
     g_pairingQuestionMs = ms > 0 ? ms : kPairingQuestionMs;
+}
+
+void ConnectionsManager::setRefusalPause(int ms)
+{
+    g_refusalPauseMs = ms > 0 ? ms : kRefusalPauseMs;
 }
 
 void ConnectionsManager::setAddressProvider(std::function<QStringList()> provider)
@@ -467,7 +473,9 @@ void ConnectionsManager::acceptPending(QTcpServer *server)
         client->state = 1;
         client->spoke = false;
         client->described = false;
-        client->peerText = socket->peerAddress().toString();
+        bool mapped = false;
+        const quint32 v4 = socket->peerAddress().toIPv4Address(&mapped);
+        client->peerText = mapped ? QHostAddress(v4).toString() : socket->peerAddress().toString();
         client->acceptOrder = ++m_accepts;
         client->serverUuid = uuid;
         client->localAddress = ipv4Text(socket->localAddress());
@@ -882,12 +890,13 @@ void ConnectionsManager::onConnectRequested(AddressIdType addr)
         answerConnect(addr, false);
         return;
     }
-    if (refusalPauseRuns(addr)) {
+    if (refusalPauseRuns(client->peerText)) {
         refuse("phone control: pairing refused, asked again too soon");
         answerConnect(addr, false);
         return;
     }
-    m_pending = PendingPairing {++m_pairingIds, addr, client->serverUuid, client->socket.toWeakRef(), false};
+    m_pending = PendingPairing {++m_pairingIds, addr, client->serverUuid, client->socket.toWeakRef(), client->peerText,
+                                false};
     logAddress(QStringLiteral(" pairing asked by "), addr);
     if (client->described) {
         askPairing();
@@ -959,7 +968,7 @@ void ConnectionsManager::finishPairing(bool allow, const QString &why)
         return;
     }
     if (allow && !isServerHeld(pending.uuid) && !isServerTakenByOther(pending.address)) {
-        m_refusals.remove(pending.address);
+        m_refusals.remove(pending.peer);
         {
             QWriteLocker lock(&m_tablesLock);
             pairings.insert(pending.uuid, pending.address);
@@ -968,7 +977,7 @@ void ConnectionsManager::finishPairing(bool allow, const QString &why)
         answerConnect(pending.address, true);
         return;
     }
-    pauseRefused(pending.address);
+    pauseRefused(pending.peer);
     logAddress(QStringLiteral(" pairing refused (%1): ").arg(why), pending.address);
     answerConnect(pending.address, false);
 }
@@ -997,7 +1006,7 @@ void ConnectionsManager::withdrawPairing(const AddressIdType &address, const Uni
     m_pendingTimer->stop();
     // A phone that asks and leaves is paused as a refused one: asking and leaving in a loop
     // would flash questions at the user.
-    pauseRefused(pending.address);
+    pauseRefused(pending.peer);
     logAddress(QStringLiteral(" pairing question withdrawn: "), pending.address);
     PairingWithdrawer withdrawer;
     {
@@ -1008,7 +1017,7 @@ void ConnectionsManager::withdrawPairing(const AddressIdType &address, const Uni
         withdrawer(pending.id);
 }
 
-void ConnectionsManager::pauseRefused(const AddressIdType &address)
+void ConnectionsManager::pauseRefused(const QString &address)
 {
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
     for (auto it = m_refusals.begin(); it != m_refusals.end();)
@@ -1023,11 +1032,12 @@ void ConnectionsManager::pauseRefused(const AddressIdType &address)
     }
     RefusalPause &pause = m_refusals[address];
     pause.refusals = std::min(pause.refusals + 1, 16);
-    const qint64 length = std::min<qint64>(qint64(kRefusalPauseMs) << (pause.refusals - 1), kMaxRefusalPauseMs);
+    const qint64 length =
+        std::min<qint64>(qint64(g_refusalPauseMs.load()) << (pause.refusals - 1), kMaxRefusalPauseMs);
     pause.until = now + length;
 }
 
-bool ConnectionsManager::refusalPauseRuns(const AddressIdType &address) const
+bool ConnectionsManager::refusalPauseRuns(const QString &address) const
 {
     return m_refusals.value(address).until > QDateTime::currentMSecsSinceEpoch();
 }

@@ -87,8 +87,9 @@ public:
     void setPairingAsker(PairingAsker asker, PairingWithdrawer withdrawer = {});
     // The user's answer to a question; any thread, once (later answers are ignored).
     void answerPairing(quint64 id, bool allow);
-    // Tests shorten the question's time; 0 restores it.
+    // Tests shorten the question's time and the first refusal's pause; 0 restores them.
     static void setPairingQuestionTimeout(int ms);
+    static void setRefusalPause(int ms);
 
     // The process-wide manager on its own thread.
     static ConnectionsManager *instance();
@@ -206,6 +207,7 @@ private:
         AddressIdType address;
         UniqueIDType uuid;
         QWeakPointer<QTcpSocket> socket;
+        QString peer; // the peer's own address: refusals pause it
         bool asked = false;
     };
     void askPairing();
@@ -215,8 +217,9 @@ private:
     // Drops the open question when it belongs to the address (or, with an empty address, to the
     // source); the phone gets no answer.
     void withdrawPairing(const AddressIdType &address, const UniqueIDType &uuid = UniqueIDType());
-    bool refusalPauseRuns(const AddressIdType &address) const;
-    void pauseRefused(const AddressIdType &address);
+    // Pauses are kept by the peer's own address, IPv6 ones too.
+    bool refusalPauseRuns(const QString &peer) const;
+    void pauseRefused(const QString &peer);
     // Whether the client is paired and connected: only its messages and answers are logged one
     // by one; a stranger's are counted.
     bool isTrusted(const ClientInfoPtr &client) const;
