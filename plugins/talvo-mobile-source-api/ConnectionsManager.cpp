@@ -1182,6 +1182,11 @@ void ConnectionsManager::writeToClient(const ClientInfoPtr &client, const QByteA
         return;
     const qint64 written = client->socket->write(bytes);
     client->socket->flush();
+    // A peer that reads none of its answers is not given memory without end.
+    if (client->socket->bytesToWrite() > kMaxUnreadAnswers) {
+        dropSocket(client, "phone control: a peer that reads no answers, closing");
+        return;
+    }
     if (isTrusted(client))
         logAddress(QStringLiteral(" write to client "), client->address, QStringLiteral(" count %1").arg(written));
 }

@@ -65,6 +65,8 @@ public:
     // of them one address may hold.
     static constexpr int kMaxSockets = 64;
     static constexpr int kMaxSocketsPerAddress = 4;
+    // Answers a connection may leave unread before it is closed.
+    static constexpr qint64 kMaxUnreadAnswers = 1 << 20;
 
     // Pairing needs the user's consent. A "connect" asks the phone its name (for at most
     // kDeviceNameWaitMs), then the asker; one question is open at a time, and it is answered

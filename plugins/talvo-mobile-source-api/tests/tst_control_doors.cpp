@@ -1,18 +1,30 @@
 // Strangers at a phone control server, against the real manager on its own thread: first frames
 // that are too large, never end or come too slowly are cut off; a server takes a few connections;
 // the stream's address goes only to the phone that paired; a second address is refused while
-// the paired phone is connected; the paired phone leaving is let go at once.
+// the paired phone is connected; the paired phone leaving is let go at once; a flood of
+// connections holds a bounded number of descriptors; a stranger's frames do not fill the logs.
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "PhoneSimulator.h"
 
+#include <tracelog.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <vector>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace connection_space;
 
@@ -29,6 +41,73 @@ QByteArray header(qint32 length)
     for (int i = 0; i < 5; ++i)
         qToLittleEndian<qint32>(fields[i], bytes.data() + 4 * i);
     return bytes;
+}
+
+// The bytes of every file under the folder.
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+QByteArray folderText(const QString &folder)
+{
+    QByteArray text;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += file.readAll();
+    }
+    return text;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
+}
+
+// A plain socket connected (or connecting) from bindAddress to the port on the loopback of its
+// family; -1 when it cannot be made.
+int rawConnect(const char *bindAddress, quint16 port)
+{
+    const bool v6 = std::strchr(bindAddress, ':') != nullptr;
+    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    sockaddr_storage from {};
+    sockaddr_storage to {};
+    socklen_t size = 0;
+    if (v6) {
+        auto *a = reinterpret_cast<sockaddr_in6 *>(&from);
+        a->sin6_family = AF_INET6;
+        inet_pton(AF_INET6, bindAddress, &a->sin6_addr);
+        auto *b = reinterpret_cast<sockaddr_in6 *>(&to);
+        b->sin6_family = AF_INET6;
+        b->sin6_addr = in6addr_loopback;
+        b->sin6_port = htons(port);
+        size = sizeof(sockaddr_in6);
+    } else {
+        auto *a = reinterpret_cast<sockaddr_in *>(&from);
+        a->sin_family = AF_INET;
+        inet_pton(AF_INET, bindAddress, &a->sin_addr);
+        auto *b = reinterpret_cast<sockaddr_in *>(&to);
+        b->sin_family = AF_INET;
+        b->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        b->sin_port = htons(port);
+        size = sizeof(sockaddr_in);
+    }
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&from), size) != 0 ||
+        (::connect(fd, reinterpret_cast<sockaddr *>(&to), size) != 0 && errno != EINPROGRESS)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 } // namespace
@@ -201,6 +280,80 @@ private slots:
         second.askToPair();
         QCOMPARE(second.pairingAnswer(), int(Success));
         QCOMPARE(m_manager->pairedAddressOf(uuid), QString("127.0.0.23"));
+        emit m_manager->sigRemoveServer(uuid);
+    }
+
+    // Strangers flood a control server from 127.0.0.2 and ::1: the manager holds a bounded number
+    // of their sockets, and the paired phone goes on being answered.
+    void floodLeavesDescriptorsBounded()
+    {
+        const QString uuid = nextUuid();
+        const quint16 port = m_manager->serverPortFor(uuid);
+        Phone phone;
+        QVERIFY(phone.connectTo("127.0.0.40", port));
+        QVERIFY(phone.pair("Pixel"));
+        m_manager->setRtmpUrl("127.0.0.40", "rtmp://192.168.1.20:5000/live/key");
+        const int before = openDescriptors();
+        std::vector<int> strangers;
+        for (int i = 0; i < 400; ++i) {
+            const int fd = rawConnect(i % 2 ? "::1" : "127.0.0.2", port);
+            if (fd >= 0)
+                strangers.push_back(fd);
+        }
+        QVERIFY(strangers.size() > 300);
+        auto closed = qScopeGuard([&] {
+            for (int fd : strangers)
+                ::close(fd);
+        });
+        // The manager's share: what the process holds beyond the strangers' own ends. Per address
+        // a few, plus what the server's queue holds before they are seen.
+        const int bound = 2 * ConnectionsManager::kMaxSocketsPerAddress + 2 * 30;
+        QTest::qWait(500);
+        QVERIFY2(openDescriptors() - before - int(strangers.size()) <= bound,
+                 qPrintable(QString::number(openDescriptors() - before - int(strangers.size()))));
+        phone.send("getCurrentStreamInfo");
+        const auto info = phone.nextOf(StreamInfo);
+        QVERIFY(info);
+        QCOMPARE(info->command.value("streamURL").toString(), QString("rtmp://192.168.1.20:5000/live/key"));
+        QTRY_VERIFY2(openDescriptors() - before - int(strangers.size()) <= bound,
+                     qPrintable(QString::number(openDescriptors() - before - int(strangers.size()))));
+        emit m_manager->sigRemoveServer(uuid);
+    }
+
+    // 100 MB of frames from an address that never paired grow the logs by less than 1 MB: their
+    // kind is counted, their text is not written.
+    void strangerCannotFillTheLogs()
+    {
+        const QString folder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog");
+        tvc_log_cleanup();
+        const qint64 before = folderBytes(folder);
+        const QString uuid = nextUuid();
+        Phone stranger;
+        QVERIFY(stranger.connectTo("127.0.0.31", m_manager->serverPortFor(uuid)));
+        const QByteArray frame =
+            Phone::frame("notification", {{"pad", QString(mobile_protocol::kMaxFrameLength - 200, QLatin1Char('x'))}});
+        QVERIFY(frame.size() <= mobile_protocol::kMaxFrameLength && frame.size() > 60000);
+        constexpr qint64 kTotal = 100ll << 20;
+        int frames = 0;
+        for (qint64 sent = 0; sent < kTotal; sent += frame.size(), ++frames) {
+            stranger.socket.write(frame);
+            while (stranger.socket.bytesToWrite() > (4 << 20))
+                QVERIFY(stranger.socket.waitForBytesWritten(10000));
+            stranger.reader.append(stranger.socket.readAll());
+        }
+        // Each frame is answered: the last answer shows that all were read.
+        int answers = 0;
+        while (answers < frames) {
+            const auto answer = stranger.next(20000);
+            QVERIFY2(answer, qPrintable(QString::number(answers)));
+            QCOMPARE(answer->commandIndex, int(Failure));
+            ++answers;
+        }
+        tvc_log_cleanup();
+        const qint64 grown = folderBytes(folder) - before;
+        QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+        // The positive control: the frames were logged, counted by their kind.
+        QVERIFY(folderText(folder).contains("phone control: a message from a phone not paired"));
         emit m_manager->sigRemoveServer(uuid);
     }
 };

@@ -177,6 +177,15 @@ bool RtmpClient::Flush()
     return true;
 }
 
+void RtmpClient::CloseNow()
+{
+    m_close = true;
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
 void RtmpClient::Fail(int32_t reason)
 {
     m_closeReason = reason;

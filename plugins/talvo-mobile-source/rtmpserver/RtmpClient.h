@@ -50,6 +50,13 @@ public:
     bool isPusher() const { return m_pusher; }
     bool isPlaying() const { return m_playing; }
     int32_t closeReason() const { return m_closeReason; }
+    // Whether it has published or played: a connection that has not may give its place away.
+    bool started() const { return m_started; }
+    // Closes the socket now; the object goes with the server's next sweep.
+    void CloseNow();
+    // The peer the server's budget counts it under, while counted.
+    std::string budgetPeer;
+    bool budgetHeld = false;
 
     // Handshake, connect and a publish or play that is accepted must be done within this time
     // of the accept.

@@ -1,5 +1,6 @@
 // The RTMP server against a raw client on loopback: handshake, command replies, publishing
-// rules, malformed input, the connection bound and deadlines, restart, and high descriptors.
+// rules, malformed input, the connection bound (per address, and a silent connection giving its
+// place to a new one) and deadlines, restart, and high descriptors.
 #include "TestEnvironment.h"
 #include "FakeRtmpOwner.h"
 #include "RawRtmpClient.h"
@@ -306,15 +307,30 @@ private slots:
         rtmp::RtmpClient::SetupTimeout = std::chrono::minutes(5);
         {
             Server s;
+            // One address holds a few connections; the one past its cap is closed at once.
+            std::vector<std::unique_ptr<RawRtmpClient>> flood;
+            for (int i = 0; i <= RtmpServer::kMaxConnectionsPerAddress; ++i) {
+                flood.push_back(std::make_unique<RawRtmpClient>());
+                QVERIFY(flood.back()->connectTo(s.port(), "127.0.0.1", "127.0.0.2"));
+            }
+            QVERIFY(flood.back()->waitClosed(10000));
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(RtmpServer::kMaxConnectionsPerAddress));
+            flood.clear();
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(0));
             std::vector<std::unique_ptr<RawRtmpClient>> silent;
             for (int i = 0; i < 63; ++i) {
                 silent.push_back(std::make_unique<RawRtmpClient>());
-                QVERIFY(silent.back()->connectTo(s.port()));
+                QVERIFY(silent.back()->connectTo(s.port(), "127.0.0.1", qPrintable(QString("127.0.3.%1").arg(i + 1))));
+                // In order: the first is the oldest.
+                QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(i + 1), 30000);
             }
-            QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(63), 30000);
-            RawRtmpClient extra;
-            QVERIFY(extra.connectTo(s.port()));
-            QVERIFY(extra.waitClosed(10000));
+            // The server is full: a new connection takes the place of the oldest silent one.
+            RawRtmpClient waiting;
+            QVERIFY(waiting.connectTo(s.port(), "127.0.0.1", "127.0.3.200"));
+            QVERIFY(silent.front()->waitClosed(10000));
+            QVERIFY(waiting.handshake());
+            QVERIFY(waiting.publish("live", s.server.GetStreamKey()));
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(63));
         }
         // Without handshake and connect they are all closed after the set-up time: ten seconds
         // in the program, two here.
