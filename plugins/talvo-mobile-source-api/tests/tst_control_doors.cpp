@@ -5,6 +5,7 @@
 // connections holds a bounded number of descriptors; a stranger's frames do not fill the logs.
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
+#include "LoopbackFlood.h"
 #include "PhoneSimulator.h"
 
 #include <tracelog.h>
@@ -16,15 +17,8 @@
 #include <QThread>
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <vector>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 using namespace connection_space;
 
@@ -65,49 +59,6 @@ QByteArray folderText(const QString &folder)
             text += file.readAll();
     }
     return text;
-}
-
-int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System).size());
-}
-
-// A plain socket connected (or connecting) from bindAddress to the port on the loopback of its
-// family; -1 when it cannot be made.
-int rawConnect(const char *bindAddress, quint16 port)
-{
-    const bool v6 = std::strchr(bindAddress, ':') != nullptr;
-    const int fd = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    sockaddr_storage from {};
-    sockaddr_storage to {};
-    socklen_t size = 0;
-    if (v6) {
-        auto *a = reinterpret_cast<sockaddr_in6 *>(&from);
-        a->sin6_family = AF_INET6;
-        inet_pton(AF_INET6, bindAddress, &a->sin6_addr);
-        auto *b = reinterpret_cast<sockaddr_in6 *>(&to);
-        b->sin6_family = AF_INET6;
-        b->sin6_addr = in6addr_loopback;
-        b->sin6_port = htons(port);
-        size = sizeof(sockaddr_in6);
-    } else {
-        auto *a = reinterpret_cast<sockaddr_in *>(&from);
-        a->sin_family = AF_INET;
-        inet_pton(AF_INET, bindAddress, &a->sin_addr);
-        auto *b = reinterpret_cast<sockaddr_in *>(&to);
-        b->sin_family = AF_INET;
-        b->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        b->sin_port = htons(port);
-        size = sizeof(sockaddr_in);
-    }
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&from), size) != 0 ||
-        (::connect(fd, reinterpret_cast<sockaddr *>(&to), size) != 0 && errno != EINPROGRESS)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 } // namespace
@@ -284,7 +235,8 @@ private slots:
     }
 
     // Strangers flood a control server from 127.0.0.2 and ::1: the manager holds a bounded number
-    // of their sockets, and the paired phone goes on being answered.
+    // of their sockets, the paired phone goes on being answered, and a phone that comes later is
+    // served too (told the source has its phone).
     void floodLeavesDescriptorsBounded()
     {
         const QString uuid = nextUuid();
@@ -293,30 +245,27 @@ private slots:
         QVERIFY(phone.connectTo("127.0.0.40", port));
         QVERIFY(phone.pair("Pixel"));
         m_manager->setRtmpUrl("127.0.0.40", "rtmp://192.168.1.20:5000/live/key");
-        const int before = openDescriptors();
-        std::vector<int> strangers;
-        for (int i = 0; i < 400; ++i) {
-            const int fd = rawConnect(i % 2 ? "::1" : "127.0.0.2", port);
-            if (fd >= 0)
-                strangers.push_back(fd);
-        }
+        const int before = tvc::test::openDescriptors();
+        const tvc::test::LoopbackFlood strangers(port, {"127.0.0.2", "::1"}, 400);
         QVERIFY(strangers.size() > 300);
-        auto closed = qScopeGuard([&] {
-            for (int fd : strangers)
-                ::close(fd);
-        });
         // The manager's share: what the process holds beyond the strangers' own ends. Per address
         // a few, plus what the server's queue holds before they are seen.
         const int bound = 2 * ConnectionsManager::kMaxSocketsPerAddress + 2 * 30;
+        auto held = [&] { return tvc::test::openDescriptors() - before - strangers.size(); };
         QTest::qWait(500);
-        QVERIFY2(openDescriptors() - before - int(strangers.size()) <= bound,
-                 qPrintable(QString::number(openDescriptors() - before - int(strangers.size()))));
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
         phone.send("getCurrentStreamInfo");
         const auto info = phone.nextOf(StreamInfo);
         QVERIFY(info);
         QCOMPARE(info->command.value("streamURL").toString(), QString("rtmp://192.168.1.20:5000/live/key"));
-        QTRY_VERIFY2(openDescriptors() - before - int(strangers.size()) <= bound,
-                     qPrintable(QString::number(openDescriptors() - before - int(strangers.size()))));
+        // The strangers hold a few places each: a phone that comes now is served.
+        Phone newcomer;
+        QVERIFY(newcomer.connectTo("127.0.0.41", port));
+        newcomer.send("getCurrentStreamInfo");
+        const auto refused = newcomer.next();
+        QVERIFY(refused);
+        QCOMPARE(refused->commandIndex, int(AnotherDeviceConnected));
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
         emit m_manager->sigRemoveServer(uuid);
     }
 

@@ -7,7 +7,10 @@
 #include "RtmpClient.h"
 #include "RtmpServer.h"
 
+#include <QDirIterator>
 #include <QtTest>
+
+#include <tracelog.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -23,6 +26,17 @@ std::string chunkSize(uint32_t size)
     std::string p;
     rtmp::WriteBE32(p, size);
     return p;
+}
+
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
 }
 
 struct Server {
@@ -353,6 +367,42 @@ private slots:
 
     // A stranger's first bytes: closed at once when they cannot be a phone's, at the set-up
     // time when they never come to a publish or play. The control row publishes in time.
+    // 100 MB of commands and messages that no publisher sends, from a connection that never
+    // publishes, grow the logs by less than 1 MB: they are counted, and no name they carry is
+    // written.
+    void strangerCannotFillTheLogs()
+    {
+        const auto setupTime = rtmp::RtmpClient::SetupTimeout;
+        auto restore = qScopeGuard([setupTime] { rtmp::RtmpClient::SetupTimeout = setupTime; });
+        rtmp::RtmpClient::SetupTimeout = std::chrono::minutes(5);
+        const QString folder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog");
+        tvc_log_cleanup();
+        const qint64 before = folderBytes(folder);
+        Server s;
+        RawRtmpClient stranger;
+        QVERIFY(stranger.connectTo(s.port(), "127.0.0.1", "127.0.0.2") && stranger.handshake());
+        std::string unknownCommand;
+        CAmfValue::WriteString(unknownCommand, std::string(60000, 'x'));
+        CAmfValue::WriteNumber(unknownCommand, 1);
+        const std::string abort(4, '\0');
+        for (qint64 sent = 0; sent < (100ll << 20); sent += qint64(unknownCommand.size() + abort.size())) {
+            QVERIFY(stranger.sendMessage(20, unknownCommand));
+            QVERIFY(stranger.sendMessage(2, abort));
+        }
+        // Still served: a connect is answered after all of it.
+        QVERIFY(stranger.sendCommand("connect", 1, {CAmfValue(AmfObject {{"app", "live"}})}));
+        bool answered = false;
+        while (!answered) {
+            const auto reply = stranger.readCommand(60000);
+            QVERIFY(reply);
+            answered = !reply->empty() && reply->front().string() == "_result";
+        }
+        tvc_log_cleanup();
+        const qint64 grown = folderBytes(folder) - before;
+        QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+        QVERIFY(grown > 0);
+    }
+
     void strangersFirstBytes_data()
     {
         QTest::addColumn<bool>("handshake");
