@@ -109,11 +109,11 @@ public:
 
     // connect, the device information both ways; true when the PC answered each step. The
     // user's answer must come from another thread (the PC asks before it answers).
-    bool pair(const QString &name = QStringLiteral("Pixel"))
+    bool pair(const QString &name = QStringLiteral("Pixel"), int answerTimeoutMs = 10000)
     {
         using namespace connection_space;
         askToPair();
-        if (pairingAnswer(name) != Success)
+        if (pairingAnswer(name, answerTimeoutMs) != Success)
             return false;
         send(QStringLiteral("getDeviceInfo"));
         if (!nextOf(DeviceInfo))
