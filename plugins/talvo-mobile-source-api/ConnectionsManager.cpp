@@ -3,8 +3,10 @@
 #include "MobileApiLog.h"
 
 #include <frontkit-masking.h>
+#include <ConnectionBudget.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHostInfo>
 #include <QMetaObject>
 #include <QNetworkInterface>
@@ -31,6 +33,13 @@ std::function<QStringList()> &addressProvider()
 }
 
 std::atomic<int> g_firstMessageMs {ConnectionsManager::kFirstMessageMs};
+std::atomic<int> g_pairingQuestionMs {ConnectionsManager::kPairingQuestionMs};
+std::atomic<int> g_refusalPauseMs {ConnectionsManager::kRefusalPauseMs};
+
+// A socket's place in the connection budget: the peer it counts under, and whether it was given
+// back before the object goes.
+const char *const kBudgetPeer = "tvcBudgetPeer";
+const char *const kBudgetGiven = "tvcBudgetGiven";
 
 } // namespace
 
@@ -87,6 +96,26 @@ ConnectionsManager::ConnectionsManager(QObject *parent) : QObject(parent)
     connect(this, &ConnectionsManager::sigTryDisconnect, this,
             qOverload<AddressIdType>(&ConnectionsManager::sendDisconnect), q);
     connect(this, &ConnectionsManager::sigTrySendModeChanged, this, &ConnectionsManager::onModeChange, q);
+    m_budget = std::make_unique<tvc::platform::ConnectionBudget>(kMaxSockets, kMaxSocketsPerAddress);
+    m_pendingTimer = new QTimer(this);
+    m_pendingTimer->setSingleShot(true);
+    connect(m_pendingTimer, &QTimer::timeout, this, [this] {
+        if (!m_pending)
+            return;
+        if (!m_pending->asked) {
+            askPairing();
+            return;
+        }
+        const quint64 id = m_pending->id;
+        finishPairing(false, QStringLiteral("no answer in time"));
+        PairingWithdrawer withdrawer;
+        {
+            QReadLocker lock(&m_tablesLock);
+            withdrawer = m_withdrawer;
+        }
+        if (withdrawer)
+            withdrawer(id);
+    });
     // The phones hear "disconnect" from the sockets' own thread before the program ends.
     if (qApp)
         connect(qApp, &QCoreApplication::aboutToQuit, this, [this] {
@@ -162,6 +191,16 @@ bool ConnectionsManager::interfacesChanged()
 void ConnectionsManager::setFirstMessageTimeout(int ms)
 {
     g_firstMessageMs = ms > 0 ? ms : kFirstMessageMs;
+}
+
+void ConnectionsManager::setPairingQuestionTimeout(int ms)
+{
+    g_pairingQuestionMs = ms > 0 ? ms : kPairingQuestionMs;
+}
+
+void ConnectionsManager::setRefusalPause(int ms)
+{
+    g_refusalPauseMs = ms > 0 ? ms : kRefusalPauseMs;
 }
 
 void ConnectionsManager::setAddressProvider(std::function<QStringList()> provider)
@@ -311,17 +350,75 @@ QStringList ConnectionsManager::myDeviceInfo()
             QSysInfo::productVersion()};
 }
 
+bool ConnectionsManager::takeSocket(const QSharedPointer<QTcpSocket> &socket)
+{
+    const std::string peer = socket->peerAddress().toString().toStdString();
+    auto verdict = m_budget->take(peer);
+    if (verdict == tvc::platform::ConnectionBudget::Verdict::Full) {
+        // A slow sender loses its place to a waiting one: the oldest connection that has not yet
+        // said what a phone says.
+        ClientInfoPtr slowest;
+        {
+            QReadLocker lock(&m_tablesLock);
+            for (const ClientInfoPtr &client : clients)
+                if (client->socket && !client->spoke && (!slowest || client->acceptOrder < slowest->acceptOrder))
+                    slowest = client;
+        }
+        if (slowest) {
+            dropSocket(slowest, "phone control: a silent connection gave its place to a new one");
+            verdict = m_budget->take(peer);
+        }
+    }
+    if (verdict == tvc::platform::ConnectionBudget::Verdict::Full) {
+        refuse("phone control: refused, the control servers hold all the connections they may");
+        return false;
+    }
+    if (verdict == tvc::platform::ConnectionBudget::Verdict::AddressFull) {
+        refuse("phone control: refused, one address holds all the connections it may");
+        return false;
+    }
+    // Counted until the socket is closed for good: aborted, or gone with its object.
+    socket->setProperty(kBudgetPeer, QString::fromStdString(peer));
+    connect(socket.data(), &QObject::destroyed, this, [this, peer](QObject *object) {
+        if (!object->property(kBudgetGiven).toBool())
+            m_budget->give(peer);
+    });
+    return true;
+}
+
+void ConnectionsManager::releaseSocket(QTcpSocket *socket)
+{
+    // The descriptor is closed now: its place goes back at once, not when the object goes.
+    socket->abort();
+    if (socket->property(kBudgetPeer).isValid() && !socket->property(kBudgetGiven).toBool()) {
+        socket->setProperty(kBudgetGiven, true);
+        m_budget->give(socket->property(kBudgetPeer).toString().toStdString());
+    }
+}
+
 void ConnectionsManager::onNewConnection()
 {
     auto *server = qobject_cast<QTcpServer *>(sender());
     if (!server)
         return;
+    while (server->hasPendingConnections())
+        acceptPending(server);
+}
+
+void ConnectionsManager::acceptPending(QTcpServer *server)
+{
     QTcpSocket *pending = server->nextPendingConnection();
     QSharedPointer<QTcpSocket> socket;
     if (pending)
         socket = QSharedPointer<QTcpSocket>(pending, [](QTcpSocket *s) { s->deleteLater(); });
     if (!socket || !socket->isValid() || socket->error() != QAbstractSocket::UnknownSocketError) {
-        MOBILE_API_LOG(" invalid socket create, during server beging paused !");
+        refuse("phone control: invalid socket, during server beging paused");
+        if (socket)
+            socket->abort();
+        return;
+    }
+    if (!takeSocket(socket)) {
+        socket->abort();
         return;
     }
     const AddressIdType address = ipv4Text(socket->peerAddress());
@@ -336,8 +433,8 @@ void ConnectionsManager::onNewConnection()
     const ClientInfoPtr known = clientInfo(address);
     const bool replacing = known && known->socket && known->serverUuid == uuid;
     if (!replacing && serverConnections(uuid) >= kMaxServerConnections) {
-        logAddress(QStringLiteral(" refused, too many connections: "), address);
-        socket->abort();
+        refuse("phone control: refused, the source's server holds all the connections it may");
+        releaseSocket(socket.data());
         return;
     }
     ClientInfoPtr client;
@@ -346,8 +443,8 @@ void ConnectionsManager::onNewConnection()
         client = clients.value(address);
         if (!client && !makeRoomForRecord()) {
             lock.unlock();
-            logAddress(QStringLiteral(" refused, too many phones: "), address);
-            socket->abort();
+            refuse("phone control: refused, too many phones");
+            releaseSocket(socket.data());
             return;
         }
         if (!client) {
@@ -361,9 +458,12 @@ void ConnectionsManager::onNewConnection()
             clients.insert(address, client);
         }
         if (client->socket) {
+            lock.unlock();
+            withdrawPairing(address);
+            lock.relock();
             logAddress(QStringLiteral(" duplicated address :"), address);
             client->socket->blockSignals(true);
-            client->socket->abort();
+            releaseSocket(client->socket.data());
             client->disconnectTimer->stop();
         }
         client->socket = socket;
@@ -372,6 +472,10 @@ void ConnectionsManager::onNewConnection()
         client->name = address + QLatin1Char(':') + QString::number(client->peerPort);
         client->state = 1;
         client->spoke = false;
+        client->described = false;
+        bool mapped = false;
+        const quint32 v4 = socket->peerAddress().toIPv4Address(&mapped);
+        client->peerText = mapped ? QHostAddress(v4).toString() : socket->peerAddress().toString();
         client->acceptOrder = ++m_accepts;
         client->serverUuid = uuid;
         client->localAddress = ipv4Text(socket->localAddress());
@@ -394,11 +498,8 @@ void ConnectionsManager::onNewConnection()
     // A connection that has said nothing a phone says within its time is closed.
     QTimer::singleShot(g_firstMessageMs.load(), this, [this, weak] { closeSilent(weak); });
     emit sigClientConnected(address);
-    logAddress(QStringLiteral("new client connected:"), address,
-               QStringLiteral(", remote port:%1, local server :%2, server port:%3")
-                   .arg(client->peerPort)
-                   .arg(client->localAddress)
-                   .arg(client->serverPort));
+    // Any host may connect: counted, not logged one by one.
+    refuse("phone control: a connection of a phone not yet paired");
 }
 
 void ConnectionsManager::closeSilent(const QWeakPointer<QTcpSocket> &weak)
@@ -406,16 +507,19 @@ void ConnectionsManager::closeSilent(const QWeakPointer<QTcpSocket> &weak)
     const QSharedPointer<QTcpSocket> socket = weak.toStrongRef();
     const ClientInfoPtr client = socket ? clientBySocket(socket.data()) : ClientInfoPtr();
     if (client && !client->spoke)
-        dropSocket(client, QStringLiteral(" no message in time, closing "));
+        dropSocket(client, "phone control: nothing said in time, closing");
 }
 
-void ConnectionsManager::dropSocket(const ClientInfoPtr &client, const QString &why)
+void ConnectionsManager::dropSocket(const ClientInfoPtr &client, const char *why)
 {
-    logAddress(why, client->address);
+    if (isTrusted(client))
+        logAddress(QString::fromLatin1(why), client->address);
+    else
+        refuse(why);
     const QSharedPointer<QTcpSocket> socket = client->socket;
     removeClientSocket(socket.data());
     if (socket)
-        socket->abort();
+        releaseSocket(socket.data());
 }
 
 void ConnectionsManager::onAcceptError(QAbstractSocket::SocketError error)
@@ -452,6 +556,7 @@ void ConnectionsManager::removeClientSocket(QObject *socket)
     if (!client)
         return;
     socket->blockSignals(true);
+    withdrawPairing(client->address);
     {
         QWriteLocker lock(&m_tablesLock);
         client->socket.reset();
@@ -468,11 +573,14 @@ void ConnectionsManager::removeClientSocket(QObject *socket)
         return;
     }
     removeHolderEntries(client->address);
-    logAddress(QStringLiteral(" client socket removed:"), client->address,
-               QStringLiteral(", remote port :%1, local server :%2, server port :%3")
-                   .arg(client->peerPort)
-                   .arg(client->localAddress)
-                   .arg(client->serverPort));
+    if (isTrusted(client))
+        logAddress(QStringLiteral(" client socket removed:"), client->address,
+                   QStringLiteral(", remote port :%1, local server :%2, server port :%3")
+                       .arg(client->peerPort)
+                       .arg(client->localAddress)
+                       .arg(client->serverPort));
+    else
+        refuse("phone control: a phone not paired left");
     emit clientDisconnected(client->address);
 }
 
@@ -486,9 +594,13 @@ void ConnectionsManager::removeClientInfo(const AddressIdType &address)
     removeHolderEntries(address);
     if (!client)
         return;
+    withdrawPairing(address);
     client->state = 3;
     emit clientInfoRemoved(client->serverUuid, address);
-    logAddress(QStringLiteral(" client info removed  :"), address);
+    if (isTrusted(client))
+        logAddress(QStringLiteral(" client info removed  :"), address);
+    else
+        refuse("phone control: the record of a phone not paired removed");
 }
 
 void ConnectionsManager::disconnectSockets(const QList<QTcpSocket *> &sockets)
@@ -535,6 +647,7 @@ void ConnectionsManager::removeServer(UniqueIDType uuid)
         server = servers.take(uuid);
         pairings.remove(uuid);
     }
+    withdrawPairing(AddressIdType(), uuid);
     if (server) {
         server->blockSignals(true);
         server->pauseAccepting();
@@ -552,6 +665,7 @@ void ConnectionsManager::clearServerClients(UniqueIDType uuid)
         QReadLocker lock(&m_tablesLock);
         server = servers.value(uuid);
     }
+    withdrawPairing(AddressIdType(), uuid);
     if (server) {
         const bool blocked = server->blockSignals(true);
         disconnectSockets(server->findChildren<QTcpSocket *>());
@@ -672,10 +786,9 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
             return;
         if (result == mobile_protocol::FrameReader::Result::Invalid) {
             // A frame that cannot be delimited ends the connection.
-            dropSocket(client, QStringLiteral(" bad frame length, closing "));
+            dropSocket(client, "phone control: frame length out of bounds, closing");
             return;
         }
-        MOBILE_API_LOG_KR(QStringLiteral("raw data:") + QString::fromUtf8(packet.body));
         packet.address = address;
         client->packets.append(packet);
         if (packet.commandIndex != NotDefine)
@@ -684,17 +797,17 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
         // paired with, is refused whatever it says.
         const bool refused = (!isHolder(address) && isClientServerHeld(address)) || isServerTakenByOther(address);
         int command = refused ? int(AnotherDeviceConnected) : packet.commandIndex;
-        // The stream's address goes only to the phone that paired ("connect" answered "success").
-        if ((command == CreateStream || command == GetCurrentStreamInfo) && !isPairedWith(client->serverUuid, address))
+        // The stream's address and the PC's own device information go only to the phone the user
+        // allowed ("connect" answered "success").
+        if ((command == CreateStream || command == GetCurrentStreamInfo || command == GetDeviceInfo) &&
+            !isPairedWith(client->serverUuid, address))
             command = NotDefine;
-        logAddress(QStringLiteral(" msg received from "), address,
-                   QStringLiteral(" \n cmd: %1 \n tag: %2 \n identify: %3 \n data size: %4 \n")
-                       .arg(packet.commandType)
-                       .arg(packet.header.tag)
-                       .arg(packet.header.identify)
-                       .arg(packet.header.length));
+        logFrame(client, packet, command);
         switch (command) {
-        case Connect: emit sigConnectRequested(address); break;
+        case Connect:
+            client->connectHeader = packet.header;
+            emit sigConnectRequested(address);
+            break;
         case GetDeviceInfo: emit sigDeviceInfoRequsted(address); break;
         case DeviceInfo:
             // The device information of this very frame, not of whatever frame came after it.
@@ -704,8 +817,12 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
                 client->name = packet.command.value(QStringLiteral("name")).toString();
                 client->os = packet.command.value(QStringLiteral("os")).toString();
                 client->osVersion = packet.command.value(QStringLiteral("osVersion")).toString();
+                client->described = true;
             }
             emit sigDeviceInfoGot(address);
+            // The phone that asks to pair has named itself: the user can be asked now.
+            if (m_pending && !m_pending->asked && m_pending->address == address)
+                askPairing();
             break;
         case CreateStream:
             emit sigStreamingStarted(address);
@@ -725,20 +842,204 @@ void ConnectionsManager::processBuffer(const ClientInfoPtr &client)
     }
 }
 
+void ConnectionsManager::logFrame(const ClientInfoPtr &client, const MobilePacket &packet, int command)
+{
+    // The kind and size of a frame, never its text: a phone not paired is anyone on the network.
+    if (!isTrusted(client)) {
+        refuse(command == packet.commandIndex ? "phone control: a message from a phone not paired"
+                                              : "phone control: a message refused");
+        return;
+    }
+    logAddress(QStringLiteral(" msg received from "), client->address,
+               QStringLiteral(" \n cmd: %1 \n tag: %2 \n identify: %3 \n data size: %4 \n")
+                   .arg(mobile_protocol::commandName(packet.commandIndex))
+                   .arg(packet.header.tag)
+                   .arg(packet.header.identify)
+                   .arg(packet.header.length));
+}
+
+void ConnectionsManager::refuse(const char *kind)
+{
+    tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, kind);
+}
+
+bool ConnectionsManager::isTrusted(const ClientInfoPtr &client) const
+{
+    return client && !client->address.isEmpty() && pairedAddressOf(client->serverUuid) == client->address;
+}
+
 void ConnectionsManager::onConnectRequested(AddressIdType addr)
 {
     const ClientInfoPtr client = clientInfo(addr);
     if (!client || !client->socket)
         return;
     if (isServerHeld(client->serverUuid) || isServerTakenByOther(addr)) {
-        sendInUsedReply(addr);
+        answerConnect(addr, false);
         return;
     }
-    {
-        QWriteLocker lock(&m_tablesLock);
-        pairings.insert(client->serverUuid, addr);
+    // Allowed already, on this very connection.
+    if (isPairedWith(client->serverUuid, addr)) {
+        answerConnect(addr, true);
+        return;
     }
-    sendSuccessReply(addr);
+    if (m_pending) {
+        if (m_pending->address == addr && m_pending->socket == client->socket.toWeakRef())
+            return;
+        // One question at a time: no one pairs, and no second question stacks on the first.
+        refuse("phone control: pairing refused, a question is open");
+        answerConnect(addr, false);
+        return;
+    }
+    if (refusalPauseRuns(client->peerText)) {
+        refuse("phone control: pairing refused, asked again too soon");
+        answerConnect(addr, false);
+        return;
+    }
+    m_pending = PendingPairing {++m_pairingIds, addr, client->serverUuid, client->socket.toWeakRef(), client->peerText,
+                                false};
+    logAddress(QStringLiteral(" pairing asked by "), addr);
+    if (client->described) {
+        askPairing();
+        return;
+    }
+    // The user is told the phone's name: the phone is asked for it first, as the PC asks it later.
+    MOBILE_API_LOG("try to get device");
+    writeToClient(client, mobile_protocol::buildFrame(MobilePacketHeader(), mobile_protocol::getDeviceInfoBody()));
+    m_pendingTimer->start(kDeviceNameWaitMs);
+}
+
+void ConnectionsManager::setPairingAsker(PairingAsker asker, PairingWithdrawer withdrawer)
+{
+    QWriteLocker lock(&m_tablesLock);
+    m_asker = std::move(asker);
+    m_withdrawer = std::move(withdrawer);
+}
+
+void ConnectionsManager::answerPairing(quint64 id, bool allow)
+{
+    QMetaObject::invokeMethod(this, [this, id, allow] {
+        if (m_pending && m_pending->asked && m_pending->id == id)
+            finishPairing(allow, allow ? QStringLiteral("allowed") : QStringLiteral("denied"));
+    }, Qt::QueuedConnection);
+}
+
+void ConnectionsManager::askPairing()
+{
+    if (!m_pending || m_pending->asked)
+        return;
+    m_pending->asked = true;
+    const ClientInfoPtr client = clientInfo(m_pending->address);
+    PairingRequest request;
+    request.id = m_pending->id;
+    request.uuid = m_pending->uuid;
+    {
+        QReadLocker lock(&m_tablesLock);
+        if (client && client->described)
+            request.deviceName = client->name;
+        request.address = client && !client->peerText.isEmpty() ? client->peerText : m_pending->address;
+    }
+    PairingAsker asker;
+    {
+        QReadLocker lock(&m_tablesLock);
+        asker = m_asker;
+    }
+    if (!asker) {
+        finishPairing(false, QStringLiteral("no one to ask"));
+        return;
+    }
+    m_pendingTimer->start(g_pairingQuestionMs.load());
+    logAddress(QStringLiteral(" pairing question shown for "), m_pending->address);
+    asker(request);
+}
+
+void ConnectionsManager::finishPairing(bool allow, const QString &why)
+{
+    if (!m_pending)
+        return;
+    const PendingPairing pending = *m_pending;
+    m_pending.reset();
+    m_pendingTimer->stop();
+    const ClientInfoPtr client = clientInfo(pending.address);
+    const QSharedPointer<QTcpSocket> socket = pending.socket.toStrongRef();
+    // The answer holds only for the connection that asked, on a server that is still there.
+    if (!client || !socket || client->socket != socket || client->serverUuid != pending.uuid ||
+        !hasServer(pending.uuid)) {
+        logAddress(QStringLiteral(" pairing dropped, the phone left: "), pending.address);
+        return;
+    }
+    if (allow && !isServerHeld(pending.uuid) && !isServerTakenByOther(pending.address)) {
+        m_refusals.remove(pending.peer);
+        {
+            QWriteLocker lock(&m_tablesLock);
+            pairings.insert(pending.uuid, pending.address);
+        }
+        logAddress(QStringLiteral(" pairing allowed: "), pending.address);
+        answerConnect(pending.address, true);
+        return;
+    }
+    pauseRefused(pending.peer);
+    logAddress(QStringLiteral(" pairing refused (%1): ").arg(why), pending.address);
+    answerConnect(pending.address, false);
+}
+
+void ConnectionsManager::answerConnect(const AddressIdType &address, bool success)
+{
+    const ClientInfoPtr client = clientInfo(address);
+    if (!client)
+        return;
+    setClientState(address, success ? 1 : 0);
+    if (isTrusted(client))
+        MOBILE_API_LOG(success ? "send success reply " : "send in used reply ");
+    writeToClient(client, mobile_protocol::buildFrame(client->connectHeader,
+                                                      success ? mobile_protocol::successBody()
+                                                              : mobile_protocol::anotherDeviceConnectedBody()));
+}
+
+void ConnectionsManager::withdrawPairing(const AddressIdType &address, const UniqueIDType &uuid)
+{
+    if (!m_pending)
+        return;
+    if (!(address.isEmpty() ? (!uuid.isEmpty() && m_pending->uuid == uuid) : m_pending->address == address))
+        return;
+    const PendingPairing pending = *m_pending;
+    m_pending.reset();
+    m_pendingTimer->stop();
+    // A phone that asks and leaves is paused as a refused one: asking and leaving in a loop
+    // would flash questions at the user.
+    pauseRefused(pending.peer);
+    logAddress(QStringLiteral(" pairing question withdrawn: "), pending.address);
+    PairingWithdrawer withdrawer;
+    {
+        QReadLocker lock(&m_tablesLock);
+        withdrawer = m_withdrawer;
+    }
+    if (pending.asked && withdrawer)
+        withdrawer(pending.id);
+}
+
+void ConnectionsManager::pauseRefused(const QString &address)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (auto it = m_refusals.begin(); it != m_refusals.end();)
+        it = it->until + kMaxRefusalPauseMs < now ? m_refusals.erase(it) : std::next(it);
+    // Kept for a bounded number of addresses: a full table forgets the pause that ends first.
+    if (m_refusals.size() >= kMaxClientRecords * 4 && !m_refusals.contains(address)) {
+        auto first = m_refusals.begin();
+        for (auto it = m_refusals.begin(); it != m_refusals.end(); ++it)
+            if (it->until < first->until)
+                first = it;
+        m_refusals.erase(first);
+    }
+    RefusalPause &pause = m_refusals[address];
+    pause.refusals = std::min(pause.refusals + 1, 16);
+    const qint64 length =
+        std::min<qint64>(qint64(g_refusalPauseMs.load()) << (pause.refusals - 1), kMaxRefusalPauseMs);
+    pause.until = now + length;
+}
+
+bool ConnectionsManager::refusalPauseRuns(const QString &address) const
+{
+    return m_refusals.value(address).until > QDateTime::currentMSecsSinceEpoch();
 }
 
 void ConnectionsManager::onDeviceInfoGot(AddressIdType addr)
@@ -747,7 +1048,9 @@ void ConnectionsManager::onDeviceInfoGot(AddressIdType addr)
     const ClientInfoPtr client = clientInfo(addr);
     if (!client)
         return;
-    MOBILE_API_LOG(QStringLiteral("device found  os :") + client->os);
+    // The phone's own words: logged, shortened, only for the phone the user allowed.
+    if (isTrusted(client))
+        MOBILE_API_LOG(QStringLiteral("device found  os :") + client->os.left(32));
     emit sigDeviceInfoUpdated(addr);
 }
 
@@ -781,13 +1084,15 @@ void ConnectionsManager::sendSuccessReply(AddressIdType addr)
 void ConnectionsManager::sendInUsedReply(AddressIdType addr)
 {
     setClientState(addr, 0);
-    MOBILE_API_LOG("send in used reply ");
+    if (isTrusted(clientInfo(addr)))
+        MOBILE_API_LOG("send in used reply ");
     writeToAddress(addr, replyFrame(addr, mobile_protocol::anotherDeviceConnectedBody()));
 }
 
 void ConnectionsManager::sendFailReply(AddressIdType addr)
 {
-    MOBILE_API_LOG("send fail reply ");
+    if (isTrusted(clientInfo(addr)))
+        MOBILE_API_LOG("send fail reply ");
     writeToAddress(addr, replyFrame(addr, mobile_protocol::failureBody(availableAddresses(), lastPacket(addr).errorText)));
 }
 
@@ -877,7 +1182,13 @@ void ConnectionsManager::writeToClient(const ClientInfoPtr &client, const QByteA
         return;
     const qint64 written = client->socket->write(bytes);
     client->socket->flush();
-    logAddress(QStringLiteral(" write to client "), client->address, QStringLiteral(" count %1").arg(written));
+    // A peer that reads none of its answers is not given memory without end.
+    if (client->socket->bytesToWrite() > kMaxUnreadAnswers) {
+        dropSocket(client, "phone control: a peer that reads no answers, closing");
+        return;
+    }
+    if (isTrusted(client))
+        logAddress(QStringLiteral(" write to client "), client->address, QStringLiteral(" count %1").arg(written));
 }
 
 void ConnectionsManager::writeToAddress(const AddressIdType &address, const QByteArray &bytes)

@@ -15,6 +15,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+namespace tvc::platform {
+class ConnectionBudget;
+}
 
 struct ClientInfo {
     QString id;
@@ -34,7 +40,10 @@ struct ClientInfo {
     // The current connection has sent a frame with a command: it may stay past the first
     // message's deadline.
     bool spoke = false;
+    bool described = false; // the current connection has sent its "deviceInfo"
+    MobilePacketHeader connectHeader; // of its last "connect": the pairing's answer carries it
     quint64 acceptOrder = 0; // the manager's count of accepts when its last connection came
+    QString peerText; // the peer's own address (IPv6 ones too), shown when the user is asked
     // Bytes of the current connection not yet forming a frame; dropped with the connection.
     mobile_protocol::FrameReader reader;
 };
@@ -52,6 +61,37 @@ public:
     static constexpr int kFirstMessageMs = 10000;
     // Tests shorten the first message's time; 0 restores it.
     static void setFirstMessageTimeout(int ms);
+    // The sockets all control servers hold at once (being read, served or refused), and the share
+    // of them one address may hold.
+    static constexpr int kMaxSockets = 64;
+    static constexpr int kMaxSocketsPerAddress = 4;
+    // Answers a connection may leave unread before it is closed.
+    static constexpr qint64 kMaxUnreadAnswers = 1 << 20;
+
+    // Pairing needs the user's consent. A "connect" asks the phone its name (for at most
+    // kDeviceNameWaitMs), then the asker; one question is open at a time, and it is answered
+    // through answerPairing within kPairingQuestionMs or refused. An address refused is not asked
+    // again for a while (kRefusalPauseMs, doubling with each refusal).
+    struct PairingRequest {
+        quint64 id = 0;
+        UniqueIDType uuid;
+        QString deviceName; // the phone's own word for itself; empty when it gave none
+        QString address;
+    };
+    using PairingAsker = std::function<void(const PairingRequest &request)>;
+    using PairingWithdrawer = std::function<void(quint64 id)>;
+    static constexpr int kDeviceNameWaitMs = 3000;
+    static constexpr int kPairingQuestionMs = 30000;
+    static constexpr int kRefusalPauseMs = 10000;
+    static constexpr int kMaxRefusalPauseMs = 600000;
+    // Without an asker every pairing is refused. Any thread; the asker and the withdrawer are
+    // called on the manager's thread.
+    void setPairingAsker(PairingAsker asker, PairingWithdrawer withdrawer = {});
+    // The user's answer to a question; any thread, once (later answers are ignored).
+    void answerPairing(quint64 id, bool allow);
+    // Tests shorten the question's time and the first refusal's pause; 0 restores them.
+    static void setPairingQuestionTimeout(int ms);
+    static void setRefusalPause(int ms);
 
     // The process-wide manager on its own thread.
     static ConnectionsManager *instance();
@@ -157,9 +197,37 @@ private:
     bool makeRoomForRecord();
     int serverConnections(const UniqueIDType &uuid) const;
     void closeSilent(const QWeakPointer<QTcpSocket> &socket);
-    void dropSocket(const ClientInfoPtr &client, const QString &why);
+    void dropSocket(const ClientInfoPtr &client, const char *why);
+    void acceptPending(QTcpServer *server);
+    // Closes the socket at once and gives its place in the budget back.
+    void releaseSocket(QTcpSocket *socket);
     void removeClientInfo(const AddressIdType &address);
     void removeClientSocket(QObject *socket);
+    // Pairing: the open question, at most one.
+    struct PendingPairing {
+        quint64 id = 0;
+        AddressIdType address;
+        UniqueIDType uuid;
+        QWeakPointer<QTcpSocket> socket;
+        QString peer; // the peer's own address: refusals pause it
+        bool asked = false;
+    };
+    void askPairing();
+    void finishPairing(bool allow, const QString &why);
+    // The answer to a "connect": its header fields are the ones the "connect" came with.
+    void answerConnect(const AddressIdType &address, bool success);
+    // Drops the open question when it belongs to the address (or, with an empty address, to the
+    // source); the phone gets no answer.
+    void withdrawPairing(const AddressIdType &address, const UniqueIDType &uuid = UniqueIDType());
+    // Pauses are kept by the peer's own address, IPv6 ones too.
+    bool refusalPauseRuns(const QString &peer) const;
+    void pauseRefused(const QString &peer);
+    // Whether the client is paired and connected: only its messages and answers are logged one
+    // by one; a stranger's are counted.
+    bool isTrusted(const ClientInfoPtr &client) const;
+    void logFrame(const ClientInfoPtr &client, const MobilePacket &packet, int command);
+    void refuse(const char *kind);
+    bool takeSocket(const QSharedPointer<QTcpSocket> &socket);
     void removeHolderEntries(const AddressIdType &address);
     void disconnectSockets(const QList<QTcpSocket *> &sockets);
     void setClientState(const AddressIdType &address, int state);
@@ -179,4 +247,16 @@ private:
     QMap<UniqueIDType, AddressIdType> holders;
     int lastInterfaceCount = -1;
     quint64 m_accepts = 0;
+
+    std::unique_ptr<tvc::platform::ConnectionBudget> m_budget;
+    PairingAsker m_asker;           // under m_tablesLock
+    PairingWithdrawer m_withdrawer; // under m_tablesLock
+    std::optional<PendingPairing> m_pending;
+    QTimer *m_pendingTimer = nullptr;
+    quint64 m_pairingIds = 0;
+    struct RefusalPause {
+        qint64 until = 0; // msecs since epoch
+        int refusals = 0;
+    };
+    QHash<AddressIdType, RefusalPause> m_refusals;
 };

@@ -217,6 +217,32 @@ bool SourceDataController::mayPublish(const UniqueIDType &key, const AddressIdTy
     return m_manager->isPairedWith(key, address);
 }
 
+void SourceDataController::setPairingAsker(MobilePairingAsker ask, MobilePairingWithdrawer withdraw)
+{
+    if (!ask) {
+        m_manager->setPairingAsker({}, {});
+        return;
+    }
+    const QPointer<SourceDataController> self(this);
+    ConnectionsManager *manager = m_manager;
+    m_manager->setPairingAsker(
+        [self, manager, ask](const ConnectionsManager::PairingRequest &request) {
+            const SourceUpdatePtr record = self ? self->getSourceData(request.uuid) : SourceUpdatePtr();
+            // A source that is gone cannot be asked about.
+            if (!record) {
+                manager->answerPairing(request.id, false);
+                return;
+            }
+            ask({request.id, record->userData, request.deviceName, request.address});
+        },
+        std::move(withdraw));
+}
+
+void SourceDataController::answerPairing(quint64 id, bool allow)
+{
+    m_manager->answerPairing(id, allow);
+}
+
 SourceUpdatePtr SourceDataController::recordOfPhone(const AddressIdType &addr, QString *localAddress, QString *name)
 {
     ConnectionsManager::ClientView client;

@@ -54,6 +54,8 @@ public:
     void setPhoneRemovedCallback(MobileUserCallback callback) override;
     void setNetworkChangedCallback(MobileNetworkCallback callback) override;
     bool mayPublish(const UniqueIDType &key, const AddressIdType &address) override;
+    void setPairingAsker(MobilePairingAsker ask, MobilePairingWithdrawer withdraw) override;
+    void answerPairing(quint64 id, bool allow) override;
 
 signals:
     void sigInformationReceived(void *userData);

@@ -90,6 +90,17 @@ using MobileUserCallback = std::function<void(void *userData)>;
 using MobileUserAddressCallback = std::function<void(void *userData, QString address)>;
 using MobileNetworkCallback = std::function<void()>;
 
+// A phone asks to pair with a source: the user answers whether it may. deviceName is the phone's
+// own word for itself (empty when it gave none), address the one it connects from.
+struct MobilePairingQuestion {
+    quint64 id = 0;
+    void *userData = nullptr;
+    QString deviceName;
+    QString address;
+};
+using MobilePairingAsker = std::function<void(const MobilePairingQuestion &question)>;
+using MobilePairingWithdrawer = std::function<void(quint64 id)>;
+
 // Every operation may be called from any thread; a missing key is never an error. The callbacks
 // serve every source, run on the controller's thread and get the record's userData.
 class TVCMobileSourceAPI {
@@ -115,6 +126,12 @@ public:
     // Whether a publisher or player from address may have the source's stream: only the phone
     // paired with this source's control server, while its control connection is open.
     virtual bool mayPublish(const UniqueIDType &key, const AddressIdType &address) = 0;
+    // Who asks the user when a phone wants to pair; without one, no phone pairs. ask and withdraw
+    // run on the plug-in's own thread; withdraw closes a question that is no longer open (the
+    // phone left, or its time ran out, which refuses the phone).
+    virtual void setPairingAsker(MobilePairingAsker ask, MobilePairingWithdrawer withdraw) = 0;
+    // The user's answer to question id; any thread.
+    virtual void answerPairing(quint64 id, bool allow) = 0;
 };
 
 #define TVCMobileSourceAPI_iid "MobileSourceAPI"

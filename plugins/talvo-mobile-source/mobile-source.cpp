@@ -1,6 +1,7 @@
 #include "mobile-source.h"
 
 #include "MobileLog.h"
+#include "PhonePairingQuestion.h"
 #include "TVCMobileSourceAPI.h"
 
 #include "app-state.h"
@@ -169,6 +170,24 @@ mobile_source::mobile_source(obs_data_t *settings, obs_source_t *owner) : source
         api->setPhoneRemovedWithAddressCallback([](void *userData, QString address) {
             withLiveSource(userData, [&address](mobile_source *self) { self->onPhoneRemoved(address); });
         });
+        // A phone pairs only when the user allows it.
+        api->setPairingAsker(
+            [api](const MobilePairingQuestion &question) {
+                QString sourceName;
+                bool live = false;
+                withLiveSource(question.userData, [&](mobile_source *self) {
+                    live = true;
+                    sourceName = QString::fromUtf8(obs_source_get_name(self->source));
+                });
+                if (!live) {
+                    api->answerPairing(question.id, false);
+                    return;
+                }
+                const quint64 id = question.id;
+                PhonePairingQuestion::ask(id, sourceName, question.deviceName, question.address,
+                                          [api, id](bool allow) { api->answerPairing(id, allow); });
+            },
+            [](quint64 id) { PhonePairingQuestion::withdraw(id); });
     });
     _CreateSourceData();
     placeholderImage = loadImage(":/mobile/images/placeholder.png");
@@ -447,6 +466,12 @@ void mobile_source::media_state_changed(uint8_t state)
     }
     if (state != OBS_MEDIA_STATE_PLAYING)
         return;
+    // A new publish ends what an earlier stop had scheduled.
+    unstableDeadline = 0;
+    lostDeadline = 0;
+    qrDeadline = 0;
+    soundOnlyShown = false;
+    countsAtPlay = server.GetMediaCounts();
     showQrCode = false;
     streaming = true;
     statusCheckAt = mobile_now() + 2 * kSecond;
@@ -514,6 +539,14 @@ void mobile_source::refresh_stream_status()
     statusCheckAt = now;
     if (resolution.empty() && read_resolution())
         refresh_properties();
+    // A phone that sends sound without pictures shows the microphone picture.
+    if (!soundOnlyShown && appliedOutputMode != 2) {
+        const RtmpMediaCounts counts = server.GetMediaCounts();
+        if (counts.audioMessages > countsAtPlay.audioMessages && counts.videoMessages == countsAtPlay.videoMessages) {
+            soundOnlyShown = true;
+            show_audio_image();
+        }
+    }
     const int64_t count = server.GetMessagesPerWindow();
     if (!count)
         return;

@@ -98,6 +98,8 @@ struct mobile_source final : rtmp::RtmpServerOwner {
     std::string statusImage;
     std::string resolution;
     bool showQrCode = true;
+    bool soundOnlyShown = false; // the microphone picture stands for a stream without pictures
+    RtmpMediaCounts countsAtPlay; // the server's counts when the stream began to play
     std::atomic<bool> streaming {false};
     std::atomic<bool> disconnectRequested {false};
     std::atomic<bool> phoneRemoved {false};

@@ -87,12 +87,33 @@ public:
         return socket.state() != QAbstractSocket::ConnectedState;
     }
 
-    // connect, the device information both ways; true when the PC answered each step.
-    bool pair(const QString &name = QStringLiteral("Pixel"))
+    // The answer to "connect" (its command; -1 when none came in time), telling the PC the phone's
+    // name when it asks for it meanwhile, as it does before it asks the user.
+    int pairingAnswer(const QString &name = QStringLiteral("Pixel"), int timeoutMs = 10000)
     {
         using namespace connection_space;
-        send(QStringLiteral("connect"), {{QStringLiteral("connectType"), QStringLiteral("wifi")}});
-        if (!nextOf(Success))
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            const auto packet = next(int(qMax<qint64>(1, deadline.remainingTime())));
+            if (!packet)
+                return -1;
+            if (packet->commandIndex == GetDeviceInfo)
+                sendDeviceInfo(name);
+            else if (packet->commandIndex == Success || packet->commandIndex == AnotherDeviceConnected ||
+                     packet->commandIndex == Failure)
+                return packet->commandIndex;
+        }
+        return -1;
+    }
+    void askToPair() { send(QStringLiteral("connect"), {{QStringLiteral("connectType"), QStringLiteral("wifi")}}); }
+
+    // connect, the device information both ways; true when the PC answered each step. The
+    // user's answer must come from another thread (the PC asks before it answers).
+    bool pair(const QString &name = QStringLiteral("Pixel"), int answerTimeoutMs = 10000)
+    {
+        using namespace connection_space;
+        askToPair();
+        if (pairingAnswer(name, answerTimeoutMs) != Success)
             return false;
         send(QStringLiteral("getDeviceInfo"));
         if (!nextOf(DeviceInfo))

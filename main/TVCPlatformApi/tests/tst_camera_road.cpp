@@ -25,6 +25,7 @@
 #include "TestPaths.h"
 #include "TestWindowWait.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -381,7 +382,19 @@ private slots:
             m_phone.socket.setProxy(QNetworkProxy::NoProxy);
             QVERIFY2(m_phone.connectTo(QStringLiteral("127.0.0.1"), quint16(address.port)),
                      qPrintable(QStringLiteral("%1:%2 %3").arg(address.host).arg(address.port).arg(m_phone.socket.errorString())));
-            QVERIFY(m_phone.pair(QStringLiteral("Pixel 8")));
+            // The studio asks the user whether the phone may pair: "Allow".
+            m_phone.askToPair();
+            QVERIFY(m_phone.nextOf(mobile_protocol::commandIndex(QStringLiteral("getDeviceInfo"))));
+            m_phone.sendDeviceInfo(QStringLiteral("Pixel 8"));
+            QAbstractButton *allow = nullptr;
+            QVERIFY(waitFor([&] {
+                for (QWidget *widget : QApplication::topLevelWidgets())
+                    if (widget->objectName() == QLatin1String("phonePairingQuestion") && widget->isVisible())
+                        allow = widget->findChild<QAbstractButton *>(QStringLiteral("allowButton"));
+                return allow != nullptr;
+            }, kPatienceMs));
+            allow->click();
+            QCOMPARE(m_phone.pairingAnswer(QStringLiteral("Pixel 8")), mobile_protocol::commandIndex(QStringLiteral("success")));
             const QString url = m_phone.requestStream();
             QVERIFY2(url.startsWith(QLatin1String("rtmp://")), qPrintable(url));
             QVERIFY(m_phone.startPush(url, 60));

@@ -68,6 +68,8 @@ private slots:
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20", "10.0.0.7"}; });
         m_manager = new ConnectionsManager;
         m_relay = std::make_unique<Relay>(m_manager);
+        // The user allows every phone here; the question itself is the consent test's.
+        m_manager->setPairingAsker([this](const ConnectionsManager::PairingRequest &r) { m_manager->answerPairing(r.id, true); });
         m_manager->moveToThread(&m_thread);
         m_thread.start();
     }
@@ -96,15 +98,19 @@ private slots:
         Phone phone;
         QVERIFY(phone.connectTo("127.0.0.2", port));
         phone.send("connect", {{"connectType", "wifi"}}, 7, 3);
+        // The PC asks the phone's name before the user is asked.
+        auto askName = phone.next();
+        QVERIFY(askName && askName->commandIndex == GetDeviceInfo);
+        const ClientInfoPtr record = m_manager->clientInfo("127.0.0.2");
+        QVERIFY(record);
+        QCOMPARE(record->name, QString("127.0.0.2:%1").arg(phone.socket.localPort()));
+        phone.sendDeviceInfo("Pixel");
         auto success = phone.next();
         QVERIFY(success);
         QCOMPARE(success->commandIndex, int(Success));
         QCOMPARE(success->header.headerWord2, 4);
         QCOMPARE(success->header.identify, 7);
         QCOMPARE(success->header.tag, 3);
-        const ClientInfoPtr record = m_manager->clientInfo("127.0.0.2");
-        QVERIFY(record);
-        QCOMPARE(record->name, QString("127.0.0.2:%1").arg(phone.socket.localPort()));
         QCOMPARE(record->serverUuid, QString("source-1"));
 
         phone.send("getDeviceInfo", {}, 5, 6);
@@ -132,7 +138,8 @@ private slots:
         QCOMPARE(info->command.value("streamType").toString(), QString("rtmp"));
         QCOMPARE(info->command.value("streamURL").toString(), QString("rtmp://192.168.1.20:5000/live/key"));
         QCOMPARE(info->header.identify, 9);
-        QTRY_COMPARE(updated.count(), 1);
+        // Once before the user was asked, once here.
+        QTRY_COMPARE(updated.count(), 2);
         QTRY_COMPARE(started.count(), 1);
         QCOMPARE(record->name, QString("Pixel"));
         QCOMPARE(record->os, QString("android"));
@@ -166,9 +173,8 @@ private slots:
         const quint16 port = m_manager->serverPortFor("held");
         Phone a, b, c;
         QVERIFY(a.connectTo("127.0.0.3", port) && b.connectTo("127.0.0.4", port) && c.connectTo("127.0.0.5", port));
-        a.send("connect");
-        auto paired = a.next();
-        QVERIFY(paired && paired->commandIndex == Success);
+        a.askToPair();
+        QCOMPARE(a.pairingAnswer(), int(Success));
         QCOMPARE(m_manager->pairedAddressOf("held"), QString("127.0.0.3"));
         // The source has its phone: a second address is refused from its first word.
         for (Phone *p : {&b, &c}) {
@@ -217,11 +223,10 @@ private slots:
         Phone second;
         QVERIFY(second.connectTo("127.0.0.6", port));
         QVERIFY(first.waitClosed());
-        second.send("connect");
-        auto reply = second.next();
-        QVERIFY(reply && reply->commandIndex == Success);
         const ClientInfoPtr record = m_manager->clientInfo("127.0.0.6");
         QCOMPARE(record->id, QString("X"));
+        second.askToPair();
+        QCOMPARE(second.pairingAnswer(), int(Success));
         QCOMPARE(record->state, 1);
         emit m_manager->sigRemoveServer("dup");
     }
@@ -241,8 +246,8 @@ private slots:
         const quint16 port = m_manager->serverPortFor(uuid);
         Phone phone;
         QVERIFY(phone.connectTo(address, port));
-        phone.send("connect");
-        QVERIFY(phone.next());
+        phone.askToPair();
+        QCOMPARE(phone.pairingAnswer(), int(Success));
         QSignalSpy removed(m_relay.get(), &Relay::clientInfoRemoved);
         emit m_manager->sigRemoveServer(uuid);
         auto bye = phone.next();

@@ -1,11 +1,17 @@
 // Strangers at a phone control server, against the real manager on its own thread: first frames
 // that are too large, never end or come too slowly are cut off; a server takes a few connections;
 // the stream's address goes only to the phone that paired; a second address is refused while
-// the paired phone is connected; the paired phone leaving is let go at once.
+// the paired phone is connected; the paired phone leaving is let go at once; a flood of
+// connections holds a bounded number of descriptors; a stranger's frames do not fill the logs.
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
+#include "LoopbackFlood.h"
 #include "PhoneSimulator.h"
 
+#include <tracelog.h>
+
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
@@ -31,6 +37,30 @@ QByteArray header(qint32 length)
     return bytes;
 }
 
+// The bytes of every file under the folder.
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
+QByteArray folderText(const QString &folder)
+{
+    QByteArray text;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += file.readAll();
+    }
+    return text;
+}
+
 } // namespace
 
 class TestControlDoors : public QObject {
@@ -47,6 +77,8 @@ private slots:
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20"}; });
         ConnectionsManager::setFirstMessageTimeout(kFirstMessageMs);
         m_manager = new ConnectionsManager;
+        // The user allows every phone here; the question itself is the consent test's.
+        m_manager->setPairingAsker([this](const ConnectionsManager::PairingRequest &r) { m_manager->answerPairing(r.id, true); });
         m_manager->moveToThread(&m_thread);
         m_thread.start();
     }
@@ -152,8 +184,8 @@ private slots:
             QCOMPARE(answer->commandIndex, int(Failure));
         }
         QVERIFY(!m_manager->isPairedWith(uuid, "127.0.0.21"));
-        stranger.send("connect");
-        QVERIFY(stranger.nextOf(Success));
+        stranger.askToPair();
+        QCOMPARE(stranger.pairingAnswer(), int(Success));
         QVERIFY(m_manager->isPairedWith(uuid, "127.0.0.21"));
         stranger.send("getCurrentStreamInfo");
         const auto info = stranger.next();
@@ -196,9 +228,81 @@ private slots:
         QTRY_VERIFY(!m_manager->isConnectedTo(uuid, "127.0.0.24"));
         QVERIFY(m_manager->clientInfo("127.0.0.24"));
         // The source is free again: the second phone may pair now.
-        second.send("connect");
-        QVERIFY(second.nextOf(Success));
+        second.askToPair();
+        QCOMPARE(second.pairingAnswer(), int(Success));
         QCOMPARE(m_manager->pairedAddressOf(uuid), QString("127.0.0.23"));
+        emit m_manager->sigRemoveServer(uuid);
+    }
+
+    // Strangers flood a control server from 127.0.0.2 and ::1: the manager holds a bounded number
+    // of their sockets, the paired phone goes on being answered, and a phone that comes later is
+    // served too (told the source has its phone).
+    void floodLeavesDescriptorsBounded()
+    {
+        const QString uuid = nextUuid();
+        const quint16 port = m_manager->serverPortFor(uuid);
+        Phone phone;
+        QVERIFY(phone.connectTo("127.0.0.40", port));
+        QVERIFY(phone.pair("Pixel"));
+        m_manager->setRtmpUrl("127.0.0.40", "rtmp://192.168.1.20:5000/live/key");
+        const int before = tvc::test::openDescriptors();
+        const tvc::test::LoopbackFlood strangers(port, {"127.0.0.2", "::1"}, 400);
+        QVERIFY(strangers.size() > 300);
+        // The manager's share: what the process holds beyond the strangers' own ends. Per address
+        // a few, plus what the server's queue holds before they are seen.
+        const int bound = 2 * ConnectionsManager::kMaxSocketsPerAddress + 2 * 30;
+        auto held = [&] { return tvc::test::openDescriptors() - before - strangers.size(); };
+        QTest::qWait(500);
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
+        phone.send("getCurrentStreamInfo");
+        const auto info = phone.nextOf(StreamInfo);
+        QVERIFY(info);
+        QCOMPARE(info->command.value("streamURL").toString(), QString("rtmp://192.168.1.20:5000/live/key"));
+        // The strangers hold a few places each: a phone that comes now is served.
+        Phone newcomer;
+        QVERIFY(newcomer.connectTo("127.0.0.41", port));
+        newcomer.send("getCurrentStreamInfo");
+        const auto refused = newcomer.next();
+        QVERIFY(refused);
+        QCOMPARE(refused->commandIndex, int(AnotherDeviceConnected));
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
+        emit m_manager->sigRemoveServer(uuid);
+    }
+
+    // 100 MB of frames from an address that never paired grow the logs by less than 1 MB: their
+    // kind is counted, their text is not written.
+    void strangerCannotFillTheLogs()
+    {
+        const QString folder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog");
+        tvc_log_cleanup();
+        const qint64 before = folderBytes(folder);
+        const QString uuid = nextUuid();
+        Phone stranger;
+        QVERIFY(stranger.connectTo("127.0.0.31", m_manager->serverPortFor(uuid)));
+        const QByteArray frame =
+            Phone::frame("notification", {{"pad", QString(mobile_protocol::kMaxFrameLength - 200, QLatin1Char('x'))}});
+        QVERIFY(frame.size() <= mobile_protocol::kMaxFrameLength && frame.size() > 60000);
+        constexpr qint64 kTotal = 100ll << 20;
+        int frames = 0;
+        for (qint64 sent = 0; sent < kTotal; sent += frame.size(), ++frames) {
+            stranger.socket.write(frame);
+            while (stranger.socket.bytesToWrite() > (4 << 20))
+                QVERIFY(stranger.socket.waitForBytesWritten(10000));
+            stranger.reader.append(stranger.socket.readAll());
+        }
+        // Each frame is answered: the last answer shows that all were read.
+        int answers = 0;
+        while (answers < frames) {
+            const auto answer = stranger.next(20000);
+            QVERIFY2(answer, qPrintable(QString::number(answers)));
+            QCOMPARE(answer->commandIndex, int(Failure));
+            ++answers;
+        }
+        tvc_log_cleanup();
+        const qint64 grown = folderBytes(folder) - before;
+        QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+        // The positive control: the frames were logged, counted by their kind.
+        QVERIFY(folderText(folder).contains("phone control: a message from a phone not paired"));
         emit m_manager->sigRemoveServer(uuid);
     }
 };

@@ -74,18 +74,28 @@ private slots:
             QJsonDocument::fromJson(api->getQrData(source.key)).object()["endInfos"].toArray()[0].toObject()["port"].toInt());
         QVERIFY(port != 0);
 
+        QStringList asked;
+        api->setPairingAsker(
+            [&](const MobilePairingQuestion &q) {
+                asked << (q.userData == &userTag ? q.deviceName : QStringLiteral("elsewhere"));
+                api->answerPairing(q.id, true);
+            },
+            {});
         tvc::test::PhoneSimulator phone;
         QVERIFY(phone.connectTo("127.0.0.12", port));
         QVERIFY(phone.pair("Pixel"));
-        QTRY_COMPARE(seen, QStringList {"info"});
+        QCOMPARE(asked, QStringList {"Pixel"});
+        // The phone names itself twice: once before the user is asked, once in the dialogue.
+        QTRY_COMPARE(seen, (QStringList {"info", "info"}));
         QTRY_VERIFY(api->mayPublish(source.key, "127.0.0.12"));
         QCOMPARE(phone.requestStream(), QString("rtmp://127.0.0.1:5101/live/plug"));
         phone.send("disconnect");
-        QTRY_COMPARE(seen, (QStringList {"info", "127.0.0.12"}));
+        QTRY_COMPARE(seen, (QStringList {"info", "info", "127.0.0.12"}));
         QVERIFY(!api->mayPublish(source.key, "127.0.0.12"));
 
         api->setDeviceInfoUpdatedCallback({});
         api->setPhoneRemovedWithAddressCallback({});
+        api->setPairingAsker({}, {});
         record.reset();
         api->removeSourceData(source.key);
         setAddresses(nullptr);

@@ -55,6 +55,9 @@ private slots:
         m_manager->moveToThread(&m_thread);
         m_thread.start();
         m_controller = new SourceDataController(m_manager);
+        // The user allows every phone here; the question itself is the consent test's.
+        m_controller->setPairingAsker([this](const MobilePairingQuestion &q) { m_controller->answerPairing(q.id, true); },
+                                      {});
     }
     void cleanupTestCase()
     {
@@ -154,7 +157,8 @@ private slots:
 
         QVERIFY(phone.pair("Pixel"));
         phone.sendDeviceInfo("Pixel 8");
-        QTRY_COMPARE(calls, (QStringList {"connected", "info", "info"}));
+        // The phone names itself before the user is asked, in the dialogue, and here once more.
+        QTRY_COMPARE(calls, (QStringList {"connected", "info", "info", "info"}));
         QCOMPARE(record->phoneNamesCopy(), (QMap<QString, QString> {{"127.0.0.6", "Pixel 8"}}));
         QCOMPARE(phone.requestStream(), "rtmp://127.0.0.1:" + key);
 

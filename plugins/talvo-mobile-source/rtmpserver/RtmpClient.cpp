@@ -177,6 +177,15 @@ bool RtmpClient::Flush()
     return true;
 }
 
+void RtmpClient::CloseNow()
+{
+    m_close = true;
+    if (m_socket >= 0) {
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
 void RtmpClient::Fail(int32_t reason)
 {
     m_closeReason = reason;
@@ -222,7 +231,8 @@ void RtmpClient::HandleMessage(const RtmpMessage &message)
     case 9: HandleVideo(message); break;
     case 18: HandleMessageData(message); break;
     case 20: HandleMessageInvoke(message); break;
-    default: MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleMessage [%d] is not implemented", int(message.type_id)); break;
+    // Any connection may send these: counted, not logged one by one.
+    default: tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: message type not handled"); break;
     }
 }
 
@@ -251,7 +261,8 @@ void RtmpClient::HandleMessageInvoke(const RtmpMessage &message)
     const double transactionId = CAmfValue::ReadNumber(message.payload, pos).value_or(0.0);
     const auto it = table.find(*name);
     if (it == table.end()) {
-        MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleMessageInvoke [%s] is not supported", name->c_str());
+        // The name is the peer's text: only the refusal is logged.
+        tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: command not handled");
         return;
     }
     if (it->second)
@@ -493,8 +504,7 @@ void RtmpClient::HandleAudio(const RtmpMessage &message)
     const bool header = (p[0] >> 4) == 0xA && p[1] == 0;
     if (header) {
         m_server->SetAudioSequenceHeader(message);
-        if (m_source)
-            m_source->post_media_state(1);
+        PostPlaying();
     }
     if (m_source)
         m_source->post_output_mode_request();
@@ -582,6 +592,7 @@ void RtmpClient::HandleVideo(const RtmpMessage &message)
         m_server->SetVideoSequenceHeader(message);
         m_windowStart = steadyNs();
         m_messagesInWindow = 0;
+        PostPlaying();
     }
     const int mode = m_source ? m_source->outputMode() : 0;
     if (mode >= 2) {
@@ -620,6 +631,16 @@ void RtmpClient::HandleVideo(const RtmpMessage &message)
         }
         player.SendMessage(9, message.payload, 4, message.timestamp, message.stream_id);
     }
+}
+
+void RtmpClient::PostPlaying()
+{
+    // The phone plays from its first sequence header, video or audio: a phone without a
+    // microphone (or without a camera) sends only one kind.
+    if (m_playingPosted || !m_source)
+        return;
+    m_playingPosted = true;
+    m_source->post_media_state(1);
 }
 
 void RtmpClient::DecodeVideoPayload(const RtmpMessage &message)

@@ -50,6 +50,13 @@ public:
     bool isPusher() const { return m_pusher; }
     bool isPlaying() const { return m_playing; }
     int32_t closeReason() const { return m_closeReason; }
+    // Whether it has published or played: a connection that has not may give its place away.
+    bool started() const { return m_started; }
+    // Closes the socket now; the object goes with the server's next sweep.
+    void CloseNow();
+    // The peer the server's budget counts it under, while counted.
+    std::string budgetPeer;
+    bool budgetHeld = false;
 
     // Handshake, connect and a publish or play that is accepted must be done within this time
     // of the accept.
@@ -74,6 +81,7 @@ private:
     void HandleAudio(const RtmpMessage &message);
     void HandleVideo(const RtmpMessage &message);
     void StartPlaying();
+    void PostPlaying();
     void SendReply(const char *name, double transactionId, const CAmfValue &object, const CAmfValue &info);
     void SendStatus(const std::string &code, const std::string &description);
     void SendMetadata();
@@ -110,6 +118,7 @@ private:
     bool m_playing = false;
     bool m_audioHeaderSent = false;
     bool m_videoStarted = false;
+    bool m_playingPosted = false; // the source was told that the stream plays
     uint8_t m_streamCounter = 0;
     // Stream statuses go on the message stream that published or played (peers match on it).
     uint32_t m_statusStreamId = 0;

@@ -8,6 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "MobileLog.h"
 #include "obs-ext-avtables.h"
 
 #include <obs-avc.h>
@@ -67,7 +68,7 @@ static AVFrame *convertedPicture(DecoderState &state, AVFrame *decoded)
         if (state.unshownFormat != decoded->format) {
             state.unshownFormat = decoded->format;
             const char *name = av_get_pix_fmt_name(AVPixelFormat(decoded->format));
-            blog(LOG_WARNING, "Phone picture format %s cannot be shown", name ? name : "unknown");
+            MOBILE_LOG(TVC_LOG_WARN, "Phone picture format %s cannot be shown", name ? name : "unknown");
         }
         return nullptr;
     }

@@ -98,6 +98,7 @@ void RtmpServer::Stop()
     while (!m_connections.empty()) {
         auto last = std::move(m_connections.back());
         m_connections.pop_back();
+        GiveBack(*last);
         last.reset();
     }
     m_connectionCount = 0;
@@ -113,15 +114,38 @@ void RtmpServer::DeleteConnections()
         }
         auto closing = std::move(*it);
         it = m_connections.erase(it);
+        GiveBack(*closing);
         closing.reset();
     }
     m_connectionCount = m_connections.size();
 }
 
+void RtmpServer::GiveBack(rtmp::RtmpClient &connection)
+{
+    if (!connection.budgetHeld)
+        return;
+    connection.budgetHeld = false;
+    m_budget.give(connection.budgetPeer);
+}
+
+// The peer's numeric address; empty when it has none.
+static std::string peerText(const sockaddr_storage &peer)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (peer.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(peer).sin_addr, text, sizeof text);
+    else if (peer.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(peer).sin6_addr, text, sizeof text);
+    return text;
+}
+
 void RtmpServer::Accept()
 {
     for (;;) {
-        const int fd = ::accept4(m_listenSocket, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        sockaddr_storage peer {};
+        socklen_t peerLength = sizeof peer;
+        const int fd = ::accept4(m_listenSocket, reinterpret_cast<sockaddr *>(&peer), &peerLength,
+                                 SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
@@ -132,14 +156,36 @@ void RtmpServer::Accept()
             return;
         }
         m_lastAcceptError = 0;
-        if (m_connections.size() >= kMaxConnections) {
+        const std::string address = peerText(peer);
+        auto verdict = m_budget.take(address);
+        if (verdict == tvc::platform::ConnectionBudget::Verdict::Full) {
+            // A slow sender loses its place to a waiting one: the oldest connection that has not
+            // come to a publish or a play.
+            for (const auto &connection : m_connections) {
+                if (!connection->started() && !connection->closing()) {
+                    connection->CloseNow();
+                    GiveBack(*connection);
+                    tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__,
+                                    "rtmp: a connection without a publish gave its place to a new one");
+                    verdict = m_budget.take(address);
+                    break;
+                }
+            }
+        }
+        if (verdict != tvc::platform::ConnectionBudget::Verdict::Taken) {
             ::close(fd);
+            tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__,
+                            verdict == tvc::platform::ConnectionBudget::Verdict::Full
+                                ? "rtmp: refused, the server holds all the connections it may"
+                                : "rtmp: refused, one address holds all the connections it may");
             continue;
         }
         // Replies are small and go out at once, as a live ingest's do.
         const int one = 1;
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         m_connections.push_back(std::make_unique<rtmp::RtmpClient>(fd, this, m_source));
+        m_connections.back()->budgetPeer = address;
+        m_connections.back()->budgetHeld = true;
         m_connectionCount = m_connections.size();
     }
 }

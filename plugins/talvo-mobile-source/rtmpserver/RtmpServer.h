@@ -6,6 +6,8 @@
 #include "AmfEncoding.h"
 #include "RtmpChunkStream.h"
 
+#include <ConnectionBudget.h>
+
 #include <atomic>
 #include <cstdint>
 #include <list>
@@ -28,7 +30,9 @@ struct RtmpMediaCounts {
 
 class RtmpServer {
 public:
+    // Connections at once (clipped to the process's share for one listener), and per address.
     static constexpr size_t kMaxConnections = 63;
+    static constexpr int kMaxConnectionsPerAddress = 4;
     static constexpr size_t kStreamKeyLength = 16;
 
     explicit RtmpServer(rtmp::RtmpServerOwner *source);
@@ -70,6 +74,8 @@ private:
     void Run();
     void Accept();
     void DeleteConnections();
+    // The connection's place in the budget goes back; once.
+    void GiveBack(rtmp::RtmpClient &connection);
 
     rtmp::RtmpServerOwner *m_source;
     int m_listenSocket = -1;
@@ -83,6 +89,7 @@ private:
     std::atomic<size_t> m_connectionCount {0};
     std::atomic<int64_t> m_assembly {0};
     int m_lastAcceptError = 0;
+    tvc::platform::ConnectionBudget m_budget {int(kMaxConnections), kMaxConnectionsPerAddress};
 
     mutable std::mutex m_mutex; // the fields below and the port and key
     AmfObject m_metadata;

@@ -1,9 +1,10 @@
 // A simulated phone pairs with a mobile source through the API's controller and the process-wide
 // connection manager, gets the URL of the source's own RTMP server and pushes to it with ffmpeg,
-// then GStreamer; a push from an address without a control connection is refused; at quit the
-// phone hears "disconnect".
+// then GStreamer; a push from an address without a control connection is refused; a flood of
+// strangers at both doors leaves the phone its stream; at quit the phone hears "disconnect".
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
+#include "LoopbackFlood.h"
 #include "PhoneSimulator.h"
 #include "RtmpServer.h"
 #include "RtmpServerOwner.h"
@@ -66,6 +67,9 @@ private slots:
     {
         ConnectionsManager::setAddressProvider([] { return QStringList {"192.168.1.20"}; });
         m_controller = new SourceDataController;
+        // The user allows the phone; the question itself is the consent test's.
+        m_controller->setPairingAsker([this](const MobilePairingQuestion &q) { m_controller->answerPairing(q.id, true); },
+                                      {});
         QVERIFY(m_server.Start(true));
         m_owner.api = m_controller;
         m_owner.key = QString::fromStdString(m_server.GetStreamIdentity());
@@ -129,6 +133,30 @@ private slots:
         QVERIFY(gst.waitForFinished(120000));
         QVERIFY2(gst.exitCode() == 0, gst.readAll().constData());
         QTRY_VERIFY(m_server.GetMediaCounts().videoMessages >= before + 75);
+    }
+
+    // Strangers flood both doors from 127.0.0.2: the process holds a bounded number of their
+    // sockets, and the paired phone is still answered and publishes.
+    void floodLeavesThePhoneItsStream()
+    {
+        const quint16 controlPort = quint16(
+            QJsonDocument::fromJson(m_record->snapshot().qrData).object()["endInfos"].toArray()[0].toObject()["port"].toInt());
+        const int before = tvc::test::openDescriptors();
+        const tvc::test::LoopbackFlood control(controlPort, {"127.0.0.2"}, 300);
+        const tvc::test::LoopbackFlood rtmp(m_server.GetPort(), {"127.0.0.2"}, 300);
+        QVERIFY(control.size() > 250 && rtmp.size() > 250);
+        // Per door a few per address, plus what the listeners' queues hold before they are seen.
+        const int bound = ConnectionsManager::kMaxSocketsPerAddress + RtmpServer::kMaxConnectionsPerAddress + 30 + 8;
+        auto held = [&] { return tvc::test::openDescriptors() - before - control.size() - rtmp.size(); };
+        QTest::qWait(500);
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
+        QCOMPARE(m_phone.requestStream(), "rtmp://127.0.0.1:" + m_owner.key);
+        const int64_t videoBefore = m_server.GetMediaCounts().videoMessages;
+        QVERIFY(m_phone.startPush("rtmp://127.0.0.1:" + m_owner.key, 2));
+        QVERIFY(m_phone.pusher.waitForFinished(120000));
+        QCOMPARE(m_phone.pusher.exitCode(), 0);
+        QVERIFY(m_server.GetMediaCounts().videoMessages > videoBefore);
+        QVERIFY2(held() <= bound, qPrintable(QString::number(held())));
     }
 
     // Runs last: the program's quit ends the manager's thread.

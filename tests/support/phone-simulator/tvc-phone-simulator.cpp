@@ -60,8 +60,9 @@ int main(int argc, char **argv)
         err << "No control server answers on port " << port << ".\n";
         return 1;
     }
-    if (!phone.pair(parser.value(QStringLiteral("name")))) {
-        err << "The studio did not answer the pairing.\n";
+    out << "Answer \"Allow\" in the studio's question." << Qt::endl;
+    if (!phone.pair(parser.value(QStringLiteral("name")), 40000)) {
+        err << "The studio refused the pairing, or no one answered its question.\n";
         return 1;
     }
     const QString url = phone.requestStream();

@@ -1,8 +1,9 @@
 // The phone stream's decoders over FLV files that ffmpeg makes for the test: the picture formats
-// and colour ranges, AAC layouts (7 channels has none), a decoder without configuration, and
-// damaged input.
+// (grey among them) and colour ranges, a format no conversion serves, AAC layouts (7 channels has
+// none), a decoder without configuration, and damaged input.
 #include "RtmpDecoder.h"
 
+#include "LogCapture.h"
 #include "MediaProbe.h"
 
 #include <QFile>
@@ -98,6 +99,9 @@ private slots:
         QTest::newRow("10-bit 4:2:0") << "yuv420p10le" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_PARTIAL);
         QTest::newRow("10-bit 4:4:4") << "yuv444p10le" << "libx264" << int(VIDEO_FORMAT_I444) << int(VIDEO_RANGE_PARTIAL);
         QTest::newRow("RGB") << "bgr24" << "libx264rgb" << int(VIDEO_FORMAT_BGRA) << int(VIDEO_RANGE_PARTIAL);
+        // A monochrome stream comes as full-range 4:2:0 with neutral chroma.
+        QTest::newRow("grey") << "gray" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_FULL);
+        QTest::newRow("10-bit grey") << "gray10le" << "libx264" << int(VIDEO_FORMAT_I420) << int(VIDEO_RANGE_FULL);
     }
     void pictureFormatsAndRanges()
     {
@@ -141,6 +145,8 @@ private slots:
         } else {
             QVERIFY(frame.data[1] && frame.data[2]);
             QVERIFY(frame.data[0][frame.linesize[0] * 10 + 10] > 40);
+            if (pixelFormat.startsWith(QLatin1String("gray")))
+                QVERIFY(qAbs(int(frame.data[1][frame.linesize[1] * 5 + 5]) - 128) <= 2);
         }
         if (format == VIDEO_FORMAT_BGRA)
             return;
@@ -227,6 +233,32 @@ private slots:
         QVERIFY(!none.context);
         FreeDecoder(video);
         FreeDecoder(audio);
+    }
+
+    // A picture format that no conversion serves (a palette) is not shown, and named once however
+    // many such pictures come.
+    void unconvertibleFormatNamedOnce()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("palette.png"));
+        QVERIFY(tvc::test::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10", "-frames:v", "1",
+                                      "-pix_fmt", "pal8", path}));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray picture = file.readAll();
+        tvc::test::LogCapture log;
+        DecoderState state;
+        QCOMPARE(InitDecoder(state, AV_CODEC_ID_PNG, true, nullptr, 0), 0);
+        auto freed = qScopeGuard([&state] { FreeDecoder(state); });
+        obs_source_frame2 frame {};
+        // Decoding threads hold a few pictures back: enough of them for several to come out.
+        for (int i = 0; i < 64; ++i) {
+            int64_t time = 0;
+            const DecodeResult result =
+                DecodeVideo(state, bytesOf(picture, 0), size_t(picture.size()), time, VIDEO_RANGE_DEFAULT, frame);
+            QVERIFY(!result.got);
+            QCOMPARE(int(frame.format), int(VIDEO_FORMAT_NONE));
+        }
+        QCOMPARE(log.count(QStringLiteral("Phone picture format pal8 cannot be shown")), 1);
     }
 
     void damagedInputFailsWithoutHarm()

@@ -1,12 +1,16 @@
 // The RTMP server against a raw client on loopback: handshake, command replies, publishing
-// rules, malformed input, the connection bound and deadlines, restart, and high descriptors.
+// rules, malformed input, the connection bound (per address, and a silent connection giving its
+// place to a new one) and deadlines, restart, and high descriptors.
 #include "TestEnvironment.h"
 #include "FakeRtmpOwner.h"
 #include "RawRtmpClient.h"
 #include "RtmpClient.h"
 #include "RtmpServer.h"
 
+#include <QDirIterator>
 #include <QtTest>
+
+#include <tracelog.h>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -22,6 +26,17 @@ std::string chunkSize(uint32_t size)
     std::string p;
     rtmp::WriteBE32(p, size);
     return p;
+}
+
+qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
 }
 
 struct Server {
@@ -306,15 +321,30 @@ private slots:
         rtmp::RtmpClient::SetupTimeout = std::chrono::minutes(5);
         {
             Server s;
+            // One address holds a few connections; the one past its cap is closed at once.
+            std::vector<std::unique_ptr<RawRtmpClient>> flood;
+            for (int i = 0; i <= RtmpServer::kMaxConnectionsPerAddress; ++i) {
+                flood.push_back(std::make_unique<RawRtmpClient>());
+                QVERIFY(flood.back()->connectTo(s.port(), "127.0.0.1", "127.0.0.2"));
+            }
+            QVERIFY(flood.back()->waitClosed(10000));
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(RtmpServer::kMaxConnectionsPerAddress));
+            flood.clear();
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(0));
             std::vector<std::unique_ptr<RawRtmpClient>> silent;
             for (int i = 0; i < 63; ++i) {
                 silent.push_back(std::make_unique<RawRtmpClient>());
-                QVERIFY(silent.back()->connectTo(s.port()));
+                QVERIFY(silent.back()->connectTo(s.port(), "127.0.0.1", qPrintable(QString("127.0.3.%1").arg(i + 1))));
+                // In order: the first is the oldest.
+                QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(i + 1), 30000);
             }
-            QTRY_COMPARE_WITH_TIMEOUT(s.server.GetConnectionCount(), size_t(63), 30000);
-            RawRtmpClient extra;
-            QVERIFY(extra.connectTo(s.port()));
-            QVERIFY(extra.waitClosed(10000));
+            // The server is full: a new connection takes the place of the oldest silent one.
+            RawRtmpClient waiting;
+            QVERIFY(waiting.connectTo(s.port(), "127.0.0.1", "127.0.3.200"));
+            QVERIFY(silent.front()->waitClosed(10000));
+            QVERIFY(waiting.handshake());
+            QVERIFY(waiting.publish("live", s.server.GetStreamKey()));
+            QTRY_COMPARE(s.server.GetConnectionCount(), size_t(63));
         }
         // Without handshake and connect they are all closed after the set-up time: ten seconds
         // in the program, two here.
@@ -337,6 +367,42 @@ private slots:
 
     // A stranger's first bytes: closed at once when they cannot be a phone's, at the set-up
     // time when they never come to a publish or play. The control row publishes in time.
+    // 100 MB of commands and messages that no publisher sends, from a connection that never
+    // publishes, grow the logs by less than 1 MB: they are counted, and no name they carry is
+    // written.
+    void strangerCannotFillTheLogs()
+    {
+        const auto setupTime = rtmp::RtmpClient::SetupTimeout;
+        auto restore = qScopeGuard([setupTime] { rtmp::RtmpClient::SetupTimeout = setupTime; });
+        rtmp::RtmpClient::SetupTimeout = std::chrono::minutes(5);
+        const QString folder = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog");
+        tvc_log_cleanup();
+        const qint64 before = folderBytes(folder);
+        Server s;
+        RawRtmpClient stranger;
+        QVERIFY(stranger.connectTo(s.port(), "127.0.0.1", "127.0.0.2") && stranger.handshake());
+        std::string unknownCommand;
+        CAmfValue::WriteString(unknownCommand, std::string(60000, 'x'));
+        CAmfValue::WriteNumber(unknownCommand, 1);
+        const std::string abort(4, '\0');
+        for (qint64 sent = 0; sent < (100ll << 20); sent += qint64(unknownCommand.size() + abort.size())) {
+            QVERIFY(stranger.sendMessage(20, unknownCommand));
+            QVERIFY(stranger.sendMessage(2, abort));
+        }
+        // Still served: a connect is answered after all of it.
+        QVERIFY(stranger.sendCommand("connect", 1, {CAmfValue(AmfObject {{"app", "live"}})}));
+        bool answered = false;
+        while (!answered) {
+            const auto reply = stranger.readCommand(60000);
+            QVERIFY(reply);
+            answered = !reply->empty() && reply->front().string() == "_result";
+        }
+        tvc_log_cleanup();
+        const qint64 grown = folderBytes(folder) - before;
+        QVERIFY2(grown < (1 << 20), qPrintable(QString::number(grown)));
+        QVERIFY(grown > 0);
+    }
+
     void strangersFirstBytes_data()
     {
         QTest::addColumn<bool>("handshake");

@@ -21,7 +21,9 @@
 #include "TestWait.h"
 #include "TestPaths.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMessageBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -46,6 +48,9 @@ using tvc::test::PhoneSimulator;
 using tvc::test::waitFor;
 
 namespace {
+
+// Xlib's "Success" macro hides the protocol's enumerator of that name.
+const int kSuccess = mobile_protocol::commandIndex(QStringLiteral("success"));
 
 // The source's deadlines see only the test's steps: a slow machine moves nothing.
 std::atomic<uint64_t> g_offset {0};
@@ -194,25 +199,67 @@ class TestMobileSource : public QObject {
         const uint64_t start = obs_get_video_frame_time();
         return waitFor([&] { return obs_get_video_frame_time() > start + uint64_t(frames) * 34000000ull; }, 20000);
     }
+    // The studio's question about a phone, once it is shown.
+    static QMessageBox *openQuestion()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QLatin1String("phonePairingQuestion") && widget->isVisible())
+                return qobject_cast<QMessageBox *>(widget);
+        return nullptr;
+    }
+    // The phone asks to pair; the user answers the studio's question that names it.
+    bool askAndAnswer(const QString &name, bool allow)
+    {
+        m_phone->askToPair();
+        if (!m_phone->nextOf(GetDeviceInfo))
+            return false;
+        m_phone->sendDeviceInfo(name);
+        QMessageBox *question = nullptr;
+        if (!waitFor([&] { return (question = openQuestion()) != nullptr; }, 20000))
+            return false;
+        if (!question->text().contains(name) || !question->informativeText().contains(m_phone->address()))
+            return false;
+        auto *button = question->findChild<QAbstractButton *>(allow ? "allowButton" : "denyButton");
+        if (!button)
+            return false;
+        button->click();
+        return waitFor([] { return !openQuestion(); });
+    }
     bool pair(const QString &name)
     {
         const int port = qrPort();
         if (!port)
             return false;
         m_phone = std::make_unique<PhoneSimulator>();
-        if (!m_phone->connectTo(QStringLiteral("127.0.0.1"), quint16(port)) || !m_phone->pair(name))
+        if (!m_phone->connectTo(QStringLiteral("127.0.0.1"), quint16(port)) || !askAndAnswer(name, true))
             return false;
+        if (m_phone->pairingAnswer(name) != kSuccess)
+            return false;
+        m_phone->send(QStringLiteral("getDeviceInfo"));
+        if (!m_phone->nextOf(DeviceInfo))
+            return false;
+        m_phone->sendDeviceInfo(name);
         // The main thread is held here: the manager answers with the URL all the same.
         m_url = m_phone->requestStream();
         return !m_url.isEmpty();
     }
-    bool push()
+    // kinds: "av", "video" (-an) or "audio" (-vn).
+    bool push(const QString &kinds = QStringLiteral("av"))
     {
+        QStringList arguments {"-hide_banner", "-loglevel", "error", "-re"};
+        if (kinds != QLatin1String("audio"))
+            arguments << QStringList {"-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30"};
+        if (kinds != QLatin1String("video"))
+            arguments << QStringList {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000"};
+        arguments << QStringList {"-t", "300"};
+        if (kinds != QLatin1String("audio"))
+            arguments << QStringList {"-c:v", "libx264", "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30",
+                                      "-pix_fmt", "yuv420p"};
+        if (kinds != QLatin1String("video"))
+            arguments << QStringList {"-ac", "2", "-c:a", "aac"};
+        arguments << QStringList {"-f", "flv", m_url};
         m_push.setProcessChannelMode(QProcess::MergedChannels);
-        m_push.start(QStringLiteral("ffmpeg"),
-                     {"-hide_banner", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=30",
-                      "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-t", "300", "-c:v", "libx264",
-                      "-preset", "ultrafast", "-tune", "zerolatency", "-g", "30", "-pix_fmt", "yuv420p", "-ac", "2", "-c:a", "aac", "-f", "flv", m_url});
+        m_push.start(QStringLiteral("ffmpeg"), arguments);
         return m_push.waitForStarted(10000);
     }
     bool streaming() { return obs_source_get_width(m_source) == 1280 && privateData().value("statusText") == "Connected"; }
@@ -452,7 +499,8 @@ private slots:
         const int port = qrPort();
         m_phone = std::make_unique<PhoneSimulator>();
         QVERIFY(m_phone->connectTo(QStringLiteral("127.0.0.3"), quint16(port)));
-        QVERIFY(m_phone->pair(QStringLiteral("Galaxy")));
+        QVERIFY(askAndAnswer(QStringLiteral("Galaxy"), true));
+        QCOMPARE(m_phone->pairingAnswer(QStringLiteral("Galaxy")), kSuccess);
         m_phone->send(QStringLiteral("disconnect"));
         QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
         QVERIFY(ticked());
@@ -528,6 +576,88 @@ private slots:
         QVERIFY2(waitFor([&] { return privateData().value("resolution").toString() == QLatin1String("1280x720"); }, 20000),
                  qPrintable(privateData().value("resolution").toString()));
         m_push.killAndWait();
+    }
+
+    // The user says "Deny" in the studio's question: the phone is refused and gets no stream.
+    void deniedPhoneGetsNothing()
+    {
+        // The last phone leaves; the source offers a new code.
+        const int port = qrPort();
+        m_phone->send(QStringLiteral("disconnect"));
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
+        m_phone = std::make_unique<PhoneSimulator>();
+        QVERIFY(m_phone->connectTo(QStringLiteral("127.0.0.4"), quint16(qrPort())));
+        QVERIFY(askAndAnswer(QStringLiteral("Stranger"), false));
+        QCOMPARE(m_phone->pairingAnswer(QStringLiteral("Stranger")), int(AnotherDeviceConnected));
+        QCOMPARE(m_phone->requestStream(), QString());
+        QCOMPARE(privateData().value("isQRCode").toBool(), true);
+        QCOMPARE(QString::fromUtf8(obs_source_get_name_ext(m_source)), QStringLiteral("(No phone)"));
+        m_phone.reset();
+    }
+
+    // A phone without a microphone, or without a camera: it is connected from its first sequence
+    // header and stays so, with its size and its picture (or the microphone picture), also when
+    // it publishes again after a stop whose deadlines would otherwise come due.
+    void phoneWithoutSound_data()
+    {
+        QTest::addColumn<QString>("kinds");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<QString>("resolution");
+        QTest::newRow("video only") << "video" << 1280 << 720 << "1280x720";
+        QTest::newRow("sound only") << "audio" << 118 << 210 << "";
+    }
+    void phoneWithoutSound()
+    {
+        QFETCH(QString, kinds);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(QString, resolution);
+        QVERIFY(waitFor([&] { return qrPort() != 0; }, 20000));
+        QVERIFY(pair(QStringLiteral("Quiet")));
+        const int lost = m_view.lost;
+        const int disconnected = m_view.disconnected;
+        const int unstable = m_log.count(QStringLiteral("Show unstable"));
+        auto shows = [&] {
+            return obs_source_get_width(m_source) == uint32_t(width) &&
+                   obs_source_get_height(m_source) == uint32_t(height) &&
+                   privateData().value("statusText") == QLatin1String("Connected") &&
+                   privateData().value("resolution").toString() == resolution;
+        };
+        const int started = m_log.count(QStringLiteral("media_state_changed: 1"));
+        QVERIFY(push(kinds));
+        QVERIFY2(waitFor([&] { return m_log.count(QStringLiteral("media_state_changed: 1")) > started; }, 60000),
+                 m_push.readAll().constData());
+        // The status checks, and with them the microphone picture, run on the test's clock.
+        QVERIFY(waitFor([&] {
+            advance(1.5);
+            return shows();
+        }, 60000));
+        // A stop, then a new publish at once: the stop's deadlines go with it.
+        const int stopped = m_log.count(QStringLiteral("media_state_changed: 6"));
+        m_push.killAndWait();
+        QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("media_state_changed: 6")) > stopped; }, 20000));
+        const int playing = m_log.count(QStringLiteral("media_state_changed: 1"));
+        QVERIFY(push(kinds));
+        QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("media_state_changed: 1")) > playing; }, 60000));
+        for (int i = 0; i < 60; ++i) {
+            advance(1.5);
+            QVERIFY(ticked(2));
+        }
+        QVERIFY2(waitFor(shows, 20000), qPrintable(QJsonDocument(privateData()).toJson() + QByteArray::number(
+                                                       obs_source_get_width(m_source))));
+        QCOMPARE(privateData().value("mobile").toString(), QStringLiteral("Quiet"));
+        QCOMPARE(privateData().value("isQRCode").toBool(), false);
+        if (kinds == QLatin1String("video"))
+            QVERIFY(waitFor([&] { return tvc::test::isColourful(tvc::test::renderOf(m_source)); }, 20000));
+        QCOMPARE(m_log.count(QStringLiteral("Show unstable")), unstable);
+        QCOMPARE(m_view.lost, lost);
+        QCOMPARE(m_view.disconnected, disconnected);
+        // The phone leaves; the next row pairs anew.
+        m_push.killAndWait();
+        const int port = qrPort();
+        m_phone->send(QStringLiteral("disconnect"));
+        QVERIFY(waitFor([&] { return qrPort() != port && qrPort() != 0; }, 20000));
     }
 };
 
