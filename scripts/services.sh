@@ -92,15 +92,16 @@ tvc_digest() {
 }
 
 # Writes a secret this helper owns, marked by its digest only. The studio replaces the plain value
-# by its protected form ("tvcp1:…"): that form is kept while the secret is the same, and replaced
-# by the new plain value when the secret changed. A value the user set is kept.
+# by its protected form ("tvcp1:…", quoted where Qt's INI writer quotes it): that form is kept
+# while the secret is the same, and replaced by the new plain value when the secret changed. A
+# value the user set is kept.
 tvc_ini_own_secret() {
     local file="$1" group="$2" key="$3" value="$4" current mine ours=""
     current="$(tvc_ini_get "$file" "$group" "$key")"
     mine="$(tvc_ini_get "$file" LocalServices "$group.$key")"
     if [ -z "$current" ]; then
         ours=plain
-    elif [ -n "$mine" ] && [ "${current#tvcp1:}" != "$current" ]; then
+    elif [ -n "$mine" ] && case "$current" in tvcp1:* | \"tvcp1:*) true ;; *) false ;; esac; then
         ours=protected
     elif [ -n "$mine" ] && { [ "$(tvc_digest "$current")" = "$mine" ] || [ "$current" = "$mine" ]; }; then
         # The plain value written last (an older run marked it by the value itself).

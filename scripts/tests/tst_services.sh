@@ -143,9 +143,10 @@ tvc_stop_services
 
 # The studio has protected the broker password: its protected form stays while the password
 # does; a new password replaces it.
-tvc_ini_set "$ini" Services MqttServerPassword "tvcp1:protected-by-the-studio"
+# (Qt's INI writer quotes a value with "=" in it, as Base64 has.)
+tvc_ini_set "$ini" Services MqttServerPassword '"tvcp1:protected+by/the=="'
 tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start with a protected password"; exit 1; }
-expect "the protected password" "tvcp1:protected-by-the-studio" "$(tvc_ini_get "$ini" Services MqttServerPassword)"
+expect "the protected password" '"tvcp1:protected+by/the=="' "$(tvc_ini_get "$ini" Services MqttServerPassword)"
 tvc_stop_services
 (umask 077; tvc_random_hex 16 >"$tvc_services_state/mosquitto/user.password")
 tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start with a new password"; exit 1; }
