@@ -6,8 +6,9 @@
 # cache (TalvoCast/user/varno.json) gets the services' document, unless it is the real services'.
 #
 # Folders: the state under $XDG_CONFIG_HOME/TalvoCast/services-state (the generated gateway key
-# "gateway.key", the session "session.token", the services' JSON files, nginx's folder); the
-# studio's user folder $XDG_CONFIG_HOME/TalvoCast.
+# "gateway.key", the session "session.token", the services' JSON files and their own admin key
+# "data/admin.key", nginx's and mosquitto's folders); the studio's user folder
+# $XDG_CONFIG_HOME/TalvoCast.
 #
 # services.ini keys written ("%1" is the gateway base http://127.0.0.1:<port>, "%2" the rtmpSeq):
 #   [Services]  GatewayAddress, DevGatewayAddress = the gateway base
@@ -29,12 +30,14 @@
 #               GiphyMediaAddress = <base>/giphy (the host of the stickers' files)
 #               GiphyApiAddress = <base>/giphy, GiphyApiKey = a local key (its small sticker API)
 #               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
-#               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = client,
-#               MqttServerPassword = the shared client account's password (it may only read)
+#               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = the local
+#               user's code (its own broker account), MqttServerPassword = that account's password
+#               (the studio replaces it by its protected form; the mark under [LocalServices] is its
+#               SHA-256, never the password)
 #   [resources] gateway_base, gateway_base_dev = the gateway base; gateway_key, gateway_key_dev
 #   [setup]     ApiGatewayHost, DevApiGatewayHost, DevAnalogHost = the gateway base;
 #               GatewayKey, DevGatewayKey, ServiceKey = the gateway key (the installer's)
-# The keys it wrote are listed with their values under [LocalServices]. A key is rewritten only
+# The keys it wrote are listed with their values under [LocalServices] (secrets by their digest). A key is rewritten only
 # while it still holds the value written last; a value set by the user is kept and no longer
 # touched.
 
@@ -81,6 +84,36 @@ tvc_ini_set() {
         { print }
         END { if (in_group) emit(); else if (!seen && v != "") { print ""; print g; print k "=" v } }
     ' >"$tmp" && chmod 600 "$tmp" && mv "$tmp" "$file"
+}
+
+# "sha256:" and the SHA-256 of the text in hex.
+tvc_digest() {
+    printf 'sha256:%s' "$(printf %s "$1" | sha256sum | cut -d' ' -f1)"
+}
+
+# Writes a secret this helper owns, marked by its digest only. The studio replaces the plain value
+# by its protected form ("tvcp1:…", quoted where Qt's INI writer quotes it): that form is kept
+# while the secret is the same, and replaced by the new plain value when the secret changed. A
+# value the user set is kept.
+tvc_ini_own_secret() {
+    local file="$1" group="$2" key="$3" value="$4" current mine ours=""
+    current="$(tvc_ini_get "$file" "$group" "$key")"
+    mine="$(tvc_ini_get "$file" LocalServices "$group.$key")"
+    if [ -z "$current" ]; then
+        ours=plain
+    elif [ -n "$mine" ] && case "$current" in tvcp1:* | \"tvcp1:*) true ;; *) false ;; esac; then
+        ours=protected
+    elif [ -n "$mine" ] && { [ "$(tvc_digest "$current")" = "$mine" ] || [ "$current" = "$mine" ]; }; then
+        # The plain value written last (an older run marked it by the value itself).
+        ours=plain
+    fi
+    if [ "$ours" = protected ] && [ "$(tvc_digest "$value")" = "$mine" ]; then
+        return 0
+    elif [ -n "$ours" ]; then
+        tvc_ini_set "$file" "$group" "$key" "$value" && tvc_ini_set "$file" LocalServices "$group.$key" "$(tvc_digest "$value")"
+    elif [ -n "$mine" ]; then
+        tvc_ini_set "$file" LocalServices "$group.$key" ""
+    fi
 }
 
 # Writes a key this helper owns; keeps a value the user has set in its place.
@@ -292,33 +325,37 @@ tvc_run_services_program() {
     return 1
 }
 
-# mosquitto as the live-status broker: a password file and an ACL in which the shared "client"
-# account (the studios) may only read talvo/live/# and the services' own "service" account may
-# only publish there. The passwords are made once per machine; the services read theirs from a
-# file named in their state document "mqtt".
+# mosquitto as the live-status broker: a password file with the services' own "service" account
+# and one account for the local user (named by its code), and an ACL in which "service" may only
+# publish talvo/live/# and the user may read nothing yet: the services write the ACL from then on
+# (each user reads their own running broadcasts only) and have the broker read it again through
+# its pid file. The passwords are made once per machine; the services read theirs from a file
+# named in their state document "mqtt". tvc_start_mosquitto USER_CODE
 tvc_start_mosquitto() {
-    local dir="$tvc_services_state/mosquitto" name
+    local user="$1" dir="$tvc_services_state/mosquitto" name
     command -v mosquitto >/dev/null && command -v mosquitto_passwd >/dev/null \
         || { echo "services: mosquitto is not installed" >&2; return 1; }
     mkdir -p "$dir" && chmod 700 "$dir" || return 1
-    for name in client service; do
+    # The shared account of earlier runs, which could read every broadcast, is gone.
+    rm -f "$dir/client.password"
+    for name in service user; do
         [ -s "$dir/$name.password" ] || (umask 077; tvc_random_hex 16 >"$dir/$name.password")
     done
     (umask 077
-        printf 'client:%s\nservice:%s\n' "$(cat "$dir/client.password")" "$(cat "$dir/service.password")" >"$dir/passwd"
-        printf 'user client\ntopic read talvo/live/#\n\nuser service\ntopic write talvo/live/#\n' >"$dir/acl")
+        printf 'service:%s\n%s:%s\n' "$(cat "$dir/service.password")" "$user" "$(cat "$dir/user.password")" >"$dir/passwd"
+        printf 'user service\ntopic write talvo/live/#\n' >"$dir/acl")
     mosquitto_passwd -U "$dir/passwd" || return 1
     for _ in 1 2 3 4 5; do
         TVC_MOSQUITTO_PORT="$(tvc_free_port "$tvc_services_state/mosquitto.port")" || return 1
-        printf 'listener %s 127.0.0.1\nallow_anonymous false\npassword_file %s\nacl_file %s\npersistence false\nuser %s\nlog_dest file %s\n' \
-            "$TVC_MOSQUITTO_PORT" "$dir/passwd" "$dir/acl" "$(id -un)" "$dir/mosquitto.log" >"$dir/mosquitto.conf"
+        printf 'listener %s 127.0.0.1\nallow_anonymous false\npassword_file %s\nacl_file %s\npid_file %s\npersistence false\nuser %s\nlog_dest file %s\n' \
+            "$TVC_MOSQUITTO_PORT" "$dir/passwd" "$dir/acl" "$dir/mosquitto.pid" "$(id -un)" "$dir/mosquitto.log" >"$dir/mosquitto.conf"
         mosquitto -c "$dir/mosquitto.conf" >>"$dir/run.log" 2>&1 &
         TVC_MOSQUITTO_PID=$!
         if tvc_wait_listening "$TVC_MOSQUITTO_PID" "$TVC_MOSQUITTO_PORT"; then
             echo "$TVC_MOSQUITTO_PORT" >"$tvc_services_state/mosquitto.port"
             mkdir -p "$tvc_services_state/data"
-            (umask 077; printf '{"host":"127.0.0.1","port":%s,"user":"service","passwordFile":"%s"}\n' \
-                "$TVC_MOSQUITTO_PORT" "$dir/service.password" >"$tvc_services_state/data/mqtt.json")
+            (umask 077; printf '{"host":"127.0.0.1","port":%s,"user":"service","passwordFile":"%s","aclFile":"%s","pidFile":"%s"}\n' \
+                "$TVC_MOSQUITTO_PORT" "$dir/service.password" "$dir/acl" "$dir/mosquitto.pid" >"$tvc_services_state/data/mqtt.json")
             return 0
         fi
         kill "$TVC_MOSQUITTO_PID" 2>/dev/null || true
@@ -331,8 +368,9 @@ tvc_start_mosquitto() {
 }
 
 # Writes the addresses of the running peers into services.ini (see the list above).
+# tvc_write_service_settings USER_CODE
 tvc_write_service_settings() {
-    local ini="$tvc_services_user/services.ini" base="http://127.0.0.1:$TVC_SERVICES_PORT" key
+    local user="$1" ini="$tvc_services_user/services.ini" base="http://127.0.0.1:$TVC_SERVICES_PORT" key
     key="$(cat "$tvc_services_state/gateway.key")"
     mkdir -p "$tvc_services_user"
     local api='%1/talvo_pc/api'
@@ -366,8 +404,7 @@ tvc_write_service_settings() {
         Services LocalRtmpServer "rtmp://127.0.0.1:$TVC_NGINX_PORT/live"
         Services MqttServer 127.0.0.1
         Services MqttServerPort "$TVC_MOSQUITTO_PORT"
-        Services MqttServerUser client
-        Services MqttServerPassword "$(cat "$tvc_services_state/mosquitto/client.password")"
+        Services MqttServerUser "$user"
         resources gateway_base "$base"
         resources gateway_base_dev "$base"
         resources gateway_key "$key"
@@ -383,6 +420,7 @@ tvc_write_service_settings() {
     for ((i = 0; i < ${#settings[@]}; i += 3)); do
         tvc_ini_own "$ini" "${settings[i]}" "${settings[i + 1]}" "${settings[i + 2]}" || return 1
     done
+    tvc_ini_own_secret "$ini" Services MqttServerPassword "$(cat "$tvc_services_state/mosquitto/user.password")"
 }
 
 # tvc_start_services TOP BUILD: both peers, the seeded user and services.ini.
@@ -400,9 +438,9 @@ tvc_start_services() {
     check="$(cat "$tvc_services_state/session.check")"
     code="u$(cat "$tvc_services_state/user.code")"
     tvc_start_nginx "$top/tests/support/nginx-rtmp.conf.in" || return 1
-    tvc_start_mosquitto || { tvc_stop_services; return 1; }
+    tvc_start_mosquitto "$code" || { tvc_stop_services; return 1; }
     tvc_start_services_program "$build/bin/talvo-services" "$code" || { tvc_stop_services; return 1; }
-    tvc_write_service_settings || { tvc_stop_services; return 1; }
+    tvc_write_service_settings "$code" || { tvc_stop_services; return 1; }
     tvc_seed_user_cache "$token" "$check" "$code"
     tvc_seed_remote_configuration || true
     tvc_seed_lab_catalogue || true

@@ -1,10 +1,14 @@
 #include "TVCMosquitto.h"
 
+#include "UserDataProtection.h"
 #include "frontkit.h"
 #include "log-setup.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QSettings>
 #include <QThread>
 
 #include <unistd.h>
@@ -31,6 +35,32 @@ bool isTrue(const QString &value)
     return text == QLatin1String("true") || text == QLatin1String("1");
 }
 
+const QString kPasswordKey = QStringLiteral("MqttServerPassword");
+
+// The broker password in the clear, from its protected form; a plain one is stored protected
+// in its place when the Secret Service gives a protected form (else it stays as it is).
+QString brokerPassword(bool &unreadable)
+{
+    unreadable = false;
+    const QString stored = tvc_get_service_setting(kPasswordKey);
+    if (tvc::platform::isProtectedText(stored)) {
+        const std::optional<QString> plain = tvc::platform::unprotectTextForUser(stored);
+        unreadable = !plain;
+        return plain.value_or(QString());
+    }
+    if (stored.isEmpty())
+        return stored;
+    if (const std::optional<QString> protectedText = tvc::platform::protectForUser(stored)) {
+        QSettings ini(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
+        // Only while the file still holds that plain value (another process may have changed it).
+        if (ini.value(QStringLiteral("Services/") + kPasswordKey).toString() == stored) {
+            ini.setValue(QStringLiteral("Services/") + kPasswordKey, *protectedText);
+            ini.sync();
+        }
+    }
+    return stored;
+}
+
 } // namespace
 
 // The video number as the log field, none when not positive.
@@ -51,14 +81,34 @@ TVCMosquitto::Settings TVCMosquitto::settings()
     s.user = tvc_get_service_setting(QStringLiteral("MqttServerUser"));
     if (s.user.isEmpty())
         s.user = QStringLiteral("client");
-    s.password = tvc_get_service_setting(QStringLiteral("MqttServerPassword"));
+    s.password = brokerPassword(s.passwordUnreadable);
     s.caFile = tvc_get_service_setting(QStringLiteral("MqttServerCaFile"));
     return s;
 }
 
 bool TVCMosquitto::isConfigured()
 {
-    return !settings().host.isEmpty();
+    return !tvc_get_service_setting(QStringLiteral("MqttServer")).trimmed().isEmpty();
+}
+
+bool TVCMosquitto::isLoopbackHost(const QString &host)
+{
+    QString name = host.trimmed().toLower();
+    if (name.endsWith(QLatin1Char('.')))
+        name.chop(1);
+    if (name == QLatin1String("localhost"))
+        return true;
+    // Only an address says where a connection goes; any other name may lead anywhere.
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    const QHostAddress address(name);
+    if (address.isNull())
+        return false;
+    bool mapped = false;
+    const quint32 v4 = address.toIPv4Address(&mapped);
+    if (mapped)
+        return (v4 >> 24) == 127;
+    return address.isLoopback();
 }
 
 TVCMosquitto::TVCMosquitto() : QObject(nullptr), mosqpp::mosquittopp(nullptr, true)
@@ -68,13 +118,26 @@ TVCMosquitto::TVCMosquitto() : QObject(nullptr), mosqpp::mosquittopp(nullptr, tr
     const QByteArray password = m_settings.password.toUtf8();
     username_pw_set(user.constData(), password.isEmpty() ? nullptr : password.constData());
     if (m_settings.tls) {
+        // A failed set-up leaves the library without TLS: refusal() then keeps it from connecting.
         const QByteArray caFile = m_settings.caFile.toUtf8();
-        if (caFile.isEmpty())
-            tls_set(nullptr, "/etc/ssl/certs");
-        else
-            tls_set(caFile.constData());
+        m_tlsResult = caFile.isEmpty() ? tls_set(nullptr, "/etc/ssl/certs") : tls_set(caFile.constData());
     }
     threaded_set(true);
+}
+
+QString TVCMosquitto::refusal() const
+{
+    if (m_settings.tls && m_tlsResult != MOSQ_ERR_SUCCESS) {
+        const QString ca = m_settings.caFile.isEmpty() ? QStringLiteral("/etc/ssl/certs") : m_settings.caFile;
+        const QString why = QFileInfo::exists(ca) ? QString::fromUtf8(mosqpp::strerror(m_tlsResult))
+                                                  : QStringLiteral("no such file");
+        return QStringLiteral("TLS cannot be set up with the CAs of %1 (%2)").arg(ca, why);
+    }
+    if (!m_settings.tls && !isLoopbackHost(m_settings.host))
+        return QStringLiteral("the broker %1 is not on this machine and MqttServerTls is off: a plain connection "
+                              "would show its password and messages on the network")
+            .arg(m_settings.host);
+    return QString();
 }
 
 TVCMosquitto::~TVCMosquitto() = default;
@@ -93,6 +156,15 @@ void TVCMosquitto::start(int seq, bool stat)
         MQTT_LOG(TVC_LOG_WARN, kModule, "MQTT status: no broker configured ([Services] MqttServer), live status not followed");
         return;
     }
+    const QString refused = refusal();
+    if (!refused.isEmpty()) {
+        const QByteArray why = refused.toUtf8();
+        MQTT_LOG(TVC_LOG_ERROR, kModule, "MQTT status: no connection, live status not followed: %s", why.constData());
+        return;
+    }
+    if (m_settings.passwordUnreadable)
+        MQTT_LOG(TVC_LOG_ERROR, kModule,
+                 "MQTT status: the protected MqttServerPassword cannot be opened by this user, connecting without it");
     loopThread = QThread::create([this] { connectThread(); });
     // A loop that ends after stop gave up waiting still deletes both objects.
     QObject::connect(loopThread, &QThread::finished, this, [this] {

@@ -18,7 +18,9 @@ public:
     // The broker as the settings of [Services] in services.ini give it: MqttServer (host; empty:
     // no client), MqttServerPort (1883, or 8883 with TLS), MqttServerUser ("client"),
     // MqttServerPassword, MqttServerTls ("true" or "1"), MqttServerCaFile (the system's CA
-    // folder when empty).
+    // folder when empty). A broker that is not on this machine is used only over TLS.
+    // The password is kept in its protected form (UserDataProtection): a plain one is replaced
+    // by it at the first read where the user's Secret Service gives one.
     struct Settings {
         QString host;
         int port = 0;
@@ -26,10 +28,14 @@ public:
         QString password;
         bool tls = false;
         QString caFile;
+        // The protected password could not be opened (another user's, or a lost key).
+        bool passwordUnreadable = false;
     };
     static Settings settings();
     // True when a broker host is set.
     static bool isConfigured();
+    // Whether the host is this machine's loopback: "localhost", 127.0.0.0/8, ::1 (also mapped).
+    static bool isLoopbackHost(const QString &host);
 
     TVCMosquitto();
     ~TVCMosquitto() override;
@@ -58,12 +64,17 @@ private:
     void subscribeAll();
     void deleteWhenEnded();
 
+    // Why no connection may be made with these settings; empty when one may.
+    QString refusal() const;
+
     int videoSeq = 0;
     bool subscribeStat = true;
     QString mqttUrl;
     QThread *loopThread = nullptr;
 
     Settings m_settings;
+    // The library's answer to the TLS set-up (MOSQ_ERR_SUCCESS without TLS).
+    int m_tlsResult = 0;
     std::atomic<bool> m_stopping{false};
     bool m_stopped = false;
 };

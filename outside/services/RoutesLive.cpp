@@ -7,7 +7,8 @@
 // their names, under "secretsGiven"). A start
 // is refused with 152 for no usable platform and with 104 for a relayed start from a country
 // listed in "multiLiveRefusedCountries" of the document "live" (header "gcc"); an unknown,
-// foreign or ended videoSeq gives 500 {"code":106}.
+// foreign or ended videoSeq gives 500 {"code":106}, and so does a thumbnail for another user's
+// live. A videoSeq is a random number (freshVideoSeq), never the next of another.
 #include "ServicesApp.h"
 
 #include <chrono>
@@ -71,17 +72,20 @@ void ServicesApp::registerLiveRoutes()
     };
     const auto startLive = [this](const ServicesUser &user, const std::string &kind, const json &body,
                                   const json &platforms) {
-        const long long seq = nextNumber("videoSeq", 1000);
+        long long seq = 0;
         state().update("lives", [&](json &lives) {
+            seq = freshVideoSeq(lives);
             lives[std::to_string(seq)] = {{"userCode", user.userCode}, {"kind", kind}, {"status", "live"},
                                           {"title", text(body, "title")}, {"startedAt", nowMs()},
                                           {"platforms", platforms}};
             return true;
         });
+        // The user's studio may read the live's topics from its answer on.
+        refreshBrokerAccess();
         return seq;
     };
     const auto endLive = [this](const std::string &seq, const std::string &reason, const json &extra) {
-        return state().update("lives", [&](json &lives) {
+        const bool stored = state().update("lives", [&](json &lives) {
             json &live = lives[seq];
             live["status"] = "ended";
             live["endedAt"] = nowMs();
@@ -90,6 +94,8 @@ void ServicesApp::registerLiveRoutes()
                 live["end"][item.key()] = item.value();
             return true;
         });
+        refreshBrokerAccess();
+        return stored;
     };
 
     m_server.Post(route("/live/start"), [this, startLive](const httplib::Request &request, httplib::Response &response) {
@@ -216,7 +222,8 @@ void ServicesApp::registerLiveRoutes()
     m_server.Post(R"(/talvo_pc/api/live/(\d{1,15})/token)", handOver(true));
 
     m_server.Post(route("/live/thumbnail"), [this](const httplib::Request &request, httplib::Response &response) {
-        if (!admit(request, response, NeedSigned | NeedSession))
+        const auto call = admit(request, response, NeedSigned | NeedSession);
+        if (!call)
             return;
         const char *const fields[] = {"video.title", "video.channel", "video.videoSeq"};
         bool complete = request.is_multipart_form_data() && request.has_file("thumbnailFile")
@@ -226,6 +233,12 @@ void ServicesApp::registerLiveRoutes()
         const std::string seq = complete ? request.get_file_value("video.videoSeq").content : std::string();
         if (!complete || seq.empty() || seq.size() > 15 || seq.find_first_not_of("0123456789") != std::string::npos) {
             refuse(response, 400, 9400, "thumbnailFile, video.title, video.channel and a numeric video.videoSeq are needed");
+            return;
+        }
+        // Only the live's own user sets its picture.
+        const json live = state().read("lives").value(seq, json());
+        if (!live.is_object() || live.value("userCode", "") != call->user.userCode) {
+            refuse(response, 500, 106, "the broadcast is no longer valid");
             return;
         }
         const std::string file = "thumbnails/" + seq + ".png";

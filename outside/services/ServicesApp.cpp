@@ -38,11 +38,6 @@ std::string randomHex(std::size_t bytes)
     return hexText(reinterpret_cast<const unsigned char *>(buffer.data()), bytes);
 }
 
-bool sameText(const std::string &a, const std::string &b)
-{
-    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
-}
-
 json *userByEmail(json &users, const std::string &email)
 {
     for (json &user : users["users"])
@@ -52,6 +47,11 @@ json *userByEmail(json &users, const std::string &email)
 }
 
 } // namespace
+
+bool ServicesApp::sameSecret(const std::string &a, const std::string &b)
+{
+    return a.size() == b.size() && CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
+}
 
 std::string ServicesApp::sha256Hex(const std::string &bytes)
 {
@@ -169,13 +169,49 @@ bool ServicesApp::seedRtmpChannel(const std::string &email, const std::string &n
 
 int ServicesApp::bind()
 {
-    if (!m_state.ok() || !m_signer || !m_packageKey->isValid())
+    if (!m_state.ok() || !m_signer || !m_packageKey->isValid() || !loadAdminKey())
         return -1;
     if (m_options.port == 0)
         m_port = m_server.bind_to_any_port("127.0.0.1");
     else
         m_port = m_server.bind_to_port("127.0.0.1", m_options.port) ? m_options.port : -1;
+    // Lives still running from the last start keep their readers; nobody else reads them.
+    if (m_port > 0)
+        refreshBrokerAccess();
     return m_port;
+}
+
+bool ServicesApp::loadAdminKey()
+{
+    m_adminKey = m_options.adminKey;
+    if (!m_adminKey.empty())
+        return true;
+    const std::string file = m_state.pathOf("admin.key");
+    if (readWhole(file, m_adminKey)) {
+        while (!m_adminKey.empty() && (m_adminKey.back() == '\n' || m_adminKey.back() == '\r' || m_adminKey.back() == ' '))
+            m_adminKey.pop_back();
+        if (!m_adminKey.empty())
+            return true;
+    }
+    m_adminKey = randomHex(32);
+    if (!m_state.writeFile("admin.key", m_adminKey + "\n")) {
+        std::fprintf(stderr, "talvo-services: cannot store the admin key in %s\n", file.c_str());
+        return false;
+    }
+    return true;
+}
+
+long long ServicesApp::freshVideoSeq(const json &lives)
+{
+    const long long lowest = 100000000;
+    for (;;) {
+        std::uint32_t raw = 0;
+        if (RAND_bytes(reinterpret_cast<unsigned char *>(&raw), sizeof raw) != 1)
+            continue;
+        const long long seq = raw & 0x7fffffff;
+        if (seq >= lowest && !lives.contains(std::to_string(seq)))
+            return seq;
+    }
 }
 
 bool ServicesApp::run()
@@ -214,7 +250,7 @@ bool ServicesApp::signatureValid(const httplib::Request &request) const
             return false;
         expected.resize(size - 1);
     }
-    return sameText(expected, url);
+    return sameSecret(expected, url);
 }
 
 std::string ServicesApp::cookie(const httplib::Request &request, const std::string &name)
@@ -244,7 +280,7 @@ std::optional<ServicesUser> ServicesApp::sessionUser(const httplib::Request &req
     const json users = m_state.read("users");
     for (const json &user : users.value("users", json::array())) {
         for (const json &session : user.value("sessions", json::array())) {
-            if (session.is_string() && sameText(session.get<std::string>(), digest))
+            if (session.is_string() && sameSecret(session.get<std::string>(), digest))
                 return ServicesUser{user.value("userCode", ""), user.value("email", ""), user.value("nickname", ""),
                                     user.value("check", "")};
         }
@@ -264,7 +300,7 @@ std::optional<ServicesUser> ServicesApp::requireSession(const httplib::Request &
                                                         bool needCheckCookie)
 {
     std::optional<ServicesUser> user = sessionUser(request);
-    if (user && needCheckCookie && (user->check.empty() || !sameText(cookie(request, "NEO_CHK"), user->check)))
+    if (user && needCheckCookie && (user->check.empty() || !sameSecret(cookie(request, "NEO_CHK"), user->check)))
         user.reset();
     if (!user)
         refuse(response, 401, 3000, "the session is unknown or expired");
@@ -336,7 +372,7 @@ bool ServicesApp::checkPassword(const std::string &email, const std::string &pas
 {
     json users = m_state.read("users");
     const json *user = userByEmail(users, email);
-    return user && sameText(passwordHash(password, user->value("salt", "")), user->value("passwordHash", ""));
+    return user && sameSecret(passwordHash(password, user->value("salt", "")), user->value("passwordHash", ""));
 }
 
 bool ServicesApp::setPassword(const std::string &email, const std::string &password)

@@ -17,6 +17,8 @@
 //        {api}/live/direct/v2/<seq>/heartbeat, {api}/live/direct/v2/<seq>/end, {api}/live/<seq>/end,
 //        {api}/live/<seq>/simulcast, {api}/live/<seq>/token         NEO_SES and NEO_CHK
 //   PUT  {api}/chat/<seq>/write; POST /talvo_pc/stat/<path>, /talvo_pc/action
+//   POST /talvo_pc/admin/live/<seq>/(stat|status|chat)    the services' admin key or the live's own
+//        user (LiveStatusPublisher.cpp)
 //   GET  /pages/<name>.html                                        static pages the replies name
 //   GET  /site/<language>/faq/faq.html, /site/<language>/pcapp/    the website's FAQ and program page
 //   GET  /varno/v1/connections.json?serviceId&deviceType&appVersion  the installer's connections (plain)
@@ -46,6 +48,9 @@ struct ServicesOptions {
     std::string key;
     std::string dataFolder; // the files of outside/services/data
     std::string rtmpBase;   // "rtmp://127.0.0.1:<port>/live" of the relaying nginx; may be empty
+    // The services' own key of their admin routes; empty: "admin.key" of the state folder, made
+    // at the first start.
+    std::string adminKey;
 };
 
 // A signed-in user as the state holds it.
@@ -105,6 +110,8 @@ public:
     static std::string cookie(const httplib::Request &request, const std::string &name);
     // A text member of a JSON object; empty when missing or of another type.
     static std::string text(const nlohmann::json &object, const char *key);
+    // Equal texts, compared in constant time.
+    static bool sameSecret(const std::string &a, const std::string &b);
     // The SHA-256 of the bytes in lower-case hex.
     static std::string sha256Hex(const std::string &bytes);
     // The whole file in one read; false when it cannot be opened or read.
@@ -117,8 +124,13 @@ public:
     void endSession(const std::string &token);
     // The first of `count` fresh numbers from the counter "<name>" of the document "counters".
     long long nextNumber(const std::string &name, long long first, long long count = 1);
+    // A number for a new live that no live of the state has: random, from 10^8 to 2^31 - 1 (the
+    // studio holds it in 32 bits), so that it cannot be guessed from another.
+    long long freshVideoSeq(const nlohmann::json &lives);
 
 private:
+    // The admin key of the options, or of "admin.key" in the state folder (made when missing).
+    bool loadAdminKey();
     void registerResourceRoutes();
     void registerReactionRoutes();
     void registerAccountRoutes();
@@ -149,6 +161,7 @@ private:
     std::string m_package;
     std::mutex m_labMutex;
     std::string m_labPackage;
+    std::string m_adminKey;
 
     // ---- live-status messages on the broker (LiveStatusPublisher.cpp)
 public:
@@ -158,8 +171,17 @@ public:
     // Before a live's first heartbeat is stored: its platforms are on broadcast (published on a
     // thread of its own).
     void publishFirstHeartbeat(const std::string &seq);
+    // The broker's read rights after the running lives changed: each user reads the topics of
+    // their running lives only. Waits until the broker took them; false (and logged) when it
+    // did not. Nothing to do without an "aclFile" in the broker document.
+    bool refreshBrokerAccess();
 
 private:
+    bool adminKeyValid(const httplib::Request &request) const;
     void registerLiveStatusRoutes();
+    // One change of the broker's rights at a time, each from the whole state of the lives; the
+    // broker document they were last written for (empty: none, or the last change failed).
+    std::mutex m_accessMutex;
+    std::string m_accessBroker;
     void registerSetupRoutes();
 };

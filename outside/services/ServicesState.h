@@ -34,9 +34,11 @@ public:
     // Ends the process at once, between two writes: every file is whole.
     [[noreturn]] void exitBetweenWrites(int status);
 
+    // Any file replaced in one step (a temporary beside it, then rename), owner-only.
+    static bool writeAtomically(const std::string &path, const std::string &bytes);
+
 private:
     nlohmann::json load(const std::string &name, const nlohmann::json &fallback);
-    bool writeAtomically(const std::string &path, const std::string &bytes);
 
     std::string m_folder;
     bool m_ok = false;

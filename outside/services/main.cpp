@@ -1,11 +1,14 @@
 // talvo-services: the local stand-in for the maker's web services.
 //
 //   talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR] [--rtmp URL]
-//                  [--seed-user EMAIL --seed-password PW --seed-session TOKEN [--seed-check CHK]
+//                  [--admin-key-file FILE] [--seed-user EMAIL --seed-password PW --seed-session TOKEN [--seed-check CHK]
 //                  [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...
 //
 // --seed-password-file, --seed-session-file and --seed-check-file read those values from files,
 // so that they do not show in the process list.
+//
+// The admin key (of the admin routes, the services' own) is read from --admin-key-file, else from
+// "admin.key" of the state folder, which the first start makes.
 //
 // Port 0 picks a free one. The bound port is always the first line on stdout. The key has no
 // default: without one the program refuses to start. SIGTERM or SIGINT end it at once.
@@ -29,7 +32,7 @@ int usage(const char *why)
 {
     std::fprintf(stderr, "talvo-services: %s\n"
                          "usage: talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR]\n"
-                         "       [--rtmp URL] [--seed-user EMAIL --seed-password PW --seed-session TOKEN\n"
+                         "       [--rtmp URL] [--admin-key-file FILE] [--seed-user EMAIL --seed-password PW --seed-session TOKEN\n"
                          "       [--seed-check CHK] [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...\n",
                  why);
     return 2;
@@ -55,7 +58,7 @@ int main(int argc, char **argv)
 {
     ServicesOptions options;
     options.port = -1;
-    std::string keyFile, seedEmail, seedPassword, seedSession, seedCheck, seedCode;
+    std::string keyFile, adminKeyFile, seedEmail, seedPassword, seedSession, seedCheck, seedCode;
     std::vector<std::string> seedChannels;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -74,6 +77,8 @@ int main(int argc, char **argv)
             options.key = value;
         } else if (arg == "--key-file") {
             keyFile = value;
+        } else if (arg == "--admin-key-file") {
+            adminKeyFile = value;
         } else if (arg == "--data") {
             options.dataFolder = value;
         } else if (arg == "--rtmp") {
@@ -114,6 +119,14 @@ int main(int argc, char **argv)
     }
     if (options.key.empty())
         return usage("the gateway key is empty: give --key-file or --key");
+    if (!adminKeyFile.empty()) {
+        std::ifstream in(adminKeyFile);
+        std::stringstream text;
+        text << in.rdbuf();
+        options.adminKey = trimmed(text.str());
+        if (!in || options.adminKey.empty())
+            return usage(("cannot read an admin key from " + adminKeyFile).c_str());
+    }
     if (options.dataFolder.empty())
         options.dataFolder = programFolder() + "/services-data";
     if (!seedEmail.empty() && seedSession.empty())

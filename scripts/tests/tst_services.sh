@@ -76,13 +76,24 @@ check_run() {
     grep -q "\"url\": \"http://127.0.0.1:$TVC_SERVICES_PORT\"" "$XDG_CONFIG_HOME/TalvoCast/user/varno.json" \
         || fail "the studio's configuration cache is not the services' document of this run"
     [ "$(stat -c %a "$ini")" = 600 ] || fail "services.ini is readable by others"
-    # ---- mqtt: the live-status broker takes the studio's account and refuses a wrong password
+    # ---- mqtt: the live-status broker takes the local user's own account and refuses a wrong
+    # password and the shared account of earlier runs
     expect MqttServerPort "$TVC_MOSQUITTO_PORT" "$(tvc_ini_get "$ini" Services MqttServerPort)"
-    expect MqttServerUser client "$(tvc_ini_get "$ini" Services MqttServerUser)"
-    expect "the client's login" 00 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" client "$(tvc_ini_get "$ini" Services MqttServerPassword)")"
-    expect "a wrong password" 05 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" client wrong)"
+    local user password
+    user="u$(cat "$tvc_services_state/user.code")"
+    password="$(cat "$tvc_services_state/mosquitto/user.password")"
+    expect MqttServerUser "$user" "$(tvc_ini_get "$ini" Services MqttServerUser)"
+    expect "the user's login" 00 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" "$user" "$password")"
+    expect "a wrong password" 05 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" "$user" wrong)"
+    expect "the shared account of old" 05 "$(mqtt_connack "$TVC_MOSQUITTO_PORT" client "$password")"
+    # The password is marked by its digest, never kept a second time in the clear.
+    grep -qF "$password" <(sed -n '/^\[LocalServices\]/,/^\[/p' "$ini") && fail "[LocalServices] holds the broker password"
     grep -q "\"port\":$TVC_MOSQUITTO_PORT" "$tvc_services_state/data/mqtt.json" \
         || fail "the services' broker document does not name this run's mosquitto"
+    # The services keep the readers' rights: the ACL is theirs once they run.
+    grep -q 'talvo-services' "$tvc_services_state/mosquitto/acl" || fail "the services did not write the broker's ACL"
+    [ -s "$tvc_services_state/data/admin.key" ] || fail "the services made no admin key"
+    grep -qF "$(cat "$tvc_services_state/data/admin.key")" "$ini" && fail "services.ini holds the services' admin key"
 }
 
 # ---- the return code of an MQTT 3.1.1 CONNECT with user and password, as two hex digits.
@@ -128,6 +139,18 @@ tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not
 check_run
 expect "the services' port" "$second_port" "$TVC_SERVICES_PORT"
 expect "nginx's port" "$second_nginx" "$TVC_NGINX_PORT"
+tvc_stop_services
+
+# The studio has protected the broker password: its protected form stays while the password
+# does; a new password replaces it.
+# (Qt's INI writer quotes a value with "=" in it, as Base64 has.)
+tvc_ini_set "$ini" Services MqttServerPassword '"tvcp1:protected+by/the=="'
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start with a protected password"; exit 1; }
+expect "the protected password" '"tvcp1:protected+by/the=="' "$(tvc_ini_get "$ini" Services MqttServerPassword)"
+tvc_stop_services
+(umask 077; tvc_random_hex 16 >"$tvc_services_state/mosquitto/user.password")
+tvc_start_services "$top" "$build" >/dev/null || { echo "FAIL: the peers did not start with a new password"; exit 1; }
+expect "the new password" "$(cat "$tvc_services_state/mosquitto/user.password")" "$(tvc_ini_get "$ini" Services MqttServerPassword)"
 tvc_stop_services
 
 # The configuration of the real services, once the studio has one, is not replaced.

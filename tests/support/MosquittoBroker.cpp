@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QJsonObject>
 #include <QFile>
 #include <QHostAddress>
 #include <QRandomGenerator>
@@ -45,68 +46,114 @@ bool writeText(const QString &path, const QByteArray &text)
 
 } // namespace
 
-void MosquittoBroker::writeClientSettings(const QString &host, quint16 port, const QString &password)
+void MosquittoBroker::writeClientSettings(const QString &host, quint16 port, const QString &password,
+                                          const QString &user)
 {
     QSettings ini(TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
     ini.setValue(QStringLiteral("Services/MqttServer"), host);
     ini.setValue(QStringLiteral("Services/MqttServerPort"), port);
+    ini.setValue(QStringLiteral("Services/MqttServerUser"), user);
     ini.setValue(QStringLiteral("Services/MqttServerPassword"), password);
     ini.remove(QStringLiteral("Services/MqttServerTls"));
     ini.remove(QStringLiteral("Services/MqttServerCaFile"));
     ini.sync();
 }
 
-MosquittoBroker::MosquittoBroker() : m_clientPassword(randomPassword()), m_servicePassword(randomPassword()) {}
+MosquittoBroker::MosquittoBroker()
+{
+    m_passwords.insert(QStringLiteral("client"), randomPassword());
+    m_passwords.insert(QStringLiteral("service"), randomPassword());
+}
 
 MosquittoBroker::~MosquittoBroker()
 {
     kill();
 }
 
-bool MosquittoBroker::writeFiles()
+QString MosquittoBroker::path(const char *name) const
 {
-    const QDir dir(m_dir.path());
+    return QDir(m_dir.path()).filePath(QLatin1String(name));
+}
+
+bool MosquittoBroker::writePasswords()
+{
     // mosquitto_passwd hashes a file of "user:password" lines in place.
-    const QString passwd = dir.filePath(QStringLiteral("passwd"));
-    if (!writeText(passwd, QStringLiteral("client:%1\nservice:%2\n").arg(m_clientPassword, m_servicePassword).toUtf8()))
+    QByteArray lines;
+    for (auto it = m_passwords.cbegin(); it != m_passwords.cend(); ++it)
+        lines += it.key().toUtf8() + ':' + it.value().toUtf8() + '\n';
+    const QString passwd = path("passwd");
+    if (!writeText(passwd, lines)) {
+        m_error = QStringLiteral("cannot write the password file");
         return false;
+    }
     QProcess hash;
     hash.start(QStringLiteral("mosquitto_passwd"), {QStringLiteral("-U"), passwd});
     if (!hash.waitForFinished(30000) || hash.exitStatus() != QProcess::NormalExit || hash.exitCode() != 0) {
         m_error = QStringLiteral("mosquitto_passwd failed: ") + QString::fromLocal8Bit(hash.readAllStandardError());
         return false;
     }
-    const QByteArray acl = "user client\ntopic read talvo/live/#\n\nuser service\ntopic write talvo/live/#\n";
-    if (!writeText(dir.filePath(QStringLiteral("acl")), acl))
-        return false;
-    if (!m_tls)
-        return true;
-    QProcess openssl;
-    openssl.start(QStringLiteral("openssl"),
-                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-                   QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                   QStringLiteral("-keyout"), dir.filePath(QStringLiteral("broker.key")), QStringLiteral("-out"), caFile()});
-    if (!openssl.waitForFinished(60000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0) {
-        m_error = QStringLiteral("openssl failed: ") + QString::fromLocal8Bit(openssl.readAllStandardError());
-        return false;
-    }
     return true;
 }
 
-bool MosquittoBroker::startTls(int timeoutMs)
+bool MosquittoBroker::writeFiles()
 {
-    m_tls = true;
-    return start(timeoutMs);
+    if (!writePasswords())
+        return false;
+    const QByteArray acl = "user client\ntopic read talvo/live/#\n\nuser service\ntopic write talvo/live/#\n";
+    if (!writeText(path("acl"), acl))
+        return false;
+    return !m_options.tls || makeCertificates();
+}
+
+bool MosquittoBroker::makeCertificates()
+{
+    const auto openssl = [this](const QStringList &arguments) {
+        QProcess process;
+        process.start(QStringLiteral("openssl"), arguments);
+        if (process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+            return true;
+        m_error = QStringLiteral("openssl %1 failed: %2")
+                      .arg(arguments.value(0), QString::fromLocal8Bit(process.readAllStandardError()));
+        return false;
+    };
+    const QStringList ecKey{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                            QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
+    const auto makeCa = [&](const char *name, const QString &subject) {
+        return openssl(QStringList{QStringLiteral("req"), QStringLiteral("-x509")} + ecKey +
+                       QStringList{QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"), subject,
+                                   QStringLiteral("-addext"), QStringLiteral("basicConstraints=critical,CA:TRUE"),
+                                   QStringLiteral("-addext"), QStringLiteral("keyUsage=critical,keyCertSign,cRLSign"),
+                                   QStringLiteral("-keyout"), path(name) + QStringLiteral(".key"),
+                                   QStringLiteral("-out"), path(name) + QStringLiteral(".crt")});
+    };
+    // The broker's certificate names its address; the foreign CA has the same name as the test
+    // CA, so only its key tells them apart.
+    const QString caSubject = QStringLiteral("/CN=TalvoCast test CA");
+    if (!makeCa("ca", caSubject) || !makeCa("other-ca", caSubject))
+        return false;
+    const QString address = host();
+    if (!writeText(path("broker.ext"), QStringLiteral("subjectAltName=IP:%1\n").arg(address).toUtf8()))
+        return false;
+    const QString signer = m_options.foreignCertificate ? QStringLiteral("other-ca") : QStringLiteral("ca");
+    const QString signerPath = QDir(m_dir.path()).filePath(signer);
+    return openssl(QStringList{QStringLiteral("req")} + ecKey +
+                   QStringList{QStringLiteral("-subj"), QStringLiteral("/CN=") + address, QStringLiteral("-keyout"),
+                               path("broker.key"), QStringLiteral("-out"), path("broker.csr")}) &&
+           openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), path("broker.csr"),
+                    QStringLiteral("-CA"), signerPath + QStringLiteral(".crt"), QStringLiteral("-CAkey"),
+                    signerPath + QStringLiteral(".key"), QStringLiteral("-CAcreateserial"), QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-extfile"), path("broker.ext"), QStringLiteral("-out"),
+                    path("broker.crt")});
 }
 
 QString MosquittoBroker::caFile() const
 {
-    return QDir(m_dir.path()).filePath(QStringLiteral("broker.crt"));
+    return path("ca.crt");
 }
 
-bool MosquittoBroker::start(int timeoutMs)
+bool MosquittoBroker::start(const Options &options, int timeoutMs)
 {
+    m_options = options;
     if (!m_dir.isValid() || !writeFiles()) {
         if (m_error.isEmpty())
             m_error = QStringLiteral("cannot write the broker's files");
@@ -115,7 +162,13 @@ bool MosquittoBroker::start(int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     // A port found free may be taken before mosquitto binds it: try again with another.
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
-        m_port = freeLoopbackPort();
+        QTcpServer probe;
+        m_port = probe.listen(m_options.address, 0) ? probe.serverPort() : 0;
+        probe.close();
+        if (m_port == 0) {
+            m_error = QStringLiteral("no free port on ") + host();
+            return false;
+        }
         if (launch(qMax<qint64>(1, deadline.remainingTime())))
             return true;
     }
@@ -130,38 +183,36 @@ bool MosquittoBroker::restart(int timeoutMs)
 
 bool MosquittoBroker::launch(int timeoutMs)
 {
-    const QDir dir(m_dir.path());
-    const QString conf = QStringLiteral("listener %1 127.0.0.1\n"
+    const QString conf = QStringLiteral("listener %1 %2\n"
                                         "allow_anonymous false\n"
-                                        "password_file %2\n"
-                                        "acl_file %3\n"
+                                        "password_file %3\n"
+                                        "acl_file %4\n"
+                                        "pid_file %5\n"
                                         "persistence false\n"
                                         // Stay the user that owns the folder when started as root.
-                                        "user %4\n"
+                                        "user %6\n"
                                         "log_dest stderr\n"
                                         "log_type all\n")
                              .arg(m_port)
-                             .arg(dir.filePath(QStringLiteral("passwd")), dir.filePath(QStringLiteral("acl")),
-                                  ownUser()) +
-                         (m_tls ? QStringLiteral("certfile %1\nkeyfile %2\n")
-                                      .arg(caFile(), dir.filePath(QStringLiteral("broker.key")))
-                                : QString());
-    const QString confPath = dir.filePath(QStringLiteral("mosquitto.conf"));
+                             .arg(host(), path("passwd"), path("acl"), path("mosquitto.pid"), ownUser()) +
+                         (m_options.tls ? QStringLiteral("certfile %1\nkeyfile %2\n").arg(path("broker.crt"), path("broker.key"))
+                                        : QString());
+    const QString confPath = path("mosquitto.conf");
     if (!writeText(confPath, conf.toUtf8())) {
         m_error = QStringLiteral("cannot write mosquitto.conf");
         return false;
     }
     QDeadlineTimer deadline(timeoutMs);
     m_process.setProcessChannelMode(QProcess::MergedChannels);
-    m_process.setStandardOutputFile(dir.filePath(QStringLiteral("mosquitto.log")), QIODevice::Append);
+    m_process.setStandardOutputFile(path("mosquitto.log"), QIODevice::Append);
     m_process.start(QStringLiteral("mosquitto"), {QStringLiteral("-c"), confPath});
     if (!m_process.waitForStarted(qMax<qint64>(1, deadline.remainingTime()))) {
         m_error = m_process.errorString();
         return false;
     }
-    if (m_process.waitListening(m_port, deadline))
+    if (m_process.waitListening(m_port, deadline, m_options.address))
         return true;
-    QFile log(dir.filePath(QStringLiteral("mosquitto.log")));
+    QFile log(path("mosquitto.log"));
     m_error = log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll().right(2000))
                                             : QStringLiteral("mosquitto did not listen in time");
     kill();
@@ -183,28 +234,94 @@ void MosquittoBroker::resume()
     m_process.resume();
 }
 
+QString MosquittoBroker::addUser(const QString &name, int timeoutMs)
+{
+    const QString password = randomPassword();
+    m_passwords.insert(name, password);
+    if (!m_dir.isValid() || !writePasswords())
+        return QString();
+    if (!running())
+        return password;
+    // mosquitto reads its password file again on SIGHUP.
+    ::kill(static_cast<pid_t>(m_process.processId()), SIGHUP);
+    QDeadlineTimer deadline(timeoutMs);
+    while (!acceptsLogin(name, password)) {
+        if (deadline.hasExpired()) {
+            m_error = QStringLiteral("the broker does not take the login of ") + name;
+            return QString();
+        }
+        QThread::msleep(50);
+    }
+    return password;
+}
+
+QJsonObject MosquittoBroker::servicesDocument() const
+{
+    const QString passwordFile = path("service.password");
+    writeText(passwordFile, servicePassword().toUtf8() + '\n');
+    return {{QStringLiteral("host"), host()},
+            {QStringLiteral("port"), m_port},
+            {QStringLiteral("user"), QStringLiteral("service")},
+            {QStringLiteral("passwordFile"), passwordFile},
+            {QStringLiteral("aclFile"), path("acl")},
+            {QStringLiteral("pidFile"), path("mosquitto.pid")}};
+}
+
+namespace {
+
+// A client of the test's own, connected as the broker's test CA trusts it.
+mosquitto *connectedClient(const QString &host, quint16 port, bool tls, const QString &serverCa, const QString &user,
+                           const QString &password, void *data)
+{
+    mosquitto_lib_init();
+    mosquitto *client = mosquitto_new(nullptr, true, data);
+    if (!client)
+        return nullptr;
+    mosquitto_username_pw_set(client, user.toUtf8().constData(), password.toUtf8().constData());
+    if (tls)
+        mosquitto_tls_set(client, serverCa.toUtf8().constData(), nullptr, nullptr, nullptr, nullptr);
+    if (mosquitto_connect(client, host.toUtf8().constData(), port, 10) != MOSQ_ERR_SUCCESS) {
+        mosquitto_destroy(client);
+        return nullptr;
+    }
+    return client;
+}
+
+} // namespace
+
+bool MosquittoBroker::acceptsLogin(const QString &user, const QString &password) const
+{
+    // -1 while no answer came, else the broker's return code.
+    std::atomic<int> answer{-1};
+    const QString serverCa = m_options.foreignCertificate ? path("other-ca.crt") : caFile();
+    mosquitto *client = connectedClient(host(), m_port, m_options.tls, serverCa, user, password, &answer);
+    if (!client)
+        return false;
+    mosquitto_connect_callback_set(client, [](mosquitto *, void *data, int rc) {
+        static_cast<std::atomic<int> *>(data)->store(rc);
+    });
+    QDeadlineTimer deadline(10000);
+    while (answer < 0 && !deadline.hasExpired() && mosquitto_loop(client, 100, 1) == MOSQ_ERR_SUCCESS) {
+    }
+    mosquitto_disconnect(client);
+    mosquitto_destroy(client);
+    return answer == 0;
+}
+
 bool MosquittoBroker::publish(const QString &user, const QString &password, const QString &topic,
                               const QByteArray &payload, int timeoutMs) const
 {
-    mosquitto_lib_init();
-    mosquitto *client = mosquitto_new(nullptr, true, nullptr);
+    std::atomic<bool> acknowledged{false};
+    const QString serverCa = m_options.foreignCertificate ? path("other-ca.crt") : caFile();
+    mosquitto *client = connectedClient(host(), m_port, m_options.tls, serverCa, user, password, &acknowledged);
     if (!client)
         return false;
-    std::atomic<bool> acknowledged{false};
-    mosquitto_user_data_set(client, &acknowledged);
     mosquitto_publish_callback_set(client, [](mosquitto *, void *data, int) {
         static_cast<std::atomic<bool> *>(data)->store(true);
     });
-    const QByteArray name = user.toUtf8();
-    const QByteArray secret = password.toUtf8();
     const QByteArray topicText = topic.toUtf8();
-    mosquitto_username_pw_set(client, name.constData(), secret.constData());
-    const QByteArray ca = caFile().toUtf8();
-    if (m_tls)
-        mosquitto_tls_set(client, ca.constData(), nullptr, nullptr, nullptr, nullptr);
-    bool ok = mosquitto_connect(client, "127.0.0.1", m_port, 10) == MOSQ_ERR_SUCCESS &&
-              mosquitto_publish(client, nullptr, topicText.constData(), payload.size(), payload.constData(), 1, false) ==
-                  MOSQ_ERR_SUCCESS;
+    bool ok = mosquitto_publish(client, nullptr, topicText.constData(), payload.size(), payload.constData(), 1, false) ==
+              MOSQ_ERR_SUCCESS;
     QDeadlineTimer deadline(timeoutMs);
     while (ok && !acknowledged && !deadline.hasExpired())
         ok = mosquitto_loop(client, 100, 1) == MOSQ_ERR_SUCCESS;

@@ -3,6 +3,7 @@
 
 #include "PackageSigning.h"
 
+#include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -240,13 +241,42 @@ bool ServicesStandIn::writeServiceSettings(const QString &iniPath) const
     return settings.status() == QSettings::NoError;
 }
 
-QJsonObject ServicesStandIn::userRecord() const
+QString ServicesStandIn::userCode() const
 {
-    QString code;
     for (const QJsonValue &user : stateDocument(QStringLiteral("users")).value(QStringLiteral("users")).toArray()) {
         if (user.toObject().value(QStringLiteral("email")).toString() == QLatin1String(kEmail))
-            code = user.toObject().value(QStringLiteral("userCode")).toString();
+            return user.toObject().value(QStringLiteral("userCode")).toString();
     }
+    return QString();
+}
+
+QByteArray ServicesStandIn::adminKey() const
+{
+    QFile file(stateFolder() + QStringLiteral("/admin.key"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+ServicesStandIn::User ServicesStandIn::addUser(const QString &email) const
+{
+    User user{QStringLiteral("u") + QString::fromLatin1(randomText(8)), randomText(24), randomText(12)};
+    QJsonObject users = stateDocument(QStringLiteral("users"));
+    QJsonArray list = users.value(QStringLiteral("users")).toArray();
+    // The services keep a session by its SHA-256, never the cookie itself.
+    const QString digest = QString::fromLatin1(QCryptographicHash::hash(user.session, QCryptographicHash::Sha256).toHex());
+    list.append(QJsonObject{{QStringLiteral("email"), email},
+                            {QStringLiteral("userCode"), user.userCode},
+                            {QStringLiteral("nickname"), email.section(QLatin1Char('@'), 0, 0)},
+                            {QStringLiteral("sessions"), QJsonArray{digest}},
+                            {QStringLiteral("check"), QString::fromLatin1(user.check)}});
+    users.insert(QStringLiteral("users"), list);
+    if (!writeStateDocument(QStringLiteral("users"), users))
+        return User();
+    return user;
+}
+
+QJsonObject ServicesStandIn::userRecord() const
+{
+    const QString code = userCode();
     const QString token = QString::fromLatin1(m_session);
     return {{QStringLiteral("email"), QString::fromLatin1(kEmail)},
             {QStringLiteral("nickname"), QStringLiteral("tester")},

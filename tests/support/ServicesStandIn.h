@@ -65,6 +65,19 @@ public:
     // scripts/services.sh writes (with the installer's [setup]), into the services.ini at `iniPath`
     // (other keys stay).
     bool writeServiceSettings(const QString &iniPath) const;
+    // The seeded user's code (the services' own; the name of the user's broker account too).
+    QString userCode() const;
+    // The services' own admin key ("admin.key" of the state, made at their first start).
+    QByteArray adminKey() const;
+    // Another signed-in user, written into the state (it counts from the next request).
+    struct User {
+        QString userCode;
+        QByteArray session;
+        QByteArray check;
+        // "NEO_SES=<session>; NEO_CHK=<check>".
+        QByteArray liveCookies() const { return "NEO_SES=" + session + "; NEO_CHK=" + check; }
+    };
+    User addUser(const QString &email) const;
     // The seeded user's record as the user cache holds it (email, nickname, userCode, token,
     // NEO_SES as "NEO_SES=<session>", NEO_CHK, ...); the user code is the services' own.
     QJsonObject userRecord() const;

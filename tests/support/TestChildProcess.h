@@ -38,13 +38,14 @@ public:
     }
     // The program and arguments set before (setProgram, setArguments), through the helper.
     void start(QIODevice::OpenMode mode = QIODevice::ReadWrite) { start(program(), arguments(), mode); }
-    // Waits until the loopback port accepts connections while the child runs; false when the
-    // child ends or the deadline passes first.
-    bool waitListening(quint16 port, const QDeadlineTimer &deadline)
+    // Waits until the port (of loopback, or of that address) accepts connections while the
+    // child runs; false when the child ends or the deadline passes first.
+    bool waitListening(quint16 port, const QDeadlineTimer &deadline,
+                       const QHostAddress &address = QHostAddress(QHostAddress::LocalHost))
     {
         while (state() == QProcess::Running && !deadline.hasExpired()) {
             QTcpSocket socket;
-            socket.connectToHost(QHostAddress::LocalHost, port);
+            socket.connectToHost(address, port);
             if (socket.waitForConnected(200))
                 return true;
             // Refused at once while the child is not yet listening.

@@ -1,17 +1,22 @@
 // The live-status client against a real mosquitto with a password file and an ACL: topics by
-// the statistics flag, delivery, refused logins, the client account's read-only rights, the
-// subscriptions after a broker restart and a stop that ends and deletes the client.
+// the statistics flag, delivery, refused logins, the client account's read-only rights, TLS and
+// the refusal of a plain connection to another host, the password kept protected (a private
+// keyring), the subscriptions after a broker restart and a stop that ends and deletes the client.
 #include "LogCapture.h"
 #include "MosquittoBroker.h"
+#include "SecretServiceSession.h"
 #include "TVCMosquitto.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
+#include "UserDataProtection.h"
 #include "application.h"
 #include "tracelog.h"
 
 #include <QElapsedTimer>
-#include <QPointer>
+#include <QFile>
 #include <QHostAddress>
+#include <QNetworkInterface>
+#include <QPointer>
 #include <QSettings>
 #include <QTcpServer>
 
@@ -80,6 +85,28 @@ bool stopAndDeleted(QPointer<TVCMosquitto> client)
     return deleted(client);
 }
 
+// An address of this machine outside loopback that a server can listen on (traffic to it stays
+// on the machine); null when it has none.
+QHostAddress nonLoopbackAddress()
+{
+    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+        if (address.isLoopback() || address.protocol() != QAbstractSocket::IPv4Protocol || address.isLinkLocal())
+            continue;
+        QTcpServer probe;
+        if (probe.listen(address, 0))
+            return address;
+    }
+    return QHostAddress();
+}
+
+void setTls(const QString &caFile)
+{
+    QSettings ini(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Services/MqttServerTls"), QStringLiteral("true"));
+    ini.setValue(QStringLiteral("Services/MqttServerCaFile"), caFile);
+    ini.sync();
+}
+
 } // namespace
 
 class tst_mosquitto : public QObject {
@@ -88,6 +115,9 @@ class tst_mosquitto : public QObject {
 private slots:
     void initTestCase()
     {
+        // Before anything asks for the Secret Service: one that failed stays unavailable.
+        QVERIFY2(m_keyring.start(), qPrintable(m_keyring.error()));
+        m_keyring.useInThisProcess();
         mosqpp::lib_init();
         QVERIFY2(m_broker.start(), qPrintable(m_broker.error()));
     }
@@ -137,6 +167,41 @@ private slots:
         QCOMPARE(seqField, videoSeq > 0);
     }
 
+    // A plain password in services.ini is replaced by its protected form at the first read and
+    // logs in from then on; one this user cannot open is said so and logs in without it.
+    void passwordKeptProtected()
+    {
+        const QString path = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QByteArray password = m_broker.clientPassword().toUtf8();
+        LogCapture log;
+        Received received;
+        QPointer<TVCMosquitto> client = startClient(21, false, received, this);
+        QVERIFY(waitSubscribed(m_broker, 21, received));
+        QVERIFY(stopAndDeleted(client));
+        QFile raw(path);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(!raw.readAll().contains(password));
+        QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+        QSettings ini(path, QSettings::IniFormat);
+        QVERIFY(tvc::platform::isProtectedText(ini.value(QStringLiteral("Services/MqttServerPassword")).toString()));
+        QCOMPARE(ini.value(QStringLiteral("Services/MqttServerPort")).toInt(), int(m_broker.port()));
+
+        received.messages.clear();
+        client = startClient(22, false, received, this);
+        QVERIFY(waitSubscribed(m_broker, 22, received));
+        QVERIFY(stopAndDeleted(client));
+
+        ini.setValue(QStringLiteral("Services/MqttServerPassword"), QStringLiteral("tvcp1:bm90IG9wZW5hYmxlIGJ5IHRoaXMgdXNlcg=="));
+        ini.sync();
+        client = startClient(23, false, received, this);
+        QVERIFY(waitFor([&] { return log.contains(QStringLiteral("on_connect refused"), "mqtt"); }));
+        QCOMPARE(log.count(QStringLiteral("MqttServerPassword cannot be opened"), "mqtt"), 1);
+        QVERIFY(stopAndDeleted(client));
+        for (const auto &record : log.records())
+            QVERIFY(!QString::fromStdString(record.message).contains(QString::fromUtf8(password)));
+    }
+
     // The shared client account may read but not publish: an end request it sends never
     // reaches a follower of the broadcast.
     void clientAccountCannotPublish()
@@ -169,34 +234,109 @@ private slots:
         QVERIFY(stopAndDeleted(client));
     }
 
-    // TLS with the broker's CA file gets through; with the system's CAs it is refused and the
-    // loop ends by itself.
+    // TLS: a broker certificate of the CA in MqttServerCaFile gets through, on loopback and on
+    // another host; one of another CA, or the system's CAs for the test's own, are refused and
+    // the loop ends by itself; a CA file that is not there is refused before any connection.
     void tls_data()
     {
-        QTest::addColumn<bool>("ownCa");
-        QTest::newRow("broker's CA file") << true;
-        QTest::newRow("system CAs") << false;
+        QTest::addColumn<bool>("otherHost");
+        QTest::addColumn<bool>("foreignCertificate");
+        QTest::addColumn<QString>("ca"); // "test", "system" or "missing"
+        QTest::addColumn<QString>("outcome"); // "subscribed", "refused by TLS" or "refused at once"
+        QTest::newRow("loopback, the test CA") << false << false << "test" << "subscribed";
+        QTest::newRow("loopback, system CAs") << false << false << "system" << "refused by TLS";
+        QTest::newRow("other host, the test CA") << true << false << "test" << "subscribed";
+        QTest::newRow("other host, another CA's certificate") << true << true << "test" << "refused by TLS";
+        QTest::newRow("other host, no CA file") << true << false << "missing" << "refused at once";
     }
     void tls()
     {
-        QFETCH(bool, ownCa);
+        QFETCH(bool, otherHost);
+        QFETCH(bool, foreignCertificate);
+        QFETCH(QString, ca);
+        QFETCH(QString, outcome);
+        MosquittoBroker::Options options;
+        options.tls = true;
+        options.foreignCertificate = foreignCertificate;
+        if (otherHost) {
+            options.address = nonLoopbackAddress();
+            if (options.address.isNull())
+                QSKIP("this machine has no address outside loopback");
+        }
         MosquittoBroker broker;
-        QVERIFY2(broker.startTls(), qPrintable(broker.error()));
+        QVERIFY2(broker.start(options), qPrintable(broker.error()));
         broker.writeClientSettings();
-        QSettings ini(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/services.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Services/MqttServerTls"), QStringLiteral("true"));
-        ini.setValue(QStringLiteral("Services/MqttServerCaFile"), ownCa ? broker.caFile() : QString());
-        ini.sync();
+        setTls(ca == QLatin1String("test") ? broker.caFile()
+               : ca == QLatin1String("missing") ? broker.caFile() + QStringLiteral(".missing")
+                                                 : QString());
         LogCapture log;
         Received received;
         QPointer<TVCMosquitto> client = startClient(8, true, received, this);
-        if (ownCa) {
+        if (outcome == QLatin1String("subscribed")) {
             QVERIFY(waitSubscribed(broker, 8, received));
-        } else {
+        } else if (outcome == QLatin1String("refused by TLS")) {
             QVERIFY(waitFor([&] { return log.contains(QStringLiteral("loop.end"), "mqtt"); }));
             QVERIFY(!log.contains(QStringLiteral("subscribe all"), "mqtt"));
+        } else {
+            QCOMPARE(log.count(QStringLiteral("TLS cannot be set up"), "mqtt"), 1);
+            QVERIFY(!log.contains(QStringLiteral("child thread"), "mqtt"));
         }
         QVERIFY(stopAndDeleted(client));
+    }
+
+    // A broker on another host without TLS: no connection is attempted (the reason logged once);
+    // with TLS switched on, the same address is reached.
+    void plainToAnotherHostRefused()
+    {
+        const QHostAddress address = nonLoopbackAddress();
+        if (address.isNull())
+            QSKIP("this machine has no address outside loopback");
+        QTcpServer listener;
+        QVERIFY(listener.listen(address, 0));
+        MosquittoBroker::writeClientSettings(address.toString(), listener.serverPort(), m_broker.clientPassword());
+        LogCapture log;
+        Received received;
+        QPointer<TVCMosquitto> plain = startClient(12, true, received, this);
+        QCOMPARE(log.count(QStringLiteral("is not on this machine and MqttServerTls is off"), "mqtt"), 1);
+        QVERIFY(!log.contains(QStringLiteral("child thread"), "mqtt"));
+        QVERIFY(stopAndDeleted(plain));
+
+        setTls(QString());
+        QPointer<TVCMosquitto> secured = startClient(12, true, received, this);
+        QVERIFY(listener.waitForNewConnection(30000));
+        // The plain client's attempt would have come first: this one is the TLS client's, which
+        // gives up when its handshake finds no TLS server.
+        QTcpSocket *first = listener.nextPendingConnection();
+        QVERIFY(first);
+        QVERIFY(!listener.hasPendingConnections());
+        first->abort();
+        QVERIFY(stopAndDeleted(secured));
+        QCOMPARE(log.count(QStringLiteral("is not on this machine"), "mqtt"), 1);
+        for (const auto &record : log.records())
+            QVERIFY(!QString::fromStdString(record.message).contains(m_broker.clientPassword()));
+    }
+
+    void loopbackHosts_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<bool>("loopback");
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << true;
+        QTest::newRow("127.0.0.2") << "127.0.0.2" << true;
+        QTest::newRow("::1") << "::1" << true;
+        QTest::newRow("[::1]") << "[::1]" << true;
+        QTest::newRow("mapped") << "::ffff:127.0.0.1" << true;
+        QTest::newRow("localhost.") << "LocalHost." << true;
+        QTest::newRow("another address") << "192.0.2.7" << false;
+        QTest::newRow("mapped other") << "::ffff:192.0.2.7" << false;
+        QTest::newRow("any") << "0.0.0.0" << false;
+        QTest::newRow("a name") << "broker.example" << false;
+        QTest::newRow("a name under localhost") << "localhost.example" << false;
+    }
+    void loopbackHosts()
+    {
+        QFETCH(QString, host);
+        QFETCH(bool, loopback);
+        QCOMPARE(TVCMosquitto::isLoopbackHost(host), loopback);
     }
 
     void resubscribesAfterBrokerRestart()
@@ -281,6 +421,7 @@ private slots:
     }
 
 private:
+    tvc::test::SecretServiceSession m_keyring;
     MosquittoBroker m_broker;
 };
 

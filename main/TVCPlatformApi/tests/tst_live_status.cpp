@@ -52,7 +52,7 @@ QVariantMap twitchRecord(const QString &uuid)
 
 // A signed POST to the local services; the answer's JSON object and status.
 QJsonObject postToServices(const tvc::test::ServicesStandIn &services, const QString &path, const QByteArray &body,
-                           const QByteArray &cookie, int *status)
+                           const QByteArray &cookie, int *status, const QByteArray &adminKey = QByteArray())
 {
     const QByteArray url = (services.baseUrl() + path).toUtf8();
     const QByteArray msgpad = QByteArray::number(QDateTime::currentMSecsSinceEpoch());
@@ -61,6 +61,8 @@ QJsonObject postToServices(const tvc::test::ServicesStandIn &services, const QSt
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!cookie.isEmpty())
         request.setRawHeader("Cookie", cookie);
+    if (!adminKey.isEmpty())
+        request.setRawHeader("Authorization", "Bearer " + adminKey);
     QNetworkAccessManager network;
     QNetworkReply *reply = network.post(request, body);
     QEventLoop loop;
@@ -99,9 +101,11 @@ class tst_live_status : public QObject {
     TVCChannelDataAPI *store() const { return TVCChannelDataAPI::getInstance(); }
 
     // A broadcast living on these channels, each platform numbered from 101; returns once the
-    // coordinator's client receives its topics.
-    bool live(const QList<QVariantMap> &records, int videoSeq = 0)
+    // coordinator's client receives its topics (of the test's broker, or of that one).
+    bool live(const QList<QVariantMap> &records, int videoSeq = 0, const MosquittoBroker *broker = nullptr)
     {
+        if (!broker)
+            broker = &m_broker;
         m_videoSeq = videoSeq > 0 ? videoSeq : m_videoSeq + 1;
         int simulcastSeq = 101;
         for (const QVariantMap &record : records) {
@@ -118,7 +122,7 @@ class tst_live_status : public QObject {
         // Probes on the chat topic, the last one subscribed, until one gets through.
         for (int probe = 0; probe < 100; ++probe) {
             const int before = m_log.count(QStringLiteral("mqtt-chat: "));
-            if (!m_broker.publishAsService(topic("pub/chat"), "[]"))
+            if (!broker->publishAsService(topic("pub/chat"), "[]"))
                 return false;
             if (waitFor([&] { return m_log.count(QStringLiteral("mqtt-chat: ")) > before; }, 200))
                 return true;
@@ -323,19 +327,18 @@ private slots:
         QVERIFY(waitFor([&] { return m_log.count(QStringLiteral("mqtt start child thread loop.end")) == 2; }));
     }
 
-    // The services end a live of theirs through the broker, under their own account.
+    // The services end a live of theirs through the broker, which lets the studio read it under
+    // its user's own account; a status posted with only the gateway key every studio has (the
+    // long broadcast's end) never reaches it.
     void servicesEndTheLive()
     {
         tvc::test::ServicesStandIn services;
         QVERIFY2(services.start(), qPrintable(services.error()));
-        QTemporaryDir secrets;
-        QFile password(secrets.filePath(QStringLiteral("service.password")));
-        QVERIFY(password.open(QIODevice::WriteOnly) && password.write(m_broker.servicePassword().toUtf8()) > 0);
-        password.close();
-        QVERIFY(services.writeStateDocument(QStringLiteral("mqtt"), {{"host", "127.0.0.1"},
-                                                                     {"port", m_broker.port()},
-                                                                     {"user", "service"},
-                                                                     {"passwordFile", password.fileName()}}));
+        MosquittoBroker broker;
+        QVERIFY(!broker.addUser(services.userCode()).isEmpty());
+        QVERIFY2(broker.start(), qPrintable(broker.error()));
+        QVERIFY(services.writeStateDocument(QStringLiteral("mqtt"), broker.servicesDocument()));
+        broker.writeClientSettings(services.userCode());
         int status = 0;
         const QJsonObject started = postToServices(
             services, QStringLiteral("/talvo_pc/api/live/direct/v2/start"),
@@ -345,18 +348,23 @@ private slots:
         const int videoSeq = started.value(QStringLiteral("videoSeq")).toInt();
         const int simulcastSeq = started.value(QStringLiteral("simulcastSeq")).toInt();
         QVERIFY(videoSeq > 0 && simulcastSeq > 0);
-        QVERIFY(live({rtmpRecord(QStringLiteral("svc"))}, videoSeq));
+        QVERIFY(live({rtmpRecord(QStringLiteral("svc"))}, videoSeq, &broker));
         m_platforms[0]->simulcastSeq = simulcastSeq;
 
         QSignalSpy stops(store(), &TVCChannelDataAPI::toStopBroadcast);
+        const QString route = QStringLiteral("/talvo_pc/admin/live/%1/status").arg(videoSeq);
+        postToServices(services, route, R"({"statusType":"NOTICE_LONG_BROADCAST","notice":{"leftMinutes":0}})", {}, &status);
+        QCOMPARE(status, 401);
         const QByteArray end = QStringLiteral(R"({"statusType":"REQUEST_BROADCAST_END","statusList":[)"
                                               R"({"simulcastSeq":%1,"livePlatform":"CUSTOM","broadcastStatus":"END_BROADCAST"}]})")
                                    .arg(simulcastSeq)
                                    .toUtf8();
-        postToServices(services, QStringLiteral("/talvo_pc/admin/live/%1/status").arg(videoSeq), end, {}, &status);
+        postToServices(services, route, end, {}, &status, services.adminKey());
         QCOMPARE(status, 200);
         QVERIFY(waitFor([&] { return !m_api->isMqttRunning() && stops.count() == 1; }));
         QVERIFY(m_api->getLiveEndReason().contains(QStringLiteral("REQUEST_BROADCAST_END")));
+        QVERIFY(!m_answerer.said(QStringLiteral("MQTT.LongBroadcast.End")));
+        QVERIFY(!m_log.contains(QStringLiteral("Notice long leftMinutes")));
     }
 
     void noBrokerNoClient()

@@ -158,15 +158,28 @@ class ServicesTest : public QObject {
         return QJsonObject();
     }
 
-    // A direct live of the seeded user; its videoSeq.
-    qint64 startDirectLive()
+    // A direct live of the seeded user (or of the user of these cookies); its videoSeq.
+    qint64 startDirectLive(const QByteArray &cookies = QByteArray())
     {
         const Answer started = sendJson("POST", "/talvo_pc/api/live/direct/v2/start",
                                         {{"title", "t"}, {"livePlatform", QJsonObject{{"platform", "CUSTOM"},
                                                                                       {"streamUrl", "rtmp://x/live"},
                                                                                       {"streamKey", "k"}}}},
-                                        live());
+                                        cookies.isEmpty() ? live() : cookies);
         return started.status == 200 ? qint64(started.object().value("videoSeq").toDouble()) : -1;
+    }
+
+    // A broker whose readers' rights these services keep, with an account for the seeded user.
+    bool brokerForTheServices(MosquittoBroker &broker)
+    {
+        if (broker.addUser(m_services->userCode()).isEmpty() || !broker.start())
+            return false;
+        return m_services->writeStateDocument("mqtt", broker.servicesDocument());
+    }
+
+    QList<QPair<QByteArray, QByteArray>> adminHeader(const QByteArray &key) const
+    {
+        return {{"Authorization", "Bearer " + key}};
     }
 
 private slots:
@@ -640,6 +653,17 @@ private slots:
         addText(form, "video.title", "Title");
         QCOMPARE(send("POST", "/talvo_pc/api/live/thumbnail", {}, session(), Signing::Right, form).code(), 9400);
 
+        // Another user's picture for this live is refused and the live keeps its own.
+        const ServicesStandIn::User other = m_services->addUser("other@talvo.test");
+        form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        addFile(form, "thumbnailFile", "thumbnail.png", "not the owner's");
+        addText(form, "video.title", "Other");
+        addText(form, "video.channel", "CUSTOM");
+        addText(form, "video.videoSeq", QByteArray::number(seq));
+        QCOMPARE(send("POST", "/talvo_pc/api/live/thumbnail", {}, "NEO_SES=" + other.session, Signing::Right, form).code(), 106);
+        stored.seek(0);
+        QCOMPARE(stored.readAll(), png);
+
         // The end form without its file part (no frame of this live) is accepted once.
         const auto endForm = [&](qint64 fieldSeq) {
             auto *end = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -825,26 +849,21 @@ private slots:
         QVERIFY(program.readAllStandardError().contains("gateway key"));
     }
 
-    // ---- live-status messages published under the service's own broker account, which
-    // the shared client account receives: a live's first heartbeat, the signed publish route
+    // ---- live-status messages published under the service's own broker account: a live's
+    // first heartbeat, the admin route and who may post there, and who may read what
     void liveStatusMessages()
     {
-        MosquittoBroker broker;
-        QVERIFY2(broker.start(), qPrintable(broker.error()));
         const qint64 seq = startDirectLive();
         QVERIFY(seq > 0);
         const QString route = QString("/talvo_pc/admin/live/%1/").arg(seq);
         const QByteArray end = R"({"statusType":"REQUEST_BROADCAST_END","statusList":[{"simulcastSeq":1}]})";
         // No broker configured yet.
-        QCOMPARE(send("POST", route + "status", end).code(), 9503);
+        QCOMPARE(send("POST", route + "status", end, live()).code(), 9503);
 
-        QTemporaryDir secrets;
-        QFile password(secrets.filePath("service.password"));
-        QVERIFY(password.open(QIODevice::WriteOnly) && password.write(broker.servicePassword().toUtf8() + "\n") > 0);
-        password.close();
-        QVERIFY(m_services->writeStateDocument("mqtt", {{"host", "127.0.0.1"}, {"port", broker.port()}, {"user", "service"},
-                                                        {"passwordFile", password.fileName()}}));
-        MosquittoSubscriber watcher(broker.port(), "client", broker.clientPassword(), "talvo/live/#");
+        MosquittoBroker broker;
+        QVERIFY2(brokerForTheServices(broker), qPrintable(broker.error()));
+        MosquittoSubscriber watcher(broker.port(), m_services->userCode(), broker.passwordOf(m_services->userCode()),
+                                    "talvo/live/#");
         QVERIFY(watcher.waitSubscribed());
         const QString topic = QString("talvo/live/%1/priv/status").arg(seq);
 
@@ -856,20 +875,131 @@ private slots:
         QCOMPARE(entry.value("livePlatform").toString(), QString("CUSTOM"));
         QVERIFY(entry.value("simulcastSeq").toInt() > 0);
 
-        QCOMPARE(send("POST", route + "status", end, {}, Signing::None).code(), 9401);
-        QCOMPARE(send("POST", route + "status", "[]").code(), 9400);
-        QCOMPARE(send("POST", QString("/talvo_pc/admin/live/%1/status").arg(seq + 1000), end).code(), 106);
-        QCOMPARE(send("POST", route + "status", end).status, 200);
+        QCOMPARE(send("POST", route + "status", "[]", live()).code(), 9400);
+        QCOMPARE(send("POST", QString("/talvo_pc/admin/live/%1/status").arg(seq + 1), end, {}, Signing::None, nullptr,
+                      adminHeader(m_services->adminKey())).code(), 106);
+        QCOMPARE(send("POST", route + "status", end, {}, Signing::None, nullptr, adminHeader(m_services->adminKey())).status, 200);
         QByteArray published;
         QVERIFY(watcher.waitForMessage(topic, "REQUEST_BROADCAST_END", &published));
         QCOMPARE(published, end);
-        QCOMPARE(send("POST", route + "chat", R"([{"livePlatform":"CUSTOM"}])").status, 200);
+        QCOMPARE(send("POST", route + "chat", R"([{"livePlatform":"CUSTOM"}])", live()).status, 200);
         QVERIFY(watcher.waitForMessage(QString("talvo/live/%1/pub/chat").arg(seq), "CUSTOM"));
 
         // A wrong password of the service's account: the broker takes nothing.
+        QFile password(broker.servicesDocument().value("passwordFile").toString());
         QVERIFY(password.open(QIODevice::WriteOnly | QIODevice::Truncate) && password.write("wrong") > 0);
         password.close();
-        QCOMPARE(send("POST", route + "stat", "{}").code(), 9503);
+        QCOMPARE(send("POST", route + "stat", "{}", live()).code(), 9503);
+    }
+
+    // Who may post a broadcast's status: a studio's gateway key alone (every studio has it) or
+    // another user's session ends nobody's live; the services' own key and the live's own user do.
+    void adminRouteCredentials_data()
+    {
+        QTest::addColumn<int>("signing");
+        QTest::addColumn<int>("cookies"); // 0 none, 1 the live's own user, 2 another user
+        QTest::addColumn<QByteArray>("adminKey"); // "own": the services' key
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("code");
+        QTest::newRow("the studio's gateway key only") << int(Signing::Right) << 0 << QByteArray() << 401 << 3000;
+        QTest::newRow("another user's session") << int(Signing::Right) << 2 << QByteArray() << 500 << 106;
+        QTest::newRow("the gateway key as admin key") << int(Signing::Right) << 0 << QByteArray("gateway") << 401 << 9403;
+        QTest::newRow("a wrong admin key") << int(Signing::None) << 0 << QByteArray("0123456789abcdef") << 401 << 9403;
+        QTest::newRow("nothing") << int(Signing::None) << 0 << QByteArray() << 401 << 9401;
+        QTest::newRow("the live's own user") << int(Signing::Right) << 1 << QByteArray() << 200 << 0;
+        QTest::newRow("the services' own key") << int(Signing::None) << 0 << QByteArray("own") << 200 << 0;
+    }
+    void adminRouteCredentials()
+    {
+        QFETCH(int, signing);
+        QFETCH(int, cookies);
+        QFETCH(QByteArray, adminKey);
+        QFETCH(int, status);
+        QFETCH(int, code);
+        MosquittoBroker broker;
+        QVERIFY2(brokerForTheServices(broker), qPrintable(broker.error()));
+        const ServicesStandIn::User other = m_services->addUser("other@talvo.test");
+        const qint64 seq = startDirectLive();
+        QVERIFY(seq > 0);
+        QVERIFY(startDirectLive(other.liveCookies()) > 0);
+        MosquittoSubscriber owner(broker.port(), m_services->userCode(), broker.passwordOf(m_services->userCode()),
+                                  QString("talvo/live/%1/#").arg(seq));
+        QVERIFY(owner.waitSubscribed());
+
+        const QByteArray cookie[] = {QByteArray(), live(), other.liveCookies()};
+        QList<QPair<QByteArray, QByteArray>> headers;
+        if (adminKey == "own")
+            headers = adminHeader(m_services->adminKey());
+        else if (adminKey == "gateway")
+            headers = adminHeader(m_services->key());
+        else if (!adminKey.isEmpty())
+            headers = adminHeader(adminKey);
+        const QByteArray end = R"({"statusType":"NOTICE_LONG_BROADCAST","notice":{"leftMinutes":0}})";
+        const QString route = QString("/talvo_pc/admin/live/%1/status").arg(seq);
+        const Answer answer = send("POST", route, end, cookie[cookies], Signing(signing), nullptr, headers);
+        QCOMPARE(answer.status, status);
+        QCOMPARE(answer.code(), code);
+        // What reached the live's own studio: the notice only when it was taken; the services'
+        // marker after it shows the broker delivered everything before.
+        QVERIFY(send("POST", route, R"({"statusType":"marker"})", {}, Signing::None, nullptr,
+                     adminHeader(m_services->adminKey())).status == 200);
+        const QString topic = QString("talvo/live/%1/priv/status").arg(seq);
+        QVERIFY(owner.waitForMessage(topic, "marker"));
+        bool noticed = false;
+        for (const auto &message : owner.messages())
+            noticed = noticed || message.second.contains("NOTICE_LONG_BROADCAST");
+        QCOMPARE(noticed, status == 200);
+    }
+
+    // Each user's broker account reads the topics of that user's running lives only, from the
+    // start's answer on and until the live ends.
+    void brokerReadersOwnLivesOnly()
+    {
+        MosquittoBroker broker;
+        const ServicesStandIn::User other = m_services->addUser("other@talvo.test");
+        QVERIFY(!broker.addUser(other.userCode).isEmpty());
+        QVERIFY2(brokerForTheServices(broker), qPrintable(broker.error()));
+        const QString a = m_services->userCode();
+        const qint64 seqA = startDirectLive();
+        const qint64 seqB = startDirectLive(other.liveCookies());
+        QVERIFY(seqA > 0 && seqB > 0);
+        const QString statusA = QString("talvo/live/%1/priv/status").arg(seqA);
+        const QString statusB = QString("talvo/live/%1/priv/status").arg(seqB);
+        MosquittoSubscriber readerA(broker.port(), a, broker.passwordOf(a), "talvo/live/#");
+        MosquittoSubscriber readerB(broker.port(), other.userCode, broker.passwordOf(other.userCode), "talvo/live/#");
+        MosquittoSubscriber exactB(broker.port(), other.userCode, broker.passwordOf(other.userCode), statusA);
+        QVERIFY(readerA.waitSubscribed() && readerB.waitSubscribed() && exactB.waitSubscribed());
+
+        QVERIFY(broker.publishAsService(statusA, "for A"));
+        QVERIFY(broker.publishAsService(statusB, "for B"));
+        QVERIFY(readerA.waitForMessage(statusA, "for A"));
+        QVERIFY(readerB.waitForMessage(statusB, "for B"));
+        // B's messages came after A's: B's account would have had A's by now.
+        QVERIFY(!readerB.waitForMessage(statusA, "for A", nullptr, 0));
+        QVERIFY(!exactB.waitForMessage(statusA, "for A", nullptr, 0));
+        QVERIFY(!readerA.waitForMessage(statusB, "for B", nullptr, 0));
+
+        // An ended live is read by nobody; the user's other live still is.
+        const qint64 seqA2 = startDirectLive();
+        QVERIFY(seqA2 > 0);
+        QCOMPARE(sendJson("POST", QString("/talvo_pc/api/live/direct/v2/%1/end").arg(seqA), {{"reason", "x"}}, live()).status, 200);
+        QVERIFY(broker.publishAsService(statusA, "after the end"));
+        QVERIFY(broker.publishAsService(QString("talvo/live/%1/priv/status").arg(seqA2), "second live"));
+        QVERIFY(readerA.waitForMessage(QString("talvo/live/%1/priv/status").arg(seqA2), "second live"));
+        QVERIFY(!readerA.waitForMessage(statusA, "after the end", nullptr, 0));
+    }
+
+    // Lives are numbered at random within what the studio holds (32 bits), not one after another.
+    void videoSeqsAreRandom()
+    {
+        QList<qint64> seqs;
+        for (int i = 0; i < 6; ++i)
+            seqs << startDirectLive();
+        for (int i = 0; i < seqs.size(); ++i) {
+            QVERIFY2(seqs[i] >= 100000000 && seqs[i] <= 2147483647, qPrintable(QString::number(seqs[i])));
+            for (int j = 0; j < i; ++j)
+                QVERIFY2(qAbs(seqs[i] - seqs[j]) > 1, qPrintable(QString("%1 %2").arg(seqs[i]).arg(seqs[j])));
+        }
     }
 };
 
