@@ -75,6 +75,9 @@ PACKAGES=(
     p7zip-full desktop-file-utils patchelf fonts-nanum
     # the theme's resource scan runs as a test; its picture script renders through ffmpeg's librsvg
     python3
+    # the desktop's scheme handlers (xdg-open, xdg-mime): web views must never reach one, which
+    # the browser's navigation test checks against a handler it registers
+    xdg-utils
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.

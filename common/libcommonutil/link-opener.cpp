@@ -27,7 +27,7 @@ bool tvc_open_web_link(const QUrl &url, const char *module)
 {
     if (!tvc_is_web_link(url)) {
         const QByteArray scheme = url.scheme().left(32).toUtf8();
-        tvc_warn(false, moduleOr(module), __FILE__, __LINE__, 1, "link not opened: \"%s:\" with %s is no web address",
+        tvc_warn(false, moduleOr(module), __FILE__, __LINE__, 2, "link not opened: \"%s:\" with %s is no web address",
                  scheme.constData(), url.host().isEmpty() ? "no host" : "a host");
         return false;
     }

@@ -1,12 +1,14 @@
 #include "BrowserSourcePage.h"
 
 #include "EngineEnvironment.h"
+#include "NavigationRules.h"
 #include "PageBridge.h"
 #include "QCefWidgetImpl.h"
 
 #include <QApplication>
 #include <QChildEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QInputEvent>
 #include <QOpenGLContext>
 #include <QQuickWidget>
@@ -21,18 +23,44 @@
 
 namespace {
 
-// A scene page's console goes to the log.
+// A scene page: its console goes to the log; it opens no pop-ups and navigates by the rules, a
+// page of a local file within that file's folder.
 class SourceWebPage final : public QWebEnginePage {
 public:
-    using QWebEnginePage::QWebEnginePage;
+    SourceWebPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
+    {
+        NavigationRules::restrictEngine(settings());
+    }
+
+    // Loads the source's address, which a javascript: address never is.
+    void open(const QUrl &url)
+    {
+        if (!NavigationRules::programMayLoad(url)) {
+            NavigationRules::logRefusal(url);
+            return;
+        }
+        m_rules = NavigationRules(url.isLocalFile() ? QFileInfo(url.toLocalFile()).absolutePath() : QString());
+        load(url);
+    }
 
 protected:
+    bool acceptNavigationRequest(const QUrl &url, NavigationType type, bool isMainFrame) override
+    {
+        if (m_rules.judge(url, type, isMainFrame, this->url()) == NavigationRules::Follow)
+            return true;
+        NavigationRules::logRefusal(url);
+        return false;
+    }
+
     void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel level, const QString &message, int line,
                                   const QString &source) override
     {
         blog(level == ErrorMessageLevel ? LOG_WARNING : LOG_DEBUG, "[browser_source] %s:%d: %s",
              QUrl(source).fileName().toUtf8().constData(), line, message.toUtf8().constData());
     }
+
+private:
+    NavigationRules m_rules;
 };
 
 QPointer<QWebEngineProfile> sharedProfile;
@@ -76,7 +104,7 @@ BrowserSourcePage::BrowserSourcePage(const Settings &settings, std::shared_ptr<B
     m_grabTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_grabTimer, &QTimer::timeout, this, [this]() { grabFrame(); });
     if (!m_settings.url.isEmpty())
-        m_page->load(m_settings.url);
+        static_cast<SourceWebPage *>(m_page)->open(m_settings.url);
 }
 
 BrowserSourcePage::~BrowserSourcePage()
@@ -137,7 +165,7 @@ void BrowserSourcePage::apply(const Settings &settings)
     if (!reload)
         return;
     installScripts();
-    m_page->load(settings.url);
+    static_cast<SourceWebPage *>(m_page)->open(settings.url);
 }
 
 void BrowserSourcePage::sendEvent(const QString &name, const QString &json)

@@ -1,10 +1,14 @@
 #include "QCefImpl.h"
 
 #include "AnswerThread.h"
+#include "BrowserPage.h"
 #include "EngineEnvironment.h"
 #include "QCefCookieManagerImpl.h"
 #include "QCefWidgetImpl.h"
 #include "StorageFolder.h"
+
+#include "link-opener.h"
+#include "paths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,13 +100,13 @@ QCefWidget *QCefImpl::createWidget(QWidget *parent, const std::string &url, cons
     }
     settings.backgroundColor = backgroundColor;
     settings.showAtLoadEnded = showAtLoadEnded;
-    settings.popupGate = [this, profile](const QUrl &url) { return openListedPopup(profile, url); };
-
-    BrowserPage::PopupOpener opener;
-    if (allowPopups) {
-        opener = [this, profile] { return openPopup(profile); };
-    }
-    auto *widget = new QCefWidgetImpl(parent, profile, opener, settings);
+    // The pages the program ships under its data folder may open one another.
+    settings.rules = NavigationRules(tvc_get_app_dir() + QStringLiteral("/data"));
+    settings.popups.allowed = allowPopups;
+    settings.popups.listed = [this](const QUrl &url) { return m_popupAllowList.allows(url); };
+    settings.popups.show = [this](BrowserPage *page) { showPopup(page); };
+    settings.popups.openOutside = [](const QUrl &url) { tvc_open_web_link(url, "obs-browser"); };
+    auto *widget = new QCefWidgetImpl(parent, profile, settings);
     if (!m_popupAllowList.isEmpty()) {
         widget->allowGatedPopups();
     }
@@ -163,15 +167,6 @@ void QCefImpl::addPopupWhitelistUrl(const std::string &pattern, QObject *owner)
     }
 }
 
-QWebEnginePage *QCefImpl::openListedPopup(QWebEngineProfile *profile, const QUrl &url)
-{
-    if (!m_popupAllowList.allows(url)) {
-        blog(LOG_INFO, "[obs-browser] pop-up refused: %s", url.toString(QUrl::RemoveQuery).toUtf8().constData());
-        return nullptr;
-    }
-    return openPopup(profile);
-}
-
 QCefCookieManagerImpl *QCefImpl::unwrittenStore()
 {
     if (!m_unwritten) {
@@ -197,11 +192,12 @@ QCefCookieManagerImpl *QCefImpl::ownStore(QCefCookieManager *manager) const
     return nullptr;
 }
 
-QWebEnginePage *QCefImpl::openPopup(QWebEngineProfile *profile)
+void QCefImpl::showPopup(BrowserPage *page)
 {
     auto *window = new QWebEngineView;
     window->setAttribute(Qt::WA_DeleteOnClose);
-    auto *page = new BrowserPage(profile, [this, profile] { return openPopup(profile); }, window);
+    // The window owns the page from now on; its opener may go first.
+    page->setParent(window);
     window->setPage(page);
     QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
     QObject::connect(page, &QWebEnginePage::titleChanged, window, &QWidget::setWindowTitle);
@@ -209,5 +205,4 @@ QWebEnginePage *QCefImpl::openPopup(QWebEngineProfile *profile)
     window->show();
     m_popups.removeAll(QPointer<QWebEngineView>());
     m_popups.append(window);
-    return page;
 }

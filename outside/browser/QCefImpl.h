@@ -14,8 +14,8 @@
 #include <memory>
 
 class AnswerThread;
+class BrowserPage;
 class QCefCookieManagerImpl;
-class QWebEnginePage;
 class QWebEngineProfile;
 class QWebEngineView;
 
@@ -41,8 +41,7 @@ private:
 
     QCefCookieManagerImpl *unwrittenStore();
     QCefCookieManagerImpl *ownStore(QCefCookieManager *manager) const;
-    QWebEnginePage *openPopup(QWebEngineProfile *profile);
-    QWebEnginePage *openListedPopup(QWebEngineProfile *profile, const QUrl &url);
+    void showPopup(BrowserPage *page);
 
     const QString m_storageRoot;
     std::unique_ptr<AnswerThread> m_answers;

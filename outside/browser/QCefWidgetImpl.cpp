@@ -4,6 +4,7 @@
 #include "RequestHeaderInterceptor.h"
 
 #include <QFile>
+#include <QMetaMethod>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QUrl>
@@ -14,10 +15,9 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
-QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
-                               const BrowserPage::PopupOpener &opener, const Settings &settings)
+QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile, const Settings &settings)
     : QCefWidget(parent), m_holdUntilLoaded(settings.showAtLoadEnded),
-      m_gated(!opener && settings.popupGate)
+      m_gated(!settings.popups.allowed && settings.popups.listed)
 {
     QPalette colours = palette();
     colours.setColor(QPalette::Window, settings.backgroundColor);
@@ -25,10 +25,10 @@ QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
     setAutoFillBackground(true);
 
     m_view = new QWebEngineView(this);
-    m_page = new BrowserPage(profile, opener, m_view, opener ? BrowserPage::PopupGate() : settings.popupGate);
+    m_page = new BrowserPage(profile, settings.rules, settings.popups, m_view);
     m_page->setBackgroundColor(settings.backgroundColor);
     // Refused pop-ups: window.open answers null to the page instead of a window that never comes.
-    if (!opener) {
+    if (!settings.popups.allowed) {
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     }
 
@@ -61,7 +61,7 @@ QCefWidgetImpl::QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile,
     }
 
     m_page->setAppLinkHandler([this](const QUrl &url) {
-        if (receivers(SIGNAL(appLinkRequested(QString))) == 0)
+        if (!appLinksWanted())
             return false;
         emit appLinkRequested(url.toString(QUrl::FullyEncoded));
         return true;
@@ -82,11 +82,16 @@ QCefWidgetImpl::~QCefWidgetImpl()
     disconnect(m_page, nullptr, this, nullptr);
     m_bridge->setHandler({});
     delete m_view;
+    m_page = nullptr;
 }
 
 void QCefWidgetImpl::setURL(const std::string &url)
 {
     const QUrl address(QString::fromStdString(url), QUrl::TolerantMode);
+    if (!NavigationRules::programMayLoad(address)) {
+        NavigationRules::logRefusal(address);
+        return;
+    }
     m_interceptor->setTarget(address);
     m_page->load(address);
 }
@@ -101,6 +106,24 @@ void QCefWidgetImpl::allowGatedPopups()
     if (m_gated) {
         m_page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
     }
+}
+
+void QCefWidgetImpl::connectNotify(const QMetaMethod &signal)
+{
+    if (m_page && signal == QMetaMethod::fromSignal(&QCefWidget::appLinkRequested))
+        m_page->setAppLinksWanted(true);
+}
+
+void QCefWidgetImpl::disconnectNotify(const QMetaMethod &signal)
+{
+    // An invalid method: every connection of the widget went at once.
+    if (m_page && (!signal.isValid() || signal == QMetaMethod::fromSignal(&QCefWidget::appLinkRequested)))
+        m_page->setAppLinksWanted(appLinksWanted());
+}
+
+bool QCefWidgetImpl::appLinksWanted()
+{
+    return receivers(SIGNAL(appLinkRequested(QString))) > 0;
 }
 
 void QCefWidgetImpl::onLoadFinished()

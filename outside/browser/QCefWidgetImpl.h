@@ -1,6 +1,6 @@
 #pragma once
 // A page widget on Qt WebEngine: a web view with the caller's start-up script and style sheet,
-// extra request headers, pop-up rule, background colour and message bridge.
+// extra request headers, navigation and pop-up rules, background colour and message bridge.
 
 #include "BrowserPage.h"
 #include "browser-panel.h"
@@ -25,19 +25,19 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers;
         QColor backgroundColor = Qt::white;
         bool showAtLoadEnded = false;
-        // Without an opener: the pop-ups that may open all the same (see allowGatedPopups).
-        BrowserPage::PopupGate popupGate;
+        NavigationRules rules;
+        // Without pop-ups allowed, the listed ones may open all the same (see allowGatedPopups).
+        BrowserPage::Popups popups;
     };
 
-    // A null opener refuses pop-ups. The profile must outlive the widget.
-    QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile, const BrowserPage::PopupOpener &opener,
-                   const Settings &settings);
+    // The profile must outlive the widget.
+    QCefWidgetImpl(QWidget *parent, QWebEngineProfile *profile, const Settings &settings);
     ~QCefWidgetImpl() override;
 
     void setURL(const std::string &url) override;
     void sendMsg(const QString &type, const QString &message) override;
-    // Lets the page's scripts open windows, which the pop-up gate then opens or refuses; nothing
-    // changes for a widget with an opener or without a gate.
+    // Lets the page's scripts open windows, which the allow list then opens or refuses; nothing
+    // changes for a widget with pop-ups allowed or without a list.
     void allowGatedPopups();
 
     // Scripts that run when each document of a page is created, before the page's own scripts.
@@ -48,8 +48,14 @@ public:
     static QString bridgeScript();
     static QString styleScript(const QString &css);
 
+protected:
+    // The page asks about app links only while something takes them.
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
     void onLoadFinished();
+    bool appLinksWanted();
 
     QWebEngineView *m_view;
     BrowserPage *m_page;

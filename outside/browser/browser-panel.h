@@ -67,8 +67,9 @@ signals:
     void loadEnded();
     // From the page's window.talvo.send(type, message); the message is JSON text.
     void msgRecevied(const QString &type, const QString &message);
-    // The page asked to open an address of a scheme the engine does not load (an app link).
-    // While anything is connected here the address is never followed.
+    // The page's main frame asked to open an address of a scheme the engine does not load (an
+    // app link). Such an address is never followed nor handed to the desktop: without anything
+    // connected here it is refused.
     void appLinkRequested(const QString &url);
 
 protected:
@@ -87,6 +88,8 @@ public:
     virtual bool waitForBrowserInit() = 0;
     // A child page widget of parent, shown with the widget unless showAtLoadEnded holds it back
     // until the first load has ended. A null cookie manager gives a store that is never written.
+    // With allowPopups a page's new windows to web addresses open as windows of their own;
+    // without it, a web link the user opens in a new window goes to the user's browser.
     virtual QCefWidget *createWidget(QWidget *parent, const std::string &url, const std::string &script,
                                      QCefCookieManager *cookieManager,
                                      const std::map<std::string, std::string> &headers, bool allowPopups,

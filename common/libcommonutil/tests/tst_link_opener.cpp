@@ -25,31 +25,34 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<bool>("opened");
-        QTest::newRow("https") << "https://help.example.com/faq?lang=en#top" << true;
-        QTest::newRow("http") << "http://127.0.0.1:8080/pages/notice.html" << true;
-        QTest::newRow("scheme in capitals") << "HTTPS://Example.com/" << true;
-        QTest::newRow("blanks around") << "  https://example.com/a  " << true;
-        QTest::newRow("user info") << "https://user@example.com/" << true;
-        QTest::newRow("file") << "file:///etc/passwd" << false;
-        QTest::newRow("file with a host") << "file://host/share/run.desktop" << false;
-        QTest::newRow("javascript") << "javascript:alert(1)" << false;
-        QTest::newRow("custom scheme") << "talvo://open?token=secret" << false;
-        QTest::newRow("mailto") << "mailto:help@example.com" << false;
-        QTest::newRow("ftp") << "ftp://example.com/file" << false;
-        QTest::newRow("data") << "data:text/html,<script>x</script>" << false;
-        QTest::newRow("smb") << "smb://server/share" << false;
-        QTest::newRow("http without a host") << "http:///etc/passwd" << false;
-        QTest::newRow("https, path only") << "https:relative/page" << false;
-        QTest::newRow("no scheme") << "example.com/page" << false;
-        QTest::newRow("local path") << "/home/user/.bashrc" << false;
-        QTest::newRow("empty") << "" << false;
-        QTest::newRow("not a URL") << "http://exa mple.com:99999/" << false;
+        // The refusal's line: the scheme and whether there was a host, never the rest.
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("https") << "https://help.example.com/faq?lang=en#top" << true << "";
+        QTest::newRow("http") << "http://127.0.0.1:8080/pages/notice.html" << true << "";
+        QTest::newRow("scheme in capitals") << "HTTPS://Example.com/" << true << "";
+        QTest::newRow("blanks around") << "  https://example.com/a  " << true << "";
+        QTest::newRow("user info") << "https://user@example.com/" << true << "";
+        QTest::newRow("file") << "file:///etc/passwd" << false << "\"file:\" with no host";
+        QTest::newRow("file with a host") << "file://host/share/run.desktop" << false << "\"file:\" with a host";
+        QTest::newRow("javascript") << "javascript:alert(1)" << false << "\"javascript:\" with no host";
+        QTest::newRow("custom scheme") << "talvo://open?token=secret" << false << "\"talvo:\" with a host";
+        QTest::newRow("mailto") << "mailto:help@example.com" << false << "\"mailto:\" with no host";
+        QTest::newRow("ftp") << "ftp://example.com/file" << false << "\"ftp:\" with a host";
+        QTest::newRow("data") << "data:text/html,<script>x</script>" << false << "\"data:\" with no host";
+        QTest::newRow("smb") << "smb://server/share" << false << "\"smb:\" with a host";
+        QTest::newRow("http without a host") << "http:///etc/passwd" << false << "\"http:\" with no host";
+        QTest::newRow("https, path only") << "https:relative/page" << false << "\"https:\" with no host";
+        QTest::newRow("no scheme") << "example.com/page" << false << "\":\" with no host";
+        QTest::newRow("local path") << "/home/user/.bashrc" << false << "\":\" with no host";
+        QTest::newRow("empty") << "" << false << "\":\" with no host";
+        QTest::newRow("not a URL") << "http://exa mple.com:99999/" << false << "\"http:\" with no host";
     }
 
     void links()
     {
         QFETCH(QString, link);
         QFETCH(bool, opened);
+        QFETCH(QString, refusal);
         tvc::test::UrlCatcher catcher(kSchemes);
         tvc::test::LogCapture log;
         QCOMPARE(tvc_open_web_link(link, "test/links"), opened);
@@ -59,7 +62,9 @@ private slots:
             QCOMPARE(catcher.urls.first(), QUrl(link.trimmed()));
             QVERIFY(log.messages("test/links").isEmpty());
         } else {
-            QCOMPARE(log.count(QStringLiteral("link not opened"), "test/links"), 2);
+            QCOMPARE(log.count(QStringLiteral("link not opened: ") + refusal + QStringLiteral(" is no web address"),
+                               "test/links"),
+                     2);
             // The refusal names the scheme, never the rest of the link.
             if (link.contains(QLatin1String("token=")))
                 QVERIFY(!log.messages("test/links").join('\n').contains(QLatin1String("secret")));

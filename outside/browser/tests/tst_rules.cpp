@@ -1,10 +1,12 @@
 // The plug-in's rules that need no engine: Chromium switches, cookie domain and path matching,
-// the origin that gets extra headers, and storage folder names.
+// the origin that gets extra headers, storage folder names, the pop-up allow list and where a
+// page may navigate.
 
 #include "TestEnvironment.h"
 
 #include "CookieRules.h"
 #include "EngineEnvironment.h"
+#include "NavigationRules.h"
 #include "RequestHeaderInterceptor.h"
 #include "PopupAllowList.h"
 #include "StorageFolder.h"
@@ -28,6 +30,9 @@ private slots:
     void popupAllowList_data();
     void popupAllowList();
     void popupAllowListOwners();
+    void navigations_data();
+    void navigations();
+    void programLoads();
 };
 
 void tst_rules::chromiumFlags_data()
@@ -180,6 +185,96 @@ void tst_rules::popupAllowListOwners()
     delete owner;
     QVERIFY(!list.allows(QUrl("https://a.test/x")));
     QVERIFY(list.isEmpty());
+}
+
+Q_DECLARE_METATYPE(QWebEnginePage::NavigationType)
+Q_DECLARE_METATYPE(NavigationRules::Verdict)
+
+void tst_rules::navigations_data()
+{
+    using Page = QWebEnginePage;
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<Page::NavigationType>("type");
+    QTest::addColumn<bool>("mainFrame");
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<NavigationRules::Verdict>("verdict");
+    const QString web = "http://127.0.0.1:8080/page";
+    const QString user = "file:///home/u/.config/TalvoCast/laboratory/detail.html";
+    const QString shipped = "file:///opt/talvo/data/talvo-studio/chat/all.html";
+    const auto follow = NavigationRules::Follow;
+    const auto refuse = NavigationRules::Refuse;
+    const auto appLink = NavigationRules::AppLink;
+
+    // The program's own loads, and history and reloads of what was followed.
+    QTest::newRow("program: a local file") << user << Page::NavigationTypeTyped << true << "" << follow;
+    QTest::newRow("program: data") << "data:text/html,x" << Page::NavigationTypeTyped << true << web << follow;
+    QTest::newRow("program: javascript") << "javascript:alert(1)" << Page::NavigationTypeTyped << true << user << refuse;
+    QTest::newRow("back to a local file") << user << Page::NavigationTypeBackForward << true << web << follow;
+    QTest::newRow("reload of a local file") << user << Page::NavigationTypeReload << true << user << follow;
+
+    // What a page reaches by itself.
+    QTest::newRow("web link") << "https://a.test/x" << Page::NavigationTypeLinkClicked << true << user << follow;
+    QTest::newRow("web frame") << "http://a.test/f" << Page::NavigationTypeOther << false << web << follow;
+    QTest::newRow("web form") << "https://a.test/f" << Page::NavigationTypeFormSubmitted << true << web << follow;
+    QTest::newRow("web redirect") << "https://a.test/r" << Page::NavigationTypeRedirect << true << web << follow;
+    QTest::newRow("blob") << "blob:http://127.0.0.1:8080/1-2" << Page::NavigationTypeLinkClicked << true << web << follow;
+    QTest::newRow("blank frame") << "about:blank" << Page::NavigationTypeOther << false << web << follow;
+    QTest::newRow("srcdoc frame") << "about:srcdoc" << Page::NavigationTypeOther << false << web << follow;
+    QTest::newRow("other about page") << "about:gpu" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("file from a web page") << "file:///etc/passwd" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("file from the user folder") << "file:///etc/passwd" << Page::NavigationTypeLinkClicked << true << user << refuse;
+    QTest::newRow("user folder to itself") << user << Page::NavigationTypeLinkClicked << true << user << refuse;
+    QTest::newRow("file frame") << "file:///etc/passwd" << Page::NavigationTypeOther << false << user << refuse;
+    QTest::newRow("file redirect") << "file:///etc/passwd" << Page::NavigationTypeRedirect << true << web << refuse;
+    QTest::newRow("shipped page to shipped page")
+        << "file:///opt/talvo/data/talvo-studio/chat/mqtt.html" << Page::NavigationTypeLinkClicked << true << shipped << follow;
+    QTest::newRow("shipped page, frame") << "file:///opt/talvo/data/x/f.html" << Page::NavigationTypeOther << false << shipped << follow;
+    QTest::newRow("shipped page out of its folder")
+        << "file:///opt/talvo/data/../../../etc/passwd" << Page::NavigationTypeLinkClicked << true << shipped << refuse;
+    QTest::newRow("shipped page to a look-alike folder")
+        << "file:///opt/talvo/data-user/x.html" << Page::NavigationTypeLinkClicked << true << shipped << refuse;
+    QTest::newRow("shipped page to a file with a host")
+        << "file://server/opt/talvo/data/x.html" << Page::NavigationTypeLinkClicked << true << shipped << refuse;
+    QTest::newRow("web page to a shipped page")
+        << "file:///opt/talvo/data/talvo-studio/chat/all.html" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("data link") << "data:text/html,x" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("data frame") << "data:text/html,x" << Page::NavigationTypeOther << false << web << refuse;
+    QTest::newRow("data from a shipped page") << "data:text/html,x" << Page::NavigationTypeLinkClicked << true << shipped << refuse;
+    QTest::newRow("javascript link") << "javascript:alert(1)" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("resource of the plug-in") << "qrc:/obs-browser/bridge.js" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("view-source") << "view-source:http://a.test/" << Page::NavigationTypeLinkClicked << true << web << refuse;
+    QTest::newRow("engine page") << "chrome://gpu" << Page::NavigationTypeLinkClicked << true << web << refuse;
+
+    // Schemes the engine does not load: app links of the main frame at most.
+    QTest::newRow("app link") << "tvcprobe:x" << Page::NavigationTypeLinkClicked << true << web << appLink;
+    QTest::newRow("app link in capitals") << "TVCPROBE://x" << Page::NavigationTypeLinkClicked << true << web << appLink;
+    QTest::newRow("app link by redirect") << "talvo://broadcastlogin?token=t" << Page::NavigationTypeRedirect << true << web << appLink;
+    QTest::newRow("app link typed") << "tvcprobe:x" << Page::NavigationTypeTyped << true << web << appLink;
+    QTest::newRow("app link in a frame") << "tvcprobe:x" << Page::NavigationTypeOther << false << web << refuse;
+    QTest::newRow("mailto") << "mailto:a@b.test" << Page::NavigationTypeLinkClicked << true << web << appLink;
+}
+
+void tst_rules::navigations()
+{
+    QFETCH(QString, target);
+    QFETCH(QWebEnginePage::NavigationType, type);
+    QFETCH(bool, mainFrame);
+    QFETCH(QString, current);
+    QFETCH(NavigationRules::Verdict, verdict);
+    const NavigationRules rules("/opt/talvo/data/");
+    QCOMPARE(rules.judge(QUrl(target), type, mainFrame, QUrl(current)), verdict);
+    // Without a local folder no page opens a local file.
+    if (QUrl(target).isLocalFile() && type != QWebEnginePage::NavigationTypeTyped
+        && type != QWebEnginePage::NavigationTypeBackForward && type != QWebEnginePage::NavigationTypeReload)
+        QCOMPARE(NavigationRules().judge(QUrl(target), type, mainFrame, QUrl(current)), NavigationRules::Refuse);
+}
+
+void tst_rules::programLoads()
+{
+    QVERIFY(!NavigationRules::programMayLoad(QUrl("javascript:alert(1)")));
+    QVERIFY(!NavigationRules::programMayLoad(QUrl("JavaScript:alert(1)")));
+    QVERIFY(NavigationRules::programMayLoad(QUrl("file:///opt/talvo/data/page.html")));
+    QVERIFY(NavigationRules::programMayLoad(QUrl("about:blank")));
 }
 
 TVC_TEST_GUILESS_MAIN(tst_rules)
