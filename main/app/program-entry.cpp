@@ -6,6 +6,7 @@
 #include "ProcessPrivileges.h"
 #include "cmdline.h"
 #include "global-config.h"
+#include "OpenFileLimit.h"
 #include "log-setup.h"
 #include "obs-ext.h"
 #include "profile-upgrade.h"
@@ -222,6 +223,9 @@ int program_main(int argc, char *argv[])
 {
     StartupState &state = startupState();
     state.startTime = std::chrono::steady_clock::now();
+    // Before anything opens descriptors: the usual soft limit of 1024 is far below what the
+    // studio's threads, pipes and network doors may need together.
+    const long openFileLimit = tvc::platform::raiseOpenFileLimit();
 
     ScanVstChildMode(argc, argv);
     // No critical-error dialogs exist here to switch off; the recorder's pipe must not kill us.
@@ -241,6 +245,7 @@ int program_main(int argc, char *argv[])
     tvc_log_setup(state.logSession.c_str(), state.logSubSession.c_str(), "talvocast-pc",
                   "talvocast-pc-2", state.startTime);
     ClearLegacyLogFolder();
+    tvc_info(false, kModule, __FILE__, __LINE__, 1, "open file limit: %ld", openFileLimit);
     obs_set_cmdline_args(argc, argv);
 
     std::string printed;

@@ -37,33 +37,37 @@ bool TVCLabDownloadFile::sha256Matches(const QString &path, const QString &expec
     return hash.result().toHex() == expectedHex.trimmed().toLower().toLatin1();
 }
 
+bool TVCLabDownloadFile::checkAndUnpack(const QString &labId, const QString &zipPath, const QString &sha256,
+                                        const QString &signature, const QString &stagingFolder, const QString &zipName)
+{
+    // Native code and pages of a lab run in the studio: only the maker's packages are unpacked.
+    if (sha256.isEmpty() || signature.isEmpty()) {
+        tvc_laboratory_log(QStringLiteral("the lab's entry names no digest and signature: refused, lab id is %1").arg(labId));
+        return false;
+    }
+    if (!sha256Matches(zipPath, sha256)) {
+        tvc_laboratory_log(QStringLiteral("the package digest does not match, lab id is %1").arg(labId));
+        return false;
+    }
+    if (!tvc::platform::verifyPackageSignature(zipPath, QByteArray::fromHex(signature.trimmed().toLatin1()))) {
+        tvc_laboratory_log(QStringLiteral("the package is not signed by its maker, lab id is %1").arg(labId));
+        return false;
+    }
+    // Strict: a name leaving the folder, a link or a broken entry fails the whole package, and
+    // the staging folder keeps nothing of a failed unpack.
+    if (stagingFolder.isEmpty() || !TVCResCommonFuns::unZip(stagingFolder, zipPath, zipName, false, true)) {
+        tvc_laboratory_log(QStringLiteral("unzip zip file error, lab id is %1").arg(labId));
+        return false;
+    }
+    return true;
+}
+
 void TVCLabDownloadFile::run()
 {
     const QString id = m_job.labId;
     tvc_laboratory_log(QStringLiteral("start run the unzip file task, lab id is %1").arg(id));
-    // Native code and pages of a lab run in the studio: only the maker's packages are unpacked.
-    if (m_job.sha256.isEmpty() || m_job.signature.isEmpty()) {
-        tvc_laboratory_log(QStringLiteral("the lab's entry names no digest and signature: refused, lab id is %1").arg(id));
-        emit taskFailed();
-        return;
-    }
-    if (!sha256Matches(m_job.downloadedZip, m_job.sha256)) {
-        tvc_laboratory_log(QStringLiteral("the package digest does not match, lab id is %1").arg(id));
-        emit taskFailed();
-        return;
-    }
-    if (!tvc::platform::verifyPackageSignature(m_job.downloadedZip,
-                                               QByteArray::fromHex(m_job.signature.trimmed().toLatin1()))) {
-        tvc_laboratory_log(QStringLiteral("the package is not signed by its maker, lab id is %1").arg(id));
-        emit taskFailed();
-        return;
-    }
-    // Strict: a name leaving the folder, a link or a broken entry fails the whole package, and
-    // the staging folder keeps nothing of a failed unpack.
-    if (m_job.stagingFolder.isEmpty()
-        || !TVCResCommonFuns::unZip(m_job.stagingFolder, m_job.downloadedZip, QFileInfo(m_job.zipFilePath).fileName(),
-                                    false, true)) {
-        tvc_laboratory_log(QStringLiteral("unzip zip file error, lab id is %1").arg(id));
+    if (!checkAndUnpack(id, m_job.downloadedZip, m_job.sha256, m_job.signature, m_job.stagingFolder,
+                        QFileInfo(m_job.zipFilePath).fileName())) {
         emit taskFailed();
         return;
     }

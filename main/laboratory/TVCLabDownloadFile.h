@@ -35,6 +35,10 @@ public:
     // The staged copy of the package folder for a job (staging folder and the folder's name).
     static QString stagedPackageFolder(const LabUnzipJob &job);
     static bool sha256Matches(const QString &path, const QString &expectedHex);
+    // Whether the package matches its digest and the maker's signature (both are needed); then
+    // unpacks it strictly into the staging folder. Logs why not. Any thread.
+    static bool checkAndUnpack(const QString &labId, const QString &zipPath, const QString &sha256,
+                               const QString &signature, const QString &stagingFolder, const QString &zipName);
 
 signals:
     void taskSucceeded(const QVariantMap &downloadMap);

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -87,6 +88,7 @@ TVCLaboratoryManage::~TVCLaboratoryManage()
         saveDownloadLabJson();
     // Requests still running are let go, not aborted: the network library may be gone by now.
     m_requests.clear();
+    m_pageRequests.clear();
     // The task's signals are queued, never blocking, so waiting cannot deadlock; a task still
     // unpacking after the wait is left to the ending process rather than hold up the exit.
     m_pool->clear();
@@ -204,12 +206,30 @@ QString TVCLaboratoryManage::getLabUnzipFolderPath(const QString &id)
     return info.absolutePath() + QLatin1Char('/') + info.fileName().section(QLatin1Char('.'), 0, 0);
 }
 
+bool TVCLaboratoryManage::isPlainFileName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9_.-]*$"));
+    return plain.match(name).hasMatch();
+}
+
+QString TVCLaboratoryManage::getLabDetailPageFolder(const QString &id)
+{
+    if (m_catalogue.isEmpty())
+        initLaboratoryJson();
+    const QString url = m_catalogue.value(id).value(QStringLiteral("detailPackage")).toMap().value(QStringLiteral("url")).toString();
+    const QString name = getUrlFileName(url).section(QLatin1Char('.'), 0, 0);
+    if (!isPlainFileName(name))
+        return QString();
+    return QFileInfo(tvc_get_user_path(QStringLiteral("%1DetailPage/%2").arg(kLabFolder, name))).absoluteFilePath();
+}
+
 QString TVCLaboratoryManage::getLabDetailPagePath(const QString &id)
 {
-    const QString path = tvc_get_user_path(QStringLiteral("%1DetailPage/%2").arg(kLabFolder,
-                                                          getUrlFileName(getLabString(id, QStringLiteral("detailPage")))));
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    return path;
+    const QString folder = getLabDetailPageFolder(id);
+    const QString page = getUrlFileName(getLabString(id, QStringLiteral("detailPage")));
+    if (folder.isEmpty() || !isPlainFileName(page))
+        return QString();
+    return folder + QLatin1Char('/') + page;
 }
 
 QString TVCLaboratoryManage::getAppLabDetailPagePath(const QString &id)

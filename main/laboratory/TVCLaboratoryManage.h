@@ -60,6 +60,10 @@ public:
     QString getUserLabFilePath(const QString &name) const;
     QString getLabZipPath(const QString &id);
     QString getLabUnzipFolderPath(const QString &id);
+    // The detail page is installed from its signed package (the entry's "detailPackage": "url",
+    // "sha256", "signature") with the files it loads, in a folder of its own named after the
+    // package; the path is empty for an entry without a usable package.
+    QString getLabDetailPageFolder(const QString &id);
     QString getLabDetailPagePath(const QString &id);
     QString getAppLabDetailPagePath(const QString &id);
     QString getLabDownloadFilePath(const QString &url) const;
@@ -90,6 +94,11 @@ public:
     static bool isAllowedPackageUrl(const QString &url);
     // True while a download or unzip of the lab runs.
     bool isLabBusy(const QString &id) const;
+    // Downloads the lab's detail page package, checks it like a lab package and puts its folder
+    // in place of the one installed before (which stays when anything fails).
+    void downloadLabDetailPage(const QString &id);
+    // True while a detail page package of the lab is downloaded or unpacked.
+    bool isLabDetailPageBusy(const QString &id) const { return m_pageRequests.contains(id) || m_pageUnpacking.contains(id); }
 
     // ---- plug-in loading and use state
     bool loadLabPlugins(const QString &binPath);
@@ -128,6 +137,12 @@ private:
     void downloadLabSucceeded(const QVariantMap &record, const QString &id, const LabDownloadCallback &callback);
     void downloadLabFailed(const QString &id, const LabDownloadCallback &callback, DownloadZipErrorType error,
                            const QString &zipPath, const QString &staging);
+    void installLabDetailPage(const QString &id, bool unpacked, const QString &download, const QString &staging);
+    // Puts the staged folder where the target is; an old target waits aside and comes back when
+    // that fails.
+    static bool putFolderInPlace(const QString &staged, const QString &target, const QString &aside, bool &hadOld);
+    // A name of letters, digits, '_', '-' and '.' that does not start with '.': no way out of a folder.
+    static bool isPlainFileName(const QString &name);
     QString programFolder() const;
     bool isSafeLabPath(const QString &path) const;
     bool isModuleOfOtherLab(const QString &binPath) const;
@@ -139,6 +154,8 @@ private:
     QStringList m_loadedModules;
     QMap<QString, std::shared_ptr<tvc::http::Request>> m_requests;
     QStringList m_unzipping;
+    QMap<QString, std::shared_ptr<tvc::http::Request>> m_pageRequests;
+    QStringList m_pageUnpacking;
     TVCCancel *m_cancel = nullptr;
     // The records were read at this start: only then may they be written back.
     bool m_recordsLoaded = false;

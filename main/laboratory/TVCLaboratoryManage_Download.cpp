@@ -3,12 +3,14 @@
 #include "TVCLaboratoryManage.h"
 
 #include "TVCLabDownloadFile.h"
+#include "frontkit-callbacks.h"
 #include "frontkit-interface.h"
 #include "libnetclient.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
+#include <QRunnable>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QUrl>
@@ -146,10 +148,8 @@ void TVCLaboratoryManage::installDownloadedLab(const QString &id, const QVariant
     const QString staged = staging + QLatin1Char('/') + QFileInfo(unzipFolder).fileName();
     // The old folder waits aside until the new one stands in its place.
     const QString aside = staging + QStringLiteral("/.previous");
-    const bool hadOld = QFileInfo::exists(unzipFolder);
-    if ((hadOld && !QDir().rename(unzipFolder, aside)) || !QDir().rename(staged, unzipFolder)) {
-        if (hadOld && !QFileInfo::exists(unzipFolder))
-            QDir().rename(aside, unzipFolder);
+    bool hadOld = false;
+    if (!putFolderInPlace(staged, unzipFolder, aside, hadOld)) {
         tvc_laboratory_log(QStringLiteral("the unzipped lab cannot be put in place, lab id is %1").arg(id));
         downloadLabFailed(id, callback, UnzipFailed, QString(), staging);
         return;
@@ -176,6 +176,95 @@ void TVCLaboratoryManage::installDownloadedLab(const QString &id, const QVariant
     }
     QDir(staging).removeRecursively();
     downloadLabSucceeded(record, id, callback);
+}
+
+bool TVCLaboratoryManage::putFolderInPlace(const QString &staged, const QString &target, const QString &aside,
+                                           bool &hadOld)
+{
+    hadOld = QFileInfo::exists(target);
+    if ((hadOld && !QDir().rename(target, aside)) || !QDir().rename(staged, target)) {
+        if (hadOld && !QFileInfo::exists(target))
+            QDir().rename(aside, target);
+        return false;
+    }
+    return true;
+}
+
+void TVCLaboratoryManage::downloadLabDetailPage(const QString &id)
+{
+    const QVariantMap package = m_catalogue.value(id).value(QStringLiteral("detailPackage")).toMap();
+    const QString url = package.value(QStringLiteral("url")).toString();
+    const QString page = getLabDetailPagePath(id);
+    // A page is code the dialog shows: it comes from its signed package, over https or from this
+    // machine, or not at all.
+    if (page.isEmpty() || !isAllowedPackageUrl(url)) {
+        tvc_laboratory_log(QStringLiteral("the lab has no detail page package to install, lab id is %1").arg(id));
+        return;
+    }
+    if (isLabDetailPageBusy(id))
+        return;
+    const QString folder = getLabDetailPageFolder(id);
+    QDir().mkpath(QFileInfo(folder).absolutePath());
+    const QString download = folder + QStringLiteral(".zip.download");
+    const QString sha256 = package.value(QStringLiteral("sha256")).toString();
+    const QString signature = package.value(QStringLiteral("signature")).toString();
+    auto request = std::make_shared<tvc::http::Request>();
+    QPointer<TVCLaboratoryManage> self(this);
+    request->method(tvc::http::Method::Get)
+        .url(QUrl::fromUserInput(url))
+        .forDownload(true)
+        .saveFilePath(download)
+        .workInMainThread()
+        .timeout(TALVO_NET_REQUEST_TIMEOUT)
+        .result([self, id, download, sha256, signature](const tvc::http::Reply &reply) {
+            if (!self) {
+                QFile::remove(download);
+                return;
+            }
+            self->m_pageRequests.remove(id);
+            if (!reply.isOk()) {
+                tvc_laboratory_log(QStringLiteral("download detail page package failed, lab id is %1").arg(id));
+                QFile::remove(download);
+                return;
+            }
+            QTemporaryDir staging(QFileInfo(download).absolutePath() + QStringLiteral("/.unpack-XXXXXX"));
+            staging.setAutoRemove(false);
+            const QString stagingFolder = staging.isValid() ? staging.path() : QString();
+            const QString zipName = QFileInfo(download).completeBaseName();
+            self->m_pageUnpacking.append(id);
+            // Checked and unpacked on the pool's thread, put in place on this one.
+            TVCLaboratoryManage *manage = self.data();
+            self->m_pool->start(QRunnable::create([manage, id, download, sha256, signature, stagingFolder, zipName] {
+                const bool unpacked =
+                    TVCLabDownloadFile::checkAndUnpack(id, download, sha256, signature, stagingFolder, zipName);
+                QMetaObject::invokeMethod(manage, [manage, id, unpacked, download, stagingFolder] {
+                    manage->installLabDetailPage(id, unpacked, download, stagingFolder);
+                }, Qt::QueuedConnection);
+            }));
+        });
+    m_pageRequests.insert(id, request);
+    tvc_laboratory_log(QStringLiteral("start download detail page package, lab id is %1").arg(id));
+    tvc::http::request(*request);
+}
+
+void TVCLaboratoryManage::installLabDetailPage(const QString &id, bool unpacked, const QString &download,
+                                               const QString &staging)
+{
+    m_pageUnpacking.removeOne(id);
+    QFile::remove(download);
+    const QString folder = getLabDetailPageFolder(id);
+    const QString staged = staging + QLatin1Char('/') + QFileInfo(folder).fileName();
+    const QString page = QFileInfo(getLabDetailPagePath(id)).fileName();
+    bool hadOld = false;
+    if (!unpacked || folder.isEmpty() || !QFileInfo(staged + QLatin1Char('/') + page).isFile()
+        || !putFolderInPlace(staged, folder, staging + QStringLiteral("/.previous"), hadOld)) {
+        tvc_laboratory_log(QStringLiteral("the detail page package is not installed, lab id is %1").arg(id));
+        if (!staging.isEmpty())
+            QDir(staging).removeRecursively();
+        return;
+    }
+    QDir(staging).removeRecursively();
+    tvc_laboratory_log(QStringLiteral("detail page package installed, lab id is %1").arg(id));
 }
 
 void TVCLaboratoryManage::downloadLabSucceeded(const QVariantMap &record, const QString &id,

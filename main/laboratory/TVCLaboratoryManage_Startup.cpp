@@ -2,12 +2,8 @@
 // modules, and every lab checked (detail pages, records, re-downloads) once the modules are loaded.
 #include "TVCLaboratoryManage.h"
 
-#include "Request.h"
-#include "frontkit-callbacks.h"
-#include "libnetclient.h"
 #include "tvc-version.h"
 
-#include <QUrl>
 #include <QVector>
 
 void TVCLaboratoryManage::initLaboratoryData()
@@ -126,19 +122,7 @@ void TVCLaboratoryManage::checkDownloadedLabs()
     for (const QString &id : ids) {
         const QString title = getLabString(id, QStringLiteral("title"));
         tvc_laboratory_log(QStringLiteral("start download detail page html, lab id is %1 , lab name is %2 ").arg(id, title));
-        const QString page = getLabString(id, QStringLiteral("detailPage"));
-        // A page is code the dialog shows: it comes over https or from this machine only.
-        if (isAllowedPackageUrl(page) && !getUrlFileName(page).isEmpty()) {
-            tvc::http::Request request;
-            request.method(tvc::http::Method::Get)
-                .url(QUrl::fromUserInput(page))
-                .forDownload(true)
-                .saveFilePath(getLabDetailPagePath(id))
-                .workInNewThread()
-                .timeout(TALVO_NET_REQUEST_TIMEOUT)
-                .result([](const tvc::http::Reply &) {});
-            tvc::http::request(request);
-        }
+        downloadLabDetailPage(id);
         if (checkLabNeedInstall(id)) {
             if (downloadLabCache.contains(id)) {
                 tvc_laboratory_log(QStringLiteral("the current lab is downloaded, lab id is %1 , lab name is %2").arg(id, title));

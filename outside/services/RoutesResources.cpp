@@ -77,9 +77,44 @@ const std::string &ServicesApp::remoteChatPackage()
     return m_labPackage;
 }
 
+const std::string &ServicesApp::labPagePackage(const std::string &page)
+{
+    std::lock_guard<std::mutex> lock(m_labMutex);
+    std::string &package = m_labPagePackages[page];
+    if (package.empty()) {
+        const std::string folder = m_options.dataFolder + "/laboratory/pages";
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(folder + "/" + page + ".html", error))
+            return package;
+        PolicyPackage::Files files;
+        for (const auto &entry : std::filesystem::directory_iterator(folder, error)) {
+            const std::string name = entry.path().filename().string();
+            if (entry.path().extension() != ".html" || name == page + ".html")
+                files.emplace_back(page + "/" + name, fileOfData("laboratory/pages/" + name));
+        }
+        std::sort(files.begin(), files.end());
+        package = PolicyPackage::make(files, m_state.pathOf(page + ".zip.work"));
+    }
+    return package;
+}
+
 std::string ServicesApp::labCatalogue()
 {
     std::string bytes = dataWithBase(std::string(kPolicyFolder) + "/Laboratory.json");
+    // Each detail page's package by its digest and signature: "@PAGE_SHA256:<page>@" and
+    // "@PAGE_SIGNATURE:<page>@".
+    for (const std::string kind : {"SHA256", "SIGNATURE"}) {
+        const std::string mark = "@PAGE_" + kind + ":";
+        for (std::size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at)) {
+            const std::size_t end = bytes.find('@', at + mark.size());
+            if (end == std::string::npos)
+                break;
+            const std::string &zip = labPagePackage(bytes.substr(at + mark.size(), end - at - mark.size()));
+            const std::string value = zip.empty() ? std::string() : kind == "SHA256" ? sha256Hex(zip) : packageSignatureHex(zip);
+            bytes.replace(at, end + 1 - at, value);
+            at += value.size();
+        }
+    }
     // The catalogue names its package's digest, which the program checks before unpacking.
     const std::string digestMark = "@REMOTECHAT_SHA256@";
     for (std::size_t at = bytes.find(digestMark); at != std::string::npos; at = bytes.find(digestMark))
@@ -173,7 +208,7 @@ void ServicesApp::registerResourceRoutes()
             response.set_content(bytes, contentTypeOf(name));
         };
     };
-    // The labs: the remote chat's package and the labs' detail pages.
+    // The labs: the remote chat's package and the labs' detail pages with their packages.
     m_server.Get("/res/labs/remoteChat.zip", [this](const httplib::Request &, httplib::Response &response) {
         const std::string &zip = remoteChatPackage();
         if (zip.empty()) {
@@ -184,6 +219,15 @@ void ServicesApp::registerResourceRoutes()
     });
     m_server.Get("/res/labs/Laboratory.json", [this](const httplib::Request &, httplib::Response &response) {
         response.set_content(labCatalogue(), "application/json");
+    });
+    // A detail page's package, before the page files themselves.
+    m_server.Get(R"(/res/labs/pages/([A-Za-z0-9_-]+)\.zip)", [this](const httplib::Request &request, httplib::Response &response) {
+        const std::string &zip = labPagePackage(request.matches[1]);
+        if (zip.empty()) {
+            refuse(response, 404, 404, "no such page");
+            return;
+        }
+        response.set_content(zip, "application/zip");
     });
     m_server.Get(R"(/res/labs/pages/([A-Za-z0-9_-][A-Za-z0-9_.-]*))", staticFile("laboratory/pages"));
     // Names of letters, digits, '_', '-' and '.', never starting with '.': no way out of the folder.

@@ -35,6 +35,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -145,7 +146,12 @@ private:
     // The remote chat lab's package (a zip of data/laboratory/remoteChat) and its SHA-256 in hex.
     const std::string &remoteChatPackage();
     std::string remoteChatPackageDigest();
-    // The lab catalogue (Laboratory.json of the policy library) with this run's addresses.
+    // A lab's detail page package: the page (data/laboratory/pages/<page>.html) with the files
+    // the pages share (the folder's other files but pages), all in the folder <page>; empty when
+    // there is no such page.
+    const std::string &labPagePackage(const std::string &page);
+    // The lab catalogue (Laboratory.json of the policy library) with this run's addresses and the
+    // digests and signatures of its packages.
     std::string labCatalogue();
 
     ServicesOptions m_options;
@@ -162,6 +168,7 @@ private:
     std::mutex m_labMutex;
     std::string m_labPackage;
     std::string m_adminKey;
+    std::map<std::string, std::string> m_labPagePackages;
 
     // ---- live-status messages on the broker (LiveStatusPublisher.cpp)
 public:

@@ -22,6 +22,8 @@
 #include <csignal>
 #include <memory>
 
+#include <sys/resource.h>
+
 namespace {
 
 const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
@@ -164,11 +166,18 @@ private:
     std::unique_ptr<QProcess> m_launcher;
     QByteArray m_launcherOutput;
     qint64 m_studioPid = 0;
+    qint64 m_hardFileLimit = 0;
 
 private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "the studio needs an X display");
+        // The desktop's usual soft limit of descriptors, which the launcher and the studio inherit.
+        rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        m_hardFileLimit = qint64(limit.rlim_max);
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 1024);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
         m_session = std::make_unique<Session>();
         m_launcher = m_session->process(kLauncher, {});
         connect(m_launcher.get(), &QProcess::readyRead, this,
@@ -201,6 +210,28 @@ private slots:
         // The studio tells the launcher once its main view is shown.
         QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("message type=7"), kPatienceMs);
         QCOMPARE(m_launcher->state(), QProcess::Running);
+    }
+
+    // The studio starts with its soft limit of descriptors raised to the hard one.
+    void openFileLimitRaisedAtStart()
+    {
+        if (m_hardFileLimit <= 1024)
+            QSKIP("the hard limit of descriptors is no higher than the soft one");
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("open file limit: "),
+                                       kPatienceMs, m_studioPid));
+        QFile limits(QStringLiteral("/proc/%1/limits").arg(m_studioPid));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        QByteArray line;
+        for (const QByteArray &each : limits.readAll().split('\n')) {
+            if (each.startsWith("Max open files"))
+                line = each.simplified();
+        }
+        const QByteArray hard = QByteArray::number(m_hardFileLimit);
+        QCOMPARE(line, "Max open files " + hard + ' ' + hard + " files");
+        bool logged = false;
+        for (const LogLine &each : m_session->linesOf(m_studioPid, QStringLiteral("main/main-frame")))
+            logged = logged || each.message == QStringLiteral("open file limit: ") + QString::fromLatin1(hard);
+        QVERIFY(logged);
     }
 
     void libobsLogsIntoTracelog()

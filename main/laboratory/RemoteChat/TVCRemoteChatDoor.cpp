@@ -1,13 +1,12 @@
 #include "TVCRemoteChatDoor.h"
 
 #include "TVCRemoteChatCommon.h"
+#include "TVCRemoteChatSockets.h"
 
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
-
-#include <sys/socket.h>
 
 namespace {
 
@@ -28,11 +27,23 @@ QByteArray reasonOf(int status)
     }
 }
 
+QByteArray replyOf(int status)
+{
+    return "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status)
+           + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+}
+
 } // namespace
 
-TVCRemoteChatDoor::TVCRemoteChatDoor(const QString &token, Admission admission, QObject *parent)
+TVCRemoteChatDoor::TVCRemoteChatDoor(const QString &token, Admission admission, int pages, QObject *parent)
     : QObject(parent), m_token(token), m_admission(std::move(admission))
 {
+    // A device's own pages come only with the token: its cap is that of its pages and a few
+    // handshakes, a stranger's that of the handshakes.
+    m_sockets = new TVCRemoteChatSockets(
+        pages + kMaxHandshakes, pages + kMaxHandshakesPerAddress, kMaxHandshakes, kMaxHandshakesPerAddress,
+        [this](QTcpSocket *socket) { refuse(socket, 503, "websocket door, a slow handshake gave its place (503)"); },
+        this);
     m_server.setMaxPendingConnections(kMaxHandshakes);
     connect(&m_server, &QTcpServer::newConnection, this, &TVCRemoteChatDoor::onNewConnection);
 }
@@ -50,13 +61,25 @@ bool TVCRemoteChatDoor::listen(const QHostAddress &address)
 void TVCRemoteChatDoor::close()
 {
     m_server.close();
-    const QSet<QTcpSocket *> reading = m_reading;
-    m_reading.clear();
-    for (QTcpSocket *socket : reading) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>()) {
+        if (m_sockets->isWaiting(socket))
+            m_sockets->close(socket);
     }
+}
+
+int TVCRemoteChatDoor::heldSockets() const
+{
+    return m_sockets->held();
+}
+
+int TVCRemoteChatDoor::waitingHandshakes() const
+{
+    return m_sockets->waiting();
+}
+
+int TVCRemoteChatDoor::socketBound() const
+{
+    return m_sockets->total();
 }
 
 int TVCRemoteChatDoor::requestHeadLength(const QByteArray &buffer)
@@ -96,11 +119,20 @@ int TVCRemoteChatDoor::judgeRequest(const QByteArray &head, const QString &token
 void TVCRemoteChatDoor::onNewConnection()
 {
     while (QTcpSocket *socket = m_server.nextPendingConnection()) {
-        if (m_reading.size() >= kMaxHandshakes) {
-            refuse(socket, 503);
+        switch (m_sockets->enter(socket)) {
+        case TVCRemoteChatSockets::Entry::Full:
+            TVC_REMOTE_CHAT_REFUSED("websocket door, too many connections (503)");
+            emit refused(socket->peerAddress(), 503);
+            TVCRemoteChatSockets::closeNow(socket, replyOf(503));
             continue;
+        case TVCRemoteChatSockets::Entry::AddressFull:
+            TVC_REMOTE_CHAT_REFUSED("websocket door, too many connections of one address (503)");
+            emit refused(socket->peerAddress(), 503);
+            TVCRemoteChatSockets::closeNow(socket, replyOf(503));
+            continue;
+        case TVCRemoteChatSockets::Entry::Waiting:
+            break;
         }
-        m_reading.insert(socket);
         // Nothing beyond one request's bytes is taken in while it is judged.
         socket->setReadBufferSize(2 * kMaxHandshakeBytes);
         // A request that does not come whole in its time gets no answer.
@@ -108,18 +140,14 @@ void TVCRemoteChatDoor::onNewConnection()
         deadline->setObjectName(kDeadlineName);
         deadline->setSingleShot(true);
         connect(deadline, &QTimer::timeout, this, [this, socket] {
-            tvc_remote_chat_log(QStringLiteral("websocket door closed a connection without a whole handshake in time"));
-            forget(socket);
-            socket->abort();
-            socket->deleteLater();
+            TVC_REMOTE_CHAT_REFUSED("websocket door, no whole handshake in time");
+            m_sockets->close(socket);
         });
         deadline->start(kHandshakeMs);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadyRead(socket); });
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-            if (m_reading.contains(socket)) {
-                forget(socket);
-                socket->deleteLater();
-            }
+            if (m_sockets->isWaiting(socket))
+                m_sockets->close(socket);
         });
         if (socket->bytesAvailable() > 0)
             onReadyRead(socket);
@@ -128,60 +156,44 @@ void TVCRemoteChatDoor::onNewConnection()
 
 void TVCRemoteChatDoor::onReadyRead(QTcpSocket *socket)
 {
-    if (!m_reading.contains(socket))
+    if (!m_sockets->isWaiting(socket))
         return;
     const QByteArray buffer = socket->peek(kMaxHandshakeBytes);
     const int length = requestHeadLength(buffer);
     if (length == -1)
         return;
     if (length == -2) {
-        refuse(socket, 431);
+        refuse(socket, 431, "websocket door, request head too large (431)");
         return;
     }
     int status = judgeRequest(buffer.left(length), m_token);
-    if (status == 0 && m_admission)
+    if (status != 0) {
+        refuse(socket, status, status == 400 ? "websocket door, not a WebSocket request (400)"
+                                             : "websocket door, no or a wrong token (403)");
+        return;
+    }
+    if (m_admission)
         status = m_admission(socket->peerAddress());
     if (status != 0) {
-        refuse(socket, status);
+        refuse(socket, status, status == 403 ? "websocket door, a device not let in (403)"
+                                             : "websocket door, too many pages (503)");
         return;
     }
     forget(socket);
+    m_sockets->leavePlace(socket);
     socket->setReadBufferSize(0);
     emit admitted(socket);
 }
 
-void TVCRemoteChatDoor::refuse(QTcpSocket *socket, int status)
+void TVCRemoteChatDoor::refuse(QTcpSocket *socket, int status, const char *kind)
 {
-    tvc_remote_chat_log(QStringLiteral("websocket door refused a connection, status %1").arg(status));
-    tvc_remote_chat_log_detail(QStringLiteral("websocket door refused { host:%1 , port:%2 } with status %3")
-                                   .arg(socket->peerAddress().toString())
-                                   .arg(socket->peerPort())
-                                   .arg(status));
+    TVC_REMOTE_CHAT_REFUSED(kind);
     emit refused(socket->peerAddress(), status);
-    forget(socket);
-    socket->write("HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonOf(status)
-                  + "\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
-    // The answer goes first, then only the sending side closes: what the peer still sends is
-    // read and dropped, so that closing does not reset the connection before the answer is read.
-    // The peer's own close, or the time, ends it.
-    const auto endSending = [socket] {
-        if (socket->bytesToWrite() == 0 && socket->state() == QAbstractSocket::ConnectedState)
-            ::shutdown(int(socket->socketDescriptor()), SHUT_WR);
-    };
-    connect(socket, &QTcpSocket::bytesWritten, socket, endSending);
-    connect(socket, &QTcpSocket::readyRead, socket, [socket] { socket->readAll(); });
-    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-    QTimer::singleShot(kLingerMs, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    socket->flush();
-    endSending();
+    m_sockets->close(socket, replyOf(status));
 }
 
 void TVCRemoteChatDoor::forget(QTcpSocket *socket)
 {
-    m_reading.remove(socket);
     socket->disconnect(this);
     delete socket->findChild<QTimer *>(kDeadlineName, Qt::FindDirectChildrenOnly);
 }

@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QHostAddress>
 #include <QObject>
-#include <QSet>
 #include <QString>
 #include <QTcpServer>
 
@@ -14,22 +13,26 @@
 
 class QTcpSocket;
 
+class TVCRemoteChatSockets;
+
 class TVCRemoteChatDoor : public QObject {
     Q_OBJECT
 
 public:
-    // Handshakes read at the same time, the bytes of one handshake request, and the time from
-    // connecting to the whole request.
+    // Handshakes read at the same time, and from one address; the bytes of one handshake
+    // request, and the time from connecting to the whole request. When every place is taken the
+    // handshake that has waited longest gives its place to the next connection.
     static constexpr int kMaxHandshakes = 8;
+    static constexpr int kMaxHandshakesPerAddress = 4;
     static constexpr int kMaxHandshakeBytes = 8 * 1024;
     static constexpr int kHandshakeMs = 10000;
-    // How long a refused peer is given to read its answer.
-    static constexpr int kLingerMs = 2000;
 
     // Whether a device with this address may join now: 0 yes, else the HTTP status it gets.
     using Admission = std::function<int(const QHostAddress &)>;
 
-    TVCRemoteChatDoor(const QString &token, Admission admission, QObject *parent);
+    // pages: the admitted connections the listener keeps besides its handshakes; all its sockets
+    // together stay within that and the handshakes (and the process's share for one listener).
+    TVCRemoteChatDoor(const QString &token, Admission admission, int pages, QObject *parent);
     ~TVCRemoteChatDoor() override;
 
     bool listen(const QHostAddress &address);
@@ -37,6 +40,10 @@ public:
     bool isListening() const { return m_server.isListening(); }
     QHostAddress serverAddress() const { return m_server.serverAddress(); }
     quint16 serverPort() const { return m_server.serverPort(); }
+    // The sockets counted now (handshakes, admitted pages), and the handshakes being read.
+    int heldSockets() const;
+    int waitingHandshakes() const;
+    int socketBound() const;
 
     // The status a handshake request head (up to its blank line) gets: 0 when it is a GET whose
     // query carries this token as "token", 400 for a request that is no GET line, 403 otherwise.
@@ -55,12 +62,12 @@ signals:
 private:
     void onNewConnection();
     void onReadyRead(QTcpSocket *socket);
-    void refuse(QTcpSocket *socket, int status);
+    // kind names the refusal in the log, counted once a second.
+    void refuse(QTcpSocket *socket, int status, const char *kind);
     void forget(QTcpSocket *socket);
 
     QTcpServer m_server;
     QString m_token;
     Admission m_admission;
-    // Connections whose handshake is being read.
-    QSet<QTcpSocket *> m_reading;
+    TVCRemoteChatSockets *m_sockets = nullptr;
 };

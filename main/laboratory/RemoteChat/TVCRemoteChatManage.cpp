@@ -8,6 +8,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCPlatformBase.h"
 #include "TVCPlatformKeltoShoppingLIVE.h"
+#include "TVCRemoteChatSockets.h"
 #include "TVCRemoteChatView.h"
 #include "TVCRemoteChatWebSocketServer.h"
 #include "frontkit-callbacks.h"
@@ -30,8 +31,6 @@
 #include <util/config-file.h>
 
 namespace {
-
-constexpr int kMaxPageConnections = 32;
 
 QString proxyText(const QNetworkProxy &proxy)
 {
@@ -174,20 +173,30 @@ bool TVCRemoteChatManage::createWebServer()
         tvc_remote_chat_log(QStringLiteral("webserver status: webserver accept error %1").arg(int(error)));
     });
     QTcpServer *server = m_webServer;
-    connect(server, &QTcpServer::newConnection, this, [this, server]() {
+    // Every connection counts against the server's bound until it ends; an idle one gives its
+    // place to a newcomer when all are taken.
+    auto *sockets = new TVCRemoteChatSockets(kMaxPageConnections, kMaxPageConnectionsPerAddress, kMaxPageConnections,
+                                             kMaxPageConnectionsPerAddress, [](QTcpSocket *) {
+        TVC_REMOTE_CHAT_REFUSED("page server, an idle connection gave its place");
+    }, server);
+    m_pageSockets = sockets;
+    connect(server, &QTcpServer::newConnection, this, [this, server, sockets]() {
         while (server->hasPendingConnections()) {
             QTcpSocket *socket = server->nextPendingConnection();
-            if (server->findChildren<QTcpSocket *>().size() > kMaxPageConnections) {
-                socket->abort();
-                socket->deleteLater();
+            const TVCRemoteChatSockets::Entry entry = sockets->enter(socket);
+            if (entry != TVCRemoteChatSockets::Entry::Waiting) {
+                TVC_REMOTE_CHAT_REFUSED(entry == TVCRemoteChatSockets::Entry::Full
+                                            ? "page server, too many connections"
+                                            : "page server, too many connections of one address");
+                TVCRemoteChatSockets::closeNow(socket);
                 continue;
             }
             // A connection that sends nothing useful is not kept open for ever.
             auto *idle = new QTimer(socket);
             idle->setSingleShot(true);
-            connect(idle, &QTimer::timeout, socket, [socket] {
-                socket->abort();
-                socket->deleteLater();
+            connect(idle, &QTimer::timeout, sockets, [sockets, socket] {
+                TVC_REMOTE_CHAT_REFUSED("page server, an idle connection ended");
+                sockets->close(socket);
             });
             idle->start(kIdleMs);
             connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onWebServerReadyRead(socket); });
@@ -210,12 +219,15 @@ bool TVCRemoteChatManage::createWebServer()
 
 void TVCRemoteChatManage::onWebServerReadyRead(QTcpSocket *socket)
 {
+    QPointer<TVCRemoteChatSockets> sockets = m_pageSockets;
+    if (!sockets || !sockets->isWaiting(socket))
+        return;
     QString requestLine;
     while (socket->canReadLine()) {
         const QByteArray line = socket->readLine(kMaxRequestLine + 2);
         if (line.size() > kMaxRequestLine) {
-            socket->abort();
-            socket->deleteLater();
+            TVC_REMOTE_CHAT_REFUSED("page server, request line too long");
+            sockets->close(socket);
             return;
         }
         const QString text = QString::fromUtf8(line).trimmed();
@@ -226,18 +238,22 @@ void TVCRemoteChatManage::onWebServerReadyRead(QTcpSocket *socket)
     }
     if (requestLine.isEmpty()) {
         if (socket->bytesAvailable() > kMaxRequestLine) {
-            socket->abort();
-            socket->deleteLater();
+            TVC_REMOTE_CHAT_REFUSED("page server, request line too long");
+            sockets->close(socket);
         }
         return;
     }
     const QStringList parts = requestLine.split(QLatin1Char(' '));
     if (parts.size() != 3)
         return;
+    sockets->leavePlace(socket);
     QString path = parts.at(1).section(QLatin1Char('?'), 0, 0);
     if (path.isEmpty())
         path = parts.at(1);
-    tvc_remote_chat_log_detail(QStringLiteral("webserver receive new connection, receive data is %1").arg(withoutToken(requestLine)));
+    // What the peer sent is logged by its kind and size, never as it is.
+    tvc_remote_chat_log_detail(QStringLiteral("webserver receive new connection, receive data is %1, %2 bytes")
+                                   .arg(parts.at(0))
+                                   .arg(requestLine.toUtf8().size()));
     QString file = getLabFilePath(path);
     // Only files of the lab's own folder are served; anything else reads as missing.
     const QString folder = QFileInfo(getLabFilePath(QString())).canonicalFilePath();
@@ -247,7 +263,8 @@ void TVCRemoteChatManage::onWebServerReadyRead(QTcpSocket *socket)
         file.clear();
     socket->write("HTTP/1.1 200 OK\n");
     tvc_remote_chat_log_detail(QStringLiteral("webserver file path is %1 , file is %2")
-                                   .arg(getLabFilePath(path), inside ? QStringLiteral("existed") : QStringLiteral("not existed")));
+                                   .arg(inside ? real : QStringLiteral("(none of the lab's files)"),
+                                        inside ? QStringLiteral("existed") : QStringLiteral("not existed")));
     const QString mime = QMimeDatabase().mimeTypeForFile(inside ? real : getLabFilePath(path), QMimeDatabase::MatchExtension).name();
     const QByteArray contentType = QStringLiteral("Content-Type: %1;\n").arg(mime).toUtf8();
     socket->write(contentType);

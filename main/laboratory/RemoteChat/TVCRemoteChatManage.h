@@ -4,6 +4,7 @@
 // WebSocket server, the view that shows the guide page, and the bridge to the live side.
 
 #include "TVCRemoteChatCommon.h"
+#include "TVCRemoteChatSockets.h"
 #include "TVCRemoteChatView.h"
 #include "TVCRemoteChatWebSocketServer.h"
 
@@ -20,7 +21,10 @@ class TVCRemoteChatManage : public QObject {
     Q_OBJECT
 
 public:
-    // Limits of the page server: a request line, and how long an idle connection stays.
+    // Limits of the page server: its connections, those of one address, a request line, and how
+    // long an idle connection stays (a newcomer takes the place of the oldest idle one sooner).
+    static constexpr int kMaxPageConnections = 32;
+    static constexpr int kMaxPageConnectionsPerAddress = 8;
     static constexpr qint64 kMaxRequestLine = 8 * 1024;
     static constexpr int kIdleMs = 10000;
 
@@ -43,6 +47,8 @@ public:
     TVCRemoteChatView *view() const { return m_view; }
     TVCRemoteChatWebSocketServer *webSocketServer() const { return m_wsServer; }
     QTcpServer *webServer() const { return m_webServer; }
+    // The page server's connections (null while closed).
+    const TVCRemoteChatSockets *pageSockets() const { return m_pageSockets; }
     // The guide page's address of the opening; empty while closed.
     QString guideUrl() const { return m_guideUrl; }
 
@@ -66,6 +72,7 @@ private:
 
     QPointer<TVCRemoteChatWebSocketServer> m_wsServer;
     QPointer<QTcpServer> m_webServer;
+    QPointer<TVCRemoteChatSockets> m_pageSockets;
     QPointer<TVCRemoteChatView> m_view;
     QString m_bindAddress;
     QString m_guideUrl;

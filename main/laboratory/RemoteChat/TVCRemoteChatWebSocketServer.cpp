@@ -72,7 +72,7 @@ bool TVCRemoteChatWebSocketServer::startServer(const QHostAddress &address)
     m_token = newToken();
     m_devices.clear();
     m_allowedDevices = 1;
-    m_door = new TVCRemoteChatDoor(m_token, [this](const QHostAddress &peer) { return admit(peer); }, this);
+    m_door = new TVCRemoteChatDoor(m_token, [this](const QHostAddress &peer) { return admit(peer); }, kMaxClients, this);
     connect(m_door, &TVCRemoteChatDoor::admitted, this, &TVCRemoteChatWebSocketServer::onAdmitted);
     if (!m_door->listen(address)) {
         tvc_remote_chat_log(QStringLiteral("websocket server listen failed"));
@@ -222,7 +222,14 @@ void TVCRemoteChatWebSocketServer::slot_textMessageReceived(const QString &messa
     }
     const QString ip = socket->peerAddress().toString();
     const uint port = socket->peerPort();
-    tvc_remote_chat_log_detail(QStringLiteral("websocket server receive client { host:%1 , port:%2 } send text %3").arg(ip).arg(port).arg(message));
+    // The text is the device's: its kind (a type of the protocol, or none) and its size only.
+    static const QStringList kKnownTypes{QStringLiteral("localUserAdd"), QStringLiteral("storageUpdate"),
+                                         QStringLiteral("localChatMessageSend"), QStringLiteral("talvoChatMessageSend")};
+    tvc_remote_chat_log_detail(QStringLiteral("websocket server receive client { host:%1 , port:%2 } send text of type %3, %4 bytes")
+                                   .arg(ip)
+                                   .arg(port)
+                                   .arg(kKnownTypes.contains(type) ? type : QStringLiteral("(other)"))
+                                   .arg(message.toUtf8().size()));
     tvc_remote_chat_log(QStringLiteral("websocket server receive client send text"));
     emit signal_textMessageReceived(ip, port, message);
 }

@@ -50,6 +50,8 @@ public:
     // Whether one more device may join now.
     bool hasFreePlace() const { return m_devices.size() < m_allowedDevices; }
     void allowAnotherDevice();
+    // The listener in front of the server (null before its first start).
+    const TVCRemoteChatDoor *door() const { return m_door; }
 
     // A protocol message, as indented JSON, to every client.
     void sendToClients(const QJsonObject &message);

@@ -430,6 +430,88 @@ private slots:
         QVERIFY(!QFileInfo::exists(labFolder() + QStringLiteral("/other")));
     }
 
+    // A detail page comes with the files it loads from its own signed package, checked like a
+    // lab's; a package that fails any check leaves the page installed before, and the page's own
+    // address is never fetched.
+    void detailPagePackages_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("signed") << "signed" << true;
+        QTest::newRow("signed with another key") << "foreign" << false;
+        QTest::newRow("wrong sha256") << "sum" << false;
+        QTest::newRow("without the page") << "nopage" << false;
+        QTest::newRow("404") << "404" << false;
+        QTest::newRow("no package named") << "none" << false;
+    }
+
+    void detailPagePackages()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, replaced);
+        const QString packageUrl = m_server.urlString(QStringLiteral("/pages/labPage.zip"));
+        const auto pageOf = [&](const QByteArray &marker, bool withPage) {
+            const QString path = m_program->filePath(QStringLiteral("page.zip"));
+            QFile::remove(path);
+            QList<ZipEntry> entries{{"labPage/labDetail.js", "// " + marker}, {"labPage/labDetail.css", "/* " + marker + " */"}};
+            if (withPage)
+                entries.append({"labPage/labPage.html", "<script src=\"labDetail.js\"></script>" + marker});
+            writeZip(path, entries);
+            return readAll(path);
+        };
+        const auto entryFor = [&](const QByteArray &package, const QString &keyFile = QString()) {
+            QJsonObject lab = labEntry("lab", "ZIPType", "1.0", m_server.urlString("/labs/pack.zip"));
+            lab.insert("detailPage", m_server.urlString(QStringLiteral("/pages/labPage.html")));
+            const QJsonObject signedEntry = signedFor(QJsonObject{{"settings", QJsonObject()}}, package, keyFile);
+            QJsonObject detail = signedEntry.value("settings").toObject();
+            detail.insert("url", packageUrl);
+            lab.insert("detailPackage", detail);
+            return lab;
+        };
+        const auto start = [&](const QJsonObject &lab, const HttpTestResponse &answer) {
+            m_server.clearRoutes();
+            m_server.route("GET", "/pages/labPage.zip", answer);
+            m->resetForTest();
+            writeCatalogue({lab});
+            m->initLaboratoryData();
+            m->checkDownloadedLabs();
+            QVERIFY(waitFor([this] { return !m->isLabDetailPageBusy("lab"); }));
+        };
+        startWith({labEntry("lab", "ZIPType", "1.0", m_server.urlString("/labs/pack.zip"))});
+        const QByteArray old = pageOf("old", true);
+        start(entryFor(old), HttpTestResponse::ok(old, "application/zip"));
+        const QString page = m->getLabDetailPagePath("lab");
+        QCOMPARE(page, labFolder() + QStringLiteral("/DetailPage/labPage/labPage.html"));
+        QVERIFY(readAll(page).endsWith("old"));
+        m_server.clear();
+
+        const QByteArray fresh = pageOf("new", kind != QLatin1String("nopage"));
+        QJsonObject lab = entryFor(fresh);
+        if (kind == QLatin1String("foreign")) {
+            lab = entryFor(fresh, tvc::test::TestEnvironment::root() + QStringLiteral("/other-key.pem"));
+        } else if (kind == QLatin1String("sum")) {
+            QJsonObject detail = lab.value("detailPackage").toObject();
+            detail.insert("sha256", sha256Hex(old));
+            lab.insert("detailPackage", detail);
+        } else if (kind == QLatin1String("none")) {
+            lab.remove("detailPackage");
+        }
+        start(lab, kind == QLatin1String("404") ? HttpTestResponse::notFound() : HttpTestResponse::ok(fresh, "application/zip"));
+        if (kind == QLatin1String("none")) {
+            // Without a package there is no page of the user folder to show.
+            QVERIFY(m->getLabDetailPagePath("lab").isEmpty());
+            QCOMPARE(m_server.requestCount(), 0);
+            return;
+        }
+        QCOMPARE(m_server.requestCount(), 1);
+        const QByteArray marker = replaced ? "new" : "old";
+        QVERIFY(readAll(page).endsWith(marker));
+        QCOMPARE(readAll(labFolder() + QStringLiteral("/DetailPage/labPage/labDetail.js")), "// " + marker);
+        QCOMPARE(readAll(labFolder() + QStringLiteral("/DetailPage/labPage/labDetail.css")), "/* " + marker + " */");
+        QCOMPARE(QDir(labFolder() + QStringLiteral("/DetailPage")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"labPage"});
+    }
+
     void fileOperationsStayInside()
     {
         startWith({labEntry("slash", "ZIPType", "1.0", m_server.urlString("/labs/")),

@@ -64,6 +64,23 @@ QMap<QString, QByteArray> unzipAll(const QString &path)
     return entries;
 }
 
+// The entries of a lab's package when it matches the digest and the signature its catalogue
+// entry names ("sha256", "signature" of named; made with the services' package key, here the
+// build's test key); none when it does not.
+QMap<QString, QByteArray> signedEntries(const QByteArray &zip, const QJsonObject &named)
+{
+    if (named.value("sha256").toString() != QString::fromLatin1(QCryptographicHash::hash(zip, QCryptographicHash::Sha256).toHex()))
+        return {};
+    QTemporaryDir dir;
+    QFile file(dir.filePath("package.zip"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(zip) != zip.size())
+        return {};
+    file.close();
+    if (!tvc::platform::verifyPackageSignature(file.fileName(), QByteArray::fromHex(named.value("signature").toString().toLatin1())))
+        return {};
+    return unzipAll(file.fileName());
+}
+
 enum class Signing { Right, None, WrongMd, WrongKey };
 
 // Signs as a correct client does, independently of the program's own signer.
@@ -569,7 +586,8 @@ private slots:
 
     void remoteChatLab()
     {
-        // The lab catalogue names this run's package and its digest, which the package matches.
+        // The lab catalogue names this run's package with its digest and signature, which the
+        // package matches.
         const QJsonObject lab = labOf("lab_remote_chat");
         QCOMPARE(lab.value("type").toString(), QString("ZIPType"));
         QVERIFY(lab.value("needInstall").toBool());
@@ -578,17 +596,7 @@ private slots:
         QCOMPARE(url, m_services->baseUrl() + "/res/labs/remoteChat.zip");
         const Answer zip = send("GET", QUrl(url).path(), {}, {}, Signing::None);
         QCOMPARE(zip.status, 200);
-        QCOMPARE(settings.value("sha256").toString(),
-                 QString::fromLatin1(QCryptographicHash::hash(zip.body, QCryptographicHash::Sha256).toHex()));
-        QTemporaryDir dir;
-        QFile file(dir.filePath("lab.zip"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(zip.body);
-        file.close();
-        // And its signature, made with the services' package key (here the build's test key).
-        QVERIFY(tvc::platform::verifyPackageSignature(
-            file.fileName(), QByteArray::fromHex(settings.value("signature").toString().toLatin1())));
-        const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
+        const QMap<QString, QByteArray> entries = signedEntries(zip.body, settings);
         QCOMPARE(QStringList(entries.keys()),
                  (QStringList{"remoteChat/commonTerms.json", "remoteChat/guidePage.html", "remoteChat/index.html"}));
         QVERIFY(entries.value("remoteChat/index.html").contains("localChatMessageSend"));
@@ -600,6 +608,36 @@ private slots:
         QVERIFY(page.body.contains("labDetail.js"));
         // A name that leaves the pages folder is not served.
         QCOMPARE(send("GET", "/res/labs/pages/..%2Fsecret", {}, {}, Signing::None).status, 404);
+    }
+
+    // Each lab's detail page comes as a package of its own, signed like a lab's: the page with the
+    // files it loads, in a folder named after it.
+    void labDetailPackages_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("remote chat") << "lab_remote_chat" << "remoteChatDetail";
+        QTest::newRow("face maker") << "lab_face_maker" << "faceMakerDetail";
+    }
+
+    void labDetailPackages()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, page);
+        const QJsonObject lab = labOf(id);
+        QCOMPARE(QUrl(lab.value("detailPage").toString()).fileName(), page + ".html");
+        const QJsonObject package = lab.value("detailPackage").toObject();
+        const QString url = package.value("url").toString();
+        QCOMPARE(url, m_services->baseUrl() + "/res/labs/pages/" + page + ".zip");
+        const Answer zip = send("GET", QUrl(url).path(), {}, {}, Signing::None);
+        QCOMPARE(zip.status, 200);
+        const QMap<QString, QByteArray> entries = signedEntries(zip.body, package);
+        QStringList expected{page + "/labDetail.css", page + "/labDetail.js", page + "/" + page + ".html"};
+        expected.sort();
+        QCOMPARE(QStringList(entries.keys()), expected);
+        const QString pagePath = QUrl(lab.value("detailPage").toString()).path();
+        QCOMPARE(entries.value(page + "/" + page + ".html"), send("GET", pagePath, {}, {}, Signing::None).body);
+        QCOMPARE(send("GET", "/res/labs/pages/nothing.zip", {}, {}, Signing::None).status, 404);
     }
 
     void faceMakerLab()

@@ -9,10 +9,14 @@
 #include "TVCRemoteChatWebSocketServer.h"
 
 #include "LogCapture.h"
+#include "TestChildProcess.h"
 #include "TestEnvironment.h"
+#include "TestPaths.h"
 #include "application.h"
 #include "TestWait.h"
 #include "frontkit-callbacks.h"
+#include "tracelog-flush.h"
+#include "tracelog.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,10 +29,34 @@
 #include <QWebSocket>
 #include <QtTest>
 
+#include <sys/resource.h>
+
 using namespace remote_chat_test;
 using tvc::test::waitFor;
 
 namespace {
+
+// A desktop's usual soft limit of open descriptors, under which the whole program runs.
+constexpr rlim_t kSoftLimit = 1024;
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+// The refusals that the counted refusal lines account for: each kind's first ones and the counts.
+int refusalsIn(const QStringList &lines)
+{
+    static const QRegularExpression counted(QStringLiteral("^refused: .* \\((\\d+) more in the last second\\)$"));
+    int total = 0;
+    for (const QString &line : lines) {
+        if (!line.startsWith(QLatin1String("refused: ")))
+            continue;
+        const QRegularExpressionMatch match = counted.match(line);
+        total += match.hasMatch() ? match.captured(1).toInt() : 1;
+    }
+    return total;
+}
 
 // One request over a raw socket from a local address: what came back before the server closed,
 // or by the time.
@@ -106,6 +134,10 @@ private:
 private slots:
     void initTestCase()
     {
+        rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        limit.rlim_cur = std::min(limit.rlim_max, kSoftLimit);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &limit) == 0);
         QVERIFY(writeFile(userPath("laboratory/secret.txt"), "secret"));
         QVERIFY(installChatLab({{"guidePage.html", "<html>guide</html>"}, {"index.html", "<html>chat</html>"}}));
         chat = TVCRemoteChatManage::instance();
@@ -365,22 +397,102 @@ private slots:
         QCOMPARE(trickle.answer, QByteArray());
     }
 
-    // Handshakes read at once are bounded: one more is refused at once and the rest go on.
-    void handshakesAtOnce()
+    // Slow senders from eight addresses hold every handshake place, a byte a second: the device
+    // still gets in, the one that waited longest giving way. One address holds at most its
+    // share of the places; another address still finds one.
+    void slowSendersGiveWay()
     {
-        std::vector<std::unique_ptr<RawPeer>> waiting;
+        const TVCRemoteChatDoor *door = chat->webSocketServer()->door();
+        std::vector<std::unique_ptr<RawPeer>> slow;
         for (int i = 0; i < TVCRemoteChatDoor::kMaxHandshakes; ++i) {
-            waiting.push_back(std::make_unique<RawPeer>(wsPort()));
-            QVERIFY(waiting.back()->socket.waitForConnected(5000));
+            slow.push_back(std::make_unique<RawPeer>(wsPort(), QHostAddress(QStringLiteral("127.0.0.%1").arg(10 + i))));
+            QVERIFY(slow.back()->socket.waitForConnected(5000));
         }
-        RawPeer extra(wsPort());
+        const QByteArray head = "GET /?token=" + token().toLatin1() + " HTTP/1.1\r\n";
+        int sent = 0;
+        QTimer drip;
+        connect(&drip, &QTimer::timeout, [&] {
+            for (auto &peer : slow) {
+                if (peer->socket.state() == QAbstractSocket::ConnectedState)
+                    peer->socket.write(head.mid(sent % head.size(), 1));
+            }
+            ++sent;
+        });
+        drip.start(1000);
+        QVERIFY(waitFor([&] { return door->waitingHandshakes() == TVCRemoteChatDoor::kMaxHandshakes; }));
+
+        Client device;
+        QVERIFY(device.open(wsPort(), token()));
+        QVERIFY(waitFor([&] { return !device.messages.isEmpty(); }));
+        QVERIFY(slow.front()->closedByServer(10000));
+        QVERIFY2(slow.front()->answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), slow.front()->answer.constData());
+        // The others still wait for their heads.
+        QCOMPARE(door->waitingHandshakes(), TVCRemoteChatDoor::kMaxHandshakes - 1);
+        slow.clear();
+        QVERIFY(waitFor([&] { return door->waitingHandshakes() == 0; }));
+
+        std::vector<std::unique_ptr<RawPeer>> one;
+        for (int i = 0; i < TVCRemoteChatDoor::kMaxHandshakesPerAddress; ++i) {
+            one.push_back(std::make_unique<RawPeer>(wsPort(), QHostAddress(QStringLiteral("127.0.0.2"))));
+            QVERIFY(one.back()->socket.waitForConnected(5000));
+        }
+        QVERIFY(waitFor([&] { return door->waitingHandshakes() == TVCRemoteChatDoor::kMaxHandshakesPerAddress; }));
+        RawPeer extra(wsPort(), QHostAddress(QStringLiteral("127.0.0.2")));
         QVERIFY(extra.closedByServer(10000));
         QVERIFY2(extra.answer.startsWith("HTTP/1.1 503 Service Unavailable\r\n"), extra.answer.constData());
-        waiting.front()->socket.write(handshake("/?token=" + token().toLatin1()));
-        QVERIFY(waitFor([&] { return waiting.front()->socket.readAll().startsWith("HTTP/1.1 101"); }));
-        waiting.clear();
-        Client page;
-        QVERIFY(page.open(wsPort(), token()));
+        QCOMPARE(door->waitingHandshakes(), TVCRemoteChatDoor::kMaxHandshakesPerAddress);
+        RawPeer other(wsPort(), QHostAddress(QStringLiteral("127.0.0.3")));
+        QVERIFY(waitFor([&] { return door->waitingHandshakes() == TVCRemoteChatDoor::kMaxHandshakesPerAddress + 1; }));
+    }
+
+    // 2,000 strangers without the token, under the desktop's soft limit of 1,024 descriptors,
+    // each keeping its connection open for 3 s whatever the door does: every one is answered
+    // and closed at once, the studio's descriptors stay within the door's bound and come back,
+    // a device with the token still gets in, and the log holds a few short counted lines and
+    // nothing of what the strangers sent.
+    void floodOfStrangers()
+    {
+        rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QCOMPARE(qint64(limit.rlim_cur), qint64(kSoftLimit));
+        const TVCRemoteChatDoor *door = chat->webSocketServer()->door();
+        constexpr int kStrangers = 2000;
+        const QByteArray marker = "flood-7c1e";
+        tvc_log_flush();
+        m_log.clear();
+        const int before = openDescriptors();
+        int peak = before;
+        QTimer sample;
+        connect(&sample, &QTimer::timeout, [&] { peak = std::max(peak, openDescriptors()); });
+        sample.start(5);
+        QElapsedTimer clock;
+        clock.start();
+        tvc::test::TestChildProcess flood;
+        flood.start(tvc::test::treePath(TVC_CHAT_FLOOD),
+                    {"refused", QString::number(wsPort()), QString::number(kStrangers), "127.0.0.2", "3000",
+                     "GET /?token=0123 HTTP/1.1\r\nX-Note: " + marker + "\r\n\r\n"});
+        QVERIFY(flood.waitForStarted(10000));
+        QVERIFY(waitFor([&] { return flood.state() == QProcess::NotRunning; }, 180000));
+        const qint64 floodMs = clock.elapsed();
+        sample.stop();
+        QCOMPARE(flood.readAllStandardOutput().trimmed(), QByteArray("answered 2000 failed 0"));
+        QVERIFY2(peak <= before + door->socketBound() + 10, qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(peak)));
+        QVERIFY(waitFor([&] { return openDescriptors() <= before + 20; }));
+        QCOMPARE(door->heldSockets(), 0);
+
+        tvc_log_flush();
+        const QStringList lines = m_log.messages("RemoteChatModule");
+        QCOMPARE(refusalsIn(lines), kStrangers);
+        // A kind's first refusal and its count once a second, for the two or three kinds there are.
+        const int seconds = int(floodMs / 1000) + 2;
+        QVERIFY2(lines.size() <= 3 * 2 * seconds, qPrintable(lines.join('\n')));
+        for (const QString &line : lines)
+            QVERIFY2(line.size() < 200, qPrintable(line));
+        QVERIFY(!m_log.messages().join('\n').contains(QString::fromLatin1(marker)));
+
+        Client device;
+        QVERIFY(device.open(wsPort(), token()));
+        QVERIFY(waitFor([&] { return !device.messages.isEmpty(); }));
     }
 
     // The first device joins; another address with the token is refused until the user allows

@@ -2,10 +2,12 @@
 // address gives the chat address, two pages open it, and what is typed in one reaches the other.
 #include "RemoteChatFixture.h"
 #include "TVCRemoteChatManage.h"
+#include "TVCRemoteChatSockets.h"
 #include "TVCRemoteChatWebSocketServer.h"
 
-#include "application.h"
+#include "TestChildProcess.h"
 #include "TestPaths.h"
+#include "application.h"
 
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -133,6 +135,34 @@ private slots:
         // A tab that goes away leaves one user.
         second.page.reset();
         QVERIFY(waitFor([&] { return first.text("users") == "1 here"; }, kPageMs));
+    }
+
+    // Strangers of ten addresses hold 500 idle connections to the page server, opening again
+    // each one it closes: the guide and the chat page it gives still load, and the chat joins.
+    void pagesLoadUnderIdleConnections()
+    {
+        QStringList strangers;
+        for (int i = 2; i <= 11; ++i)
+            strangers << QStringLiteral("127.0.0.%1").arg(i);
+        tvc::test::TestChildProcess idle;
+        idle.start(tvc::test::treePath(TVC_CHAT_FLOOD),
+                   {"idle", QString::number(chat->webServer()->serverPort()), "500", strangers.join(',')});
+        QVERIFY(idle.waitForStarted(10000));
+        QByteArray said;
+        QVERIFY(waitFor([&] { said += idle.readAllStandardOutput(); return said.contains("opened 500"); }, kPageMs));
+        QVERIFY(waitFor([&] { return chat->pageSockets()->held() == TVCRemoteChatManage::kMaxPageConnections; }));
+
+        QWebEngineProfile profile;
+        Tab guide(&profile);
+        QVERIFY(guide.load(chat->guideUrl()));
+        const QString address = guide.text("address");
+        QVERIFY2(address.startsWith(QStringLiteral("http://127.0.0.1:")), qPrintable(address));
+        Tab page(&profile);
+        QVERIFY(page.load(address));
+        QVERIFY(waitFor([&] { return page.text("users") == "1 here"; }, kPageMs));
+        QVERIFY(idle.state() == QProcess::Running);
+        idle.closeWriteChannel();
+        QVERIFY(waitFor([&] { return idle.state() == QProcess::NotRunning; }));
     }
 };
 
