@@ -114,10 +114,10 @@ QCefWidget *QCefImpl::createWidget(QWidget *parent, const std::string &url, cons
     m_widgets.append(widget);
     if (!url.empty()) {
         // The first request carries the cookies written to the store just before.
-        const QPointer<QCefWidget> guard(widget);
+        const QPointer<QCefWidgetImpl> guard(widget);
         store->afterWrites([guard, url] {
             if (guard) {
-                guard->setURL(url);
+                guard->setFirstURL(url);
             }
         });
     }

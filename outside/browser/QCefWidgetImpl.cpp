@@ -87,6 +87,19 @@ QCefWidgetImpl::~QCefWidgetImpl()
 
 void QCefWidgetImpl::setURL(const std::string &url)
 {
+    m_ownerLoaded = true;
+    load(url);
+}
+
+void QCefWidgetImpl::setFirstURL(const std::string &url)
+{
+    if (!m_ownerLoaded) {
+        load(url);
+    }
+}
+
+void QCefWidgetImpl::load(const std::string &url)
+{
     const QUrl address(QString::fromStdString(url), QUrl::TolerantMode);
     if (!NavigationRules::programMayLoad(address)) {
         NavigationRules::logRefusal(address);

@@ -35,6 +35,9 @@ public:
     ~QCefWidgetImpl() override;
 
     void setURL(const std::string &url) override;
+    // The address the widget was made with, loaded once its store's writes are done, unless the
+    // owner chose another with setURL meanwhile.
+    void setFirstURL(const std::string &url);
     void sendMsg(const QString &type, const QString &message) override;
     // Lets the page's scripts open windows, which the allow list then opens or refuses; nothing
     // changes for a widget with pop-ups allowed or without a list.
@@ -55,6 +58,7 @@ protected:
 
 private:
     void onLoadFinished();
+    void load(const std::string &url);
     bool appLinksWanted();
 
     QWebEngineView *m_view;
@@ -63,4 +67,5 @@ private:
     RequestHeaderInterceptor *m_interceptor;
     bool m_holdUntilLoaded;
     bool m_gated;
+    bool m_ownerLoaded = false;
 };

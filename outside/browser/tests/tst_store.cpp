@@ -60,6 +60,7 @@ private slots:
     void cookiesKeptForNextRun();
     void scriptVisibleRead();
     void pageWidgetsGoBeforeEngine();
+    void ownersAddressWinsOverTheFirst();
     void popupAllowListWhileOwnerLives();
 
 private:
@@ -194,6 +195,47 @@ void tst_store::pageWidgetsGoBeforeEngine()
     QVERIFY(loaded.wait(15000));
     qcef.reset();
     QVERIFY(page.isNull());
+}
+
+// The address a widget is made with waits for the store's writes; one its owner sets meanwhile
+// wins, however long the writes take.
+void tst_store::ownersAddressWinsOverTheFirst()
+{
+    QWidget host;
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefCookieManager *store = qcef->createCookieManager("", false);
+    QVERIFY(store);
+    // A write the engine refuses (a domain not the address's) holds the queue until it expires.
+    QVERIFY(store->setCookie(m_server.urlString("/").toStdString(), "held", "1", "elsewhere.example", "/", false,
+                             false));
+    QCefWidget *page = qcef->createWidget(&host, m_server.urlString("/first").toStdString(), "", store, {}, false,
+                                          Qt::white, "", false);
+    QVERIFY(page);
+    QSignalSpy loaded(page, SIGNAL(loadEnded()));
+    page->setURL(m_server.urlString("/second").toStdString());
+    host.show();
+    QVERIFY(loaded.wait(15000));
+    // The store's queue runs in order: once this read is answered, the first address had its turn.
+    readAll(store);
+    // The control: a widget made now, without a choice of its owner's, loads its first address.
+    // Once that page has loaded, a load of the first widget's first address, started before it,
+    // would have reached the server too.
+    QCefWidget *plain = qcef->createWidget(&host, m_server.urlString("/third").toStdString(), "", store, {}, false,
+                                           Qt::white, "", false);
+    QVERIFY(plain);
+    QSignalSpy plainLoaded(plain, SIGNAL(loadEnded()));
+    QVERIFY(plainLoaded.wait(15000));
+    QCOMPARE(requestsTo("/third"), 1);
+    QCOMPARE(requestsTo("/first"), 0);
+    QWidget *view = nullptr;
+    for (QWidget *child : page->findChildren<QWidget *>()) {
+        if (child->inherits("QWebEngineView")) {
+            view = child;
+        }
+    }
+    QVERIFY(view);
+    QCOMPARE(view->property("url").toUrl().path(), QStringLiteral("/second"));
 }
 
 // A page that refuses pop-ups opens the listed ones all the same, while the entry's owner lives.
