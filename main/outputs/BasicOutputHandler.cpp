@@ -444,6 +444,20 @@ const char *BasicOutputHandler::VirtualCamLastError() const
     return virtualCam ? obs_output_get_last_error(virtualCam) : nullptr;
 }
 
+QString BasicOutputHandler::VirtualCamStartFailure() const
+{
+    if (!virtualCam)
+        return {};
+    calldata_t data = {};
+    QString reason;
+    if (proc_handler_call(obs_output_get_proc_handler(virtualCam), "get_start_failure", &data)) {
+        const char *text = calldata_string(&data, "reason");
+        reason = QString::fromUtf8(text ? text : "");
+    }
+    calldata_free(&data);
+    return reason;
+}
+
 bool BasicOutputHandler::HasProfileValue(config_t *profile, const char *section, const char *key)
 {
     return profile && (config_has_user_value(profile, section, key) || config_has_default_value(profile, section, key));
