@@ -251,6 +251,8 @@ void OBSVirtualCamAutoStop(void *data, calldata_t *)
 {
     TVC_INFO(kModule, "[vcam] Auto stop virtual camera");
     handlerOf(data)->virtualCamAutoStartPending = false;
+    // A start that the programs asked for and that still waits goes with them.
+    QMetaObject::invokeMethod(handlerOf(data)->main, "cancelAutoVirtualCamStart", Qt::QueuedConnection);
     handlerOf(data)->PostIfAlive([](BasicOutputHandler *alive) { alive->StopVirtualCam(); });
 }
 
