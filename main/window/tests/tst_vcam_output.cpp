@@ -5,6 +5,7 @@
 // the window says in plain words why it cannot start.
 #include "BasicOutputHandler.h"
 #include "ObsPluginModule.h"
+#include "OtherUser.h"
 #include "OutputsTestStage.h"
 #include "QueuedAlerts.h"
 #include "TVCApp.h"
@@ -29,7 +30,6 @@
 #include <memory>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ QByteArray wellKnownQueueName()
     return qgetenv("TVC_VCAM_QUEUE_NAME") + '-' + QByteArray::number(geteuid());
 }
 
-// A segment that another user ("nobody") made under the well-known name, as anyone on the machine
+// A segment that another user (tvc::test::kOtherUid) made under the well-known name, as anyone on the machine
 // can in /dev/shm; removed again when it goes, also when the case failed. Needs root.
 class OtherUsersQueue {
 public:
@@ -51,7 +51,7 @@ public:
         const QByteArray name = wellKnownQueueName();
         const pid_t child = fork();
         if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            if (!tvc::test::becomeOtherUser())
                 _exit(9);
             const int fd = shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0644);
             _exit(fd >= 0 && ftruncate(fd, 4096) == 0 ? 0 : 1);

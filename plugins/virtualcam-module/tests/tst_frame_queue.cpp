@@ -1,6 +1,7 @@
 // The frame queue: layout, the writer's create and close, tokened names and names another user
 // took, what readers adopt and refuse, the repeat limit, and frames crossing from a writer in
 // another process.
+#include "OtherUser.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "shared-memory-queue.h"
@@ -16,7 +17,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,6 +48,16 @@ class TestFrameQueue : public QObject {
         }
         close(fd);
         return ok && map != MAP_FAILED;
+    }
+
+    // Whether the reader's newest frame is the 8 x 8 picture with the stamp.
+    static bool readsFrame(frame_queue_t *reader, const std::vector<uint8_t> &picture, uint64_t stamp)
+    {
+        const frame_converter converter = copier(8, 8);
+        std::vector<uint8_t> out(96);
+        uint64_t got = 0;
+        return frame_queue_state(reader) == SHARED_QUEUE_STATE_READY
+               && frame_queue_read(reader, &converter, out.data(), &got) && got == stamp && out == picture;
     }
 
     // The file of a tokened segment of the case's name.
@@ -189,13 +199,7 @@ private slots:
         QVERIFY(!frame_queue_open());
         frame_queue_t *reader = frame_queue_open_token(token.c_str());
         QVERIFY(reader);
-        QCOMPARE(frame_queue_state(reader), SHARED_QUEUE_STATE_READY);
-        const frame_converter converter = copier(8, 8);
-        std::vector<uint8_t> out(96);
-        uint64_t stamp = 0;
-        QVERIFY(frame_queue_read(reader, &converter, out.data(), &stamp));
-        QCOMPARE(stamp, quint64(77));
-        QVERIFY(out == picture);
+        QVERIFY(readsFrame(reader, picture, 77));
         frame_queue_close(reader);
 
         frame_queue_t *wellKnown = frame_queue_create(8, 8, 333333);
@@ -225,7 +229,7 @@ private slots:
         const pid_t child = fork();
         QVERIFY(child >= 0);
         if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 || setresuid(65534, 65534, 65534) != 0)
+            if (!tvc::test::becomeOtherUser())
                 _exit(9);
             const int fd = shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0644);
             _exit(fd >= 0 && ftruncate(fd, 4096) == 0 ? 0 : 1);
@@ -240,7 +244,7 @@ private slots:
         QCOMPARE(int(error), int(FRAME_QUEUE_ERROR_OTHER_USER));
         struct stat info {};
         QCOMPARE(stat((QByteArray("/dev/shm") + name).constData(), &info), 0);
-        QCOMPARE(info.st_uid, uid_t(65534));
+        QCOMPARE(info.st_uid, tvc::test::kOtherUid);
         QCOMPARE(info.st_size, off_t(4096));
         QVERIFY(!frame_queue_open());
 
@@ -508,13 +512,7 @@ private slots:
         // The first user's camera still reads its own frame.
         frame_queue_t *reader = frame_queue_open();
         QVERIFY(reader);
-        QCOMPARE(frame_queue_state(reader), SHARED_QUEUE_STATE_READY);
-        const frame_converter converter = copier(8, 8);
-        std::vector<uint8_t> out(96);
-        uint64_t stamp = 0;
-        QVERIFY(frame_queue_read(reader, &converter, out.data(), &stamp));
-        QCOMPARE(stamp, quint64(77));
-        QVERIFY(out == picture);
+        QVERIFY(readsFrame(reader, picture, 77));
         frame_queue_close(reader);
         frame_queue_close(mine);
     }
