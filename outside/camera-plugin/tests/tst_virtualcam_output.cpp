@@ -5,6 +5,7 @@
 #include "ObsStockModule.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
+#include "shared-memory-queue.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -82,7 +83,8 @@ private slots:
         m_colour = nullptr;
         tvc::test::shutdownObs();
         m_obs.stop();
-        shm_unlink(qgetenv("TVC_VCAM_QUEUE_NAME").constData());
+        // The test writer's segment, under the well-known name.
+        shm_unlink(frame_queue_name());
     }
 
     void programPictureReachesTheCamera()

@@ -6,6 +6,7 @@
 #include "TestEnvironment.h"
 #include "shared-memory-queue.h"
 #include "vcam-test-pattern.h"
+#include "vcam-test-queues.h"
 #include "TestPaths.h"
 
 #include <QtTest>
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <thread>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -83,19 +83,7 @@ private slots:
         qputenv("TVC_VCAM_QUEUE_NAME", QByteArray("/tvc-queue-test-") + QByteArray::number(getpid()) + '-'
                                                + QByteArray::number(++m_serial));
     }
-    void cleanup()
-    {
-        // The well-known name and every tokened one of the case, also those of killed writers.
-        const std::string name = frame_queue_name();
-        shm_unlink(name.c_str());
-        if (DIR *dir = opendir("/dev/shm")) {
-            const std::string prefix = name.substr(1) + "-";
-            while (const dirent *entry = readdir(dir))
-                if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) == 0)
-                    shm_unlink((std::string("/") + entry->d_name).c_str());
-            closedir(dir);
-        }
-    }
+    void cleanup() { vcamtest::removeQueues(); }
 
     void layout_data()
     {

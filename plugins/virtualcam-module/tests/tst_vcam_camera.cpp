@@ -11,6 +11,7 @@
 #include "vcam-pipe.h"
 #include "vcam-test-owner.h"
 #include "vcam-test-pattern.h"
+#include "vcam-test-queues.h"
 #include "TestPaths.h"
 
 #include <QFileInfo>
@@ -158,9 +159,8 @@ private slots:
                                                + QByteArray::number(++m_serial));
         writeSizeFile(QByteArray());
     }
-    // A writer the case killed leaves its queue behind (the name carries the user id); a tokened
-    // one goes with the next tokened writer.
-    void cleanup() { shm_unlink(frame_queue_name()); }
+    // A writer the case killed leaves its queue behind.
+    void cleanup() { vcamtest::removeQueues(); }
 
     void offeredTypes_data()
     {
