@@ -251,6 +251,8 @@ void OBSVirtualCamAutoStop(void *data, calldata_t *)
 {
     TVC_INFO(kModule, "[vcam] Auto stop virtual camera");
     handlerOf(data)->virtualCamAutoStartPending = false;
+    // A start that the programs asked for and that still waits goes with them.
+    QMetaObject::invokeMethod(handlerOf(data)->main, "cancelAutoVirtualCamStart", Qt::QueuedConnection);
     handlerOf(data)->PostIfAlive([](BasicOutputHandler *alive) { alive->StopVirtualCam(); });
 }
 
@@ -442,6 +444,20 @@ bool BasicOutputHandler::VirtualCamActive() const
 const char *BasicOutputHandler::VirtualCamLastError() const
 {
     return virtualCam ? obs_output_get_last_error(virtualCam) : nullptr;
+}
+
+QString BasicOutputHandler::VirtualCamStartFailure() const
+{
+    if (!virtualCam)
+        return {};
+    calldata_t data = {};
+    QString reason;
+    if (proc_handler_call(obs_output_get_proc_handler(virtualCam), "get_start_failure", &data)) {
+        const char *text = calldata_string(&data, "reason");
+        reason = QString::fromUtf8(text ? text : "");
+    }
+    calldata_free(&data);
+    return reason;
 }
 
 bool BasicOutputHandler::HasProfileValue(config_t *profile, const char *section, const char *key)

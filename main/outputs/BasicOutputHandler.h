@@ -60,6 +60,9 @@ public:
     virtual void StopVirtualCam();
     virtual bool VirtualCamActive() const;
     virtual const char *VirtualCamLastError() const;
+    // Why the camera's last start failed, as the camera output tells it ("get_start_failure":
+    // "queue_other_user", "queue_busy", ...); empty when it does not say.
+    virtual QString VirtualCamStartFailure() const;
     virtual void Update() = 0;
     virtual void SetupOutputs() = 0;
     // Fill name with the display name of the encoder type under test; false when it cannot encode.

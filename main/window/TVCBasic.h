@@ -832,6 +832,8 @@ public slots:
     void setStatusBarVideoInfo() override;
     void updateOutputTips();
     void updateVirtualCameraRelatedTips();
+    // Whether a delayed start waits; true when one was dropped.
+    bool cancelWaitingVirtualCamStart();
     void toastClear();
     void toastMessage(tvc_toast_info_type type, const QString &message, int autoClose);
     void toastMessage(tvc_toast_info_type type, const QString &message, const QString &url,
@@ -1060,6 +1062,9 @@ public slots:
     QString getRecordState() const;
     uint getStartTimeStamp() const;
     void delayStartVirtualCam();
+    // The programs that opened the camera have left: a start that only they asked for and that
+    // still waits is dropped.
+    void cancelAutoVirtualCamStart();
     // Paste entries of the source menu for the copied source.
     void UpdatePasteActions();
     void changeDockState(TVCDock *dock, QAction *action);
@@ -1556,6 +1561,9 @@ private:
     bool m_monitoringNoticeShown = false;
     QPointer<QAction> m_mixerDetachAction;
     QPointer<QTimer> m_vcamRetryTimer;
+    // The waiting start was asked for by the user (a click), not only by programs opening the
+    // camera: their leaving does not cancel it.
+    bool m_vcamStartAskedByUser = false;
     // ---- side bar, tray and projectors members (TVCBasic_SideBar.cpp, TVCBasic_Tray.cpp, TVCBasic_Projectors.cpp,
     // TVCBasic_DockDetach.cpp, TVCBasic_Hotkeys.cpp)
     friend class tst_side_bar_actions;

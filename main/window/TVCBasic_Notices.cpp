@@ -90,8 +90,16 @@ void TVCBasic::updateVirtualCameraRelatedTips()
         if (outputHandler && outputHandler->virtualCam)
             lastError = obs_output_get_last_error(outputHandler->virtualCam);
         const bool failed = lastError && *lastError;
-        if (failed && virtualCameraClicked)
-            QueueAlert(tr("Alert.Title"), tr("main.virtualcamera.guidetips.nouser"));
+        if (failed && virtualCameraClicked) {
+            // What the user can do about it differs: trying again helps only the general case.
+            const QString reason = outputHandler->VirtualCamStartFailure();
+            QString text = tr("main.virtualcamera.guidetips.nouser");
+            if (reason == QLatin1String("queue_other_user"))
+                text = tr("main.virtualcamera.error.queueotheruser");
+            else if (reason == QLatin1String("queue_busy"))
+                text = tr("main.virtualcamera.error.queuebusy");
+            QueueAlert(tr("Alert.Title"), text);
+        }
         else if (!failed && !virtualCameraClicked && frame)
             frame->showVirtualCameraTips(QString());
     }

@@ -751,6 +751,8 @@ void TVCBasic::StartVirtualCam()
 
 void TVCBasic::StopVirtualCam()
 {
+    // A stop also stands for a start that still waits.
+    cancelWaitingVirtualCamStart();
     if (!outputHandler || !outputHandler->virtualCam)
         return;
     SaveProject();
@@ -782,10 +784,16 @@ void TVCBasic::OnVirtualCameraClicked()
     if (auto *frame = qobject_cast<TVCMainView *>(mainView))
         frame->showVirtualCameraTips(QString());
     virtualCameraClicked = true;
-    if (VirtualCamActive())
+    if (VirtualCamActive()) {
         StopVirtualCam();
-    else
+    } else if (m_vcamStartAskedByUser) {
+        // The second click on a start that waits takes it back.
+        cancelWaitingVirtualCamStart();
+    } else {
+        // Also when only programs asked for it: from now on the user's own.
         delayStartVirtualCam();
+        m_vcamStartAskedByUser = m_vcamRetryTimer && m_vcamRetryTimer->isActive();
+    }
 }
 
 void TVCBasic::CreateVirtualCameraMenu()

@@ -12,6 +12,7 @@
 #include "TVCVirtualBgManager.h"
 #include "SourceTree.h"
 #include "global-config.h"
+#include "log-setup.h"
 #include "platform-helpers.h"
 #include "tracelog.h"
 
@@ -24,6 +25,8 @@
 #include <string>
 
 namespace {
+
+const char *kOutputModule = "main/output";
 
 bool hasId(obs_source_t *source, const char *id)
 {
@@ -150,13 +153,37 @@ void TVCBasic::delayStartVirtualCam()
     if (!m_vcamRetryTimer) {
         m_vcamRetryTimer = new QTimer(this);
         m_vcamRetryTimer->setInterval(1000);
-        connect(m_vcamRetryTimer, &QTimer::timeout, this, &TVCBasic::delayStartVirtualCam, Qt::QueuedConnection);
+        // A timeout already queued when the waiting start was cancelled finds the timer stopped.
+        connect(
+            m_vcamRetryTimer, &QTimer::timeout, this,
+            [this]() {
+                if (m_vcamRetryTimer && m_vcamRetryTimer->isActive())
+                    delayStartVirtualCam();
+            },
+            Qt::QueuedConnection);
     }
     if (!TVCChannelDataAPI::getInstance()->isLiveStateChanging() && !savingDisabled()) {
         m_vcamRetryTimer->stop();
+        m_vcamStartAskedByUser = false;
         StartVirtualCam();
         return;
     }
     if (!m_vcamRetryTimer->isActive())
         m_vcamRetryTimer->start();
+}
+
+bool TVCBasic::cancelWaitingVirtualCamStart()
+{
+    m_vcamStartAskedByUser = false;
+    if (!m_vcamRetryTimer || !m_vcamRetryTimer->isActive())
+        return false;
+    m_vcamRetryTimer->stop();
+    TVC_INFO(kOutputModule, "[vcam] The waiting virtual camera start is cancelled.");
+    return true;
+}
+
+void TVCBasic::cancelAutoVirtualCamStart()
+{
+    if (!m_vcamStartAskedByUser)
+        cancelWaitingVirtualCamStart();
 }

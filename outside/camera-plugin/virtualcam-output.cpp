@@ -27,6 +27,9 @@ struct VirtualCam {
     std::vector<uint8_t> packed;
     std::set<std::string> clients;
     bool autoStarted = false;
+    // Why the last start failed, for the studio's window ("get_start_failure"); empty after a
+    // start that worked.
+    std::string startFailure;
     LoopbackFeeder loopback;
 };
 
@@ -44,6 +47,12 @@ void pipeEvent(void *data, int code, vcam_pipe_event *event)
     case VCAM_EVENT_WHITELIST_PATH: {
         const std::string file = vcam::userFile("vcam.json");
         std::strncpy(event->text, file.c_str(), sizeof event->text - 1);
+        break;
+    }
+    case VCAM_EVENT_QUEUE_TOKEN: {
+        std::lock_guard<std::mutex> guard(cam->lock);
+        if (const char *token = frame_queue_token(cam->queue))
+            std::strncpy(event->text, token, sizeof event->text - 1);
         break;
     }
     case VCAM_EVENT_START: {
@@ -92,6 +101,15 @@ const char *camName(void *)
     return obs_module_text("VirtualCamera");
 }
 
+// The reason of the last failed start: "queue_other_user", "queue_busy", "no_video", "failed",
+// or empty.
+void getStartFailure(void *data, calldata_t *params)
+{
+    auto *cam = static_cast<VirtualCam *>(data);
+    std::lock_guard<std::mutex> guard(cam->lock);
+    calldata_set_string(params, "reason", cam->startFailure.c_str());
+}
+
 void *camCreate(obs_data_t *, obs_output_t *output)
 {
     auto *cam = new VirtualCam;
@@ -100,6 +118,8 @@ void *camCreate(obs_data_t *, obs_output_t *output)
     signal_handler_add(handler, "void vcam_auto_start()");
     signal_handler_add(handler, "void vcam_auto_stop()");
     signal_handler_add(handler, "void vcam_client_new(string process)");
+    proc_handler_add(obs_output_get_proc_handler(output), "void get_start_failure(out string reason)",
+                     getStartFailure, cam);
     vcam_pipe_server_params params{nullptr, cam, pipeLog, pipeEvent};
     cam->server = vcam_pipe_server_create(&params);
     return cam;
@@ -127,20 +147,49 @@ void writeSizeFile(uint32_t cx, uint32_t cy, uint64_t interval)
     }
 }
 
+// A failed start says why, in the output's last error and to the studio.
+bool failStart(VirtualCam *cam, const char *reason, const char *textKey)
+{
+    {
+        std::lock_guard<std::mutex> guard(cam->lock);
+        cam->startFailure = reason;
+    }
+    obs_output_set_last_error(cam->output, obs_module_text(textKey));
+    return false;
+}
+
 bool camStart(void *data)
 {
     auto *cam = static_cast<VirtualCam *>(data);
+    {
+        std::lock_guard<std::mutex> guard(cam->lock);
+        cam->startFailure.clear();
+    }
     video_t *video = obs_output_video(cam->output);
     const video_output_info *info = video ? video_output_get_info(video) : nullptr;
     if (!info || !info->fps_num || info->width % 2 || info->height % 2) {
         blog(LOG_WARNING, "[vcam] No video to send.");
-        return false;
+        return failStart(cam, "no_video", "VirtualCamera.Error.NoVideo");
     }
     const uint64_t interval = 10000000ull * info->fps_den / info->fps_num;
-    frame_queue_t *queue = frame_queue_create(info->width, info->height, interval);
+    // Cameras learn a token only over the pipe: without it they know only the well-known name,
+    // which anyone on the machine could have taken first.
+    const bool tokened = vcam_pipe_server_listening(cam->server);
+    frame_queue_error error = FRAME_QUEUE_ERROR_NONE;
+    frame_queue_t *queue = frame_queue_create_ex(info->width, info->height, interval, tokened, &error);
     if (!queue) {
-        blog(LOG_WARNING, "[vcam] The frame queue '%s' cannot be made (another writer holds it).", frame_queue_name());
-        return false;
+        if (error == FRAME_QUEUE_ERROR_OTHER_USER) {
+            blog(LOG_WARNING, "[vcam] The frame queue '%s' is held by another user of this machine.",
+                 frame_queue_name());
+            return failStart(cam, "queue_other_user", "VirtualCamera.Error.QueueOtherUser");
+        }
+        if (error == FRAME_QUEUE_ERROR_BUSY) {
+            blog(LOG_WARNING, "[vcam] The frame queue '%s' cannot be made (another writer holds it).",
+                 frame_queue_name());
+            return failStart(cam, "queue_busy", "VirtualCamera.Error.QueueBusy");
+        }
+        blog(LOG_WARNING, "[vcam] The frame queue cannot be made.");
+        return failStart(cam, "failed", "VirtualCamera.Error.Failed");
     }
     video_scale_info conversion = {};
     conversion.format = VIDEO_FORMAT_NV12;
@@ -158,14 +207,16 @@ bool camStart(void *data)
     }
     writeSizeFile(info->width, info->height, interval);
     if (!obs_output_can_begin_data_capture(cam->output, 0) || !obs_output_begin_data_capture(cam->output, 0)) {
-        std::lock_guard<std::mutex> guard(cam->lock);
-        frame_queue_close(cam->queue);
-        cam->queue = nullptr;
-        cam->loopback.close();
-        return false;
+        {
+            std::lock_guard<std::mutex> guard(cam->lock);
+            frame_queue_close(cam->queue);
+            cam->queue = nullptr;
+            cam->loopback.close();
+        }
+        return failStart(cam, "failed", "VirtualCamera.Error.Failed");
     }
-    blog(LOG_INFO, "[vcam] Virtual camera started: %ux%u, interval %llu.", info->width, info->height,
-         static_cast<unsigned long long>(interval));
+    blog(LOG_INFO, "[vcam] Virtual camera started: %ux%u, interval %llu, %s name.", info->width, info->height,
+         static_cast<unsigned long long>(interval), tokened ? "tokened" : "well-known");
     return true;
 }
 

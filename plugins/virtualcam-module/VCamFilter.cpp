@@ -25,6 +25,11 @@ namespace {
 // Trace texts go to a hook that discards them.
 inline void trace(const char *) {}
 
+// How long the camera waits for the studio to name its queue: at construction, and over ticks
+// before it asks again (a studio whose pipe does not know the question never answers).
+constexpr int kTokenWaitMs = 250;
+constexpr int64_t kTokenAskAgain = 10000000; // 1 s in 100 ns
+
 int converterFormat(VideoFormat format)
 {
     switch (format) {
@@ -90,7 +95,13 @@ VCamFilter::VCamFilter() : DShow::OutputFilter(VideoFormat::NV12, 1920, 1080, 33
 
     uint32_t cx = 1920, cy = 1080;
     uint64_t interval = 333333;
-    if (frame_queue_t *queue = frame_queue_open()) {
+    std::string token;
+    m_wellKnownQueue = !vcam::QueryQueueToken(m_pipePath.c_str(), kTokenWaitMs, token) || token.empty();
+    m_queueToken = token;
+    frame_queue_t *queue = token.empty() ? nullptr : frame_queue_open_token(token.c_str());
+    if (!queue && m_wellKnownQueue)
+        queue = frame_queue_open();
+    if (queue) {
         if (frame_queue_state(queue) == SHARED_QUEUE_STATE_READY)
             frame_queue_get_info(queue, &cx, &cy, &interval);
         frame_queue_close(queue);
@@ -134,6 +145,7 @@ VCamFilter::~VCamFilter()
     StopHeartBeatThread();
     pipe_client_destroy(m_mainClient);
     m_mainClient = nullptr;
+    DropTokenClient();
     frame_queue_close(m_queue);
     m_queue = nullptr;
 }
@@ -228,7 +240,7 @@ void VCamFilter::Tick(int64_t streamTime)
     int32_t cx = m_cx, cy = m_cy;
     int64_t interval = m_interval;
     if (!m_queue) {
-        m_queue = frame_queue_open();
+        m_queue = OpenQueue();
         // A queue opened anew may be another writer's of another size: its state counts as new.
         if (m_queue)
             m_lastState = -1;
@@ -375,6 +387,67 @@ void VCamFilter::RequestStop()
     pipe_send_pkg(m_mainClient, &packet);
     pipe_client_destroy(m_mainClient);
     m_mainClient = nullptr;
+}
+
+void VCamFilter::DropTokenClient()
+{
+    pipe_client_destroy(m_tokenClient);
+    m_tokenClient = nullptr;
+    m_tokenQuestion = 0;
+}
+
+// Never waits in a tick: the question goes out in one tick and its answer is read in a later one.
+// The questions have a connection of their own: the main client is closed right after its stop
+// request, and a close with an answer still unread would cost the server that request. The
+// well-known name is a writer's only without a studio that names a token: any program of the
+// user could write there.
+frame_queue_t *VCamFilter::OpenQueue()
+{
+    if (m_tokenQuestion) {
+        std::string token;
+        const int got = vcam::ReadQueueTokenReply(m_tokenClient, m_tokenQuestion, 0, token);
+        if (got > 0) {
+            m_queueToken = token;
+            m_wellKnownQueue = token.empty();
+            m_tokenQuestion = 0;
+        } else if (got < 0) {
+            m_wellKnownQueue = true;
+            DropTokenClient();
+        } else if (Counter() - m_tokenAskedAt > kTokenAskAgain) {
+            // A studio whose pipe does not know the question.
+            m_wellKnownQueue = true;
+            m_tokenQuestion = 0;
+        }
+    }
+    frame_queue_t *queue = nullptr;
+    if (!m_queueToken.empty()) {
+        queue = frame_queue_open_token(m_queueToken.c_str());
+        // That writer has gone: the next one has a token of its own.
+        if (!queue)
+            m_queueToken.clear();
+    }
+    if (!queue && m_wellKnownQueue)
+        queue = frame_queue_open();
+    if (queue) {
+        DropTokenClient();
+        return queue;
+    }
+    if (m_tokenQuestion)
+        return nullptr;
+    if (!m_tokenClient)
+        m_tokenClient = pipe_client_create(m_pipePath.c_str());
+    if (!m_tokenClient) {
+        m_wellKnownQueue = true;
+        return nullptr;
+    }
+    const int32_t seq = vcam::QuestionNumber();
+    if (vcam::SendQueueTokenQuery(m_tokenClient, m_executable, seq)) {
+        m_tokenQuestion = seq;
+        m_tokenAskedAt = Counter();
+    } else {
+        DropTokenClient();
+    }
+    return nullptr;
 }
 
 void VCamFilter::StartHeartBeatThread()

@@ -49,6 +49,9 @@ public:
 private:
     void MainThread();
     void Tick(int64_t streamTime);
+    // The studio's queue: under the token its pipe names, else the well-known name.
+    frame_queue_t *OpenQueue();
+    void DropTokenClient();
     void PreparePlaceholderFrame();
     void ReloadPlaceholder();
     uint32_t FrameSize() const;
@@ -87,6 +90,14 @@ private:
     vcam_pipe_client_t *m_heartbeatClient = nullptr;
     std::atomic<int> m_clientState{VCAM_CLIENT_STATE_NONE};
     std::string m_pipePath;
+    // The queue token, asked for over a client of its own while the camera has no queue: the
+    // question's number (0: none open) and when it went; the last token answered; whether the
+    // well-known name may be read (no studio names a token).
+    vcam_pipe_client_t *m_tokenClient = nullptr;
+    int32_t m_tokenQuestion = 0;
+    int64_t m_tokenAskedAt = 0;
+    std::string m_queueToken;
+    bool m_wellKnownQueue = true;
 
     std::recursive_mutex m_pinLock;
     std::mutex m_eventLock;

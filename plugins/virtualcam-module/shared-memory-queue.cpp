@@ -1,13 +1,15 @@
 #include "shared-memory-queue.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
-#include <cerrno>
-
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -46,6 +48,7 @@ struct frame_queue {
     uint32_t repeats = 0;
     bool writer = false;
     char name[256] = {};
+    char token[FRAME_QUEUE_TOKEN_CHARS + 1] = {};
 };
 
 const char *frame_queue_name(void)
@@ -58,6 +61,19 @@ const char *frame_queue_name(void)
         base = "/TALVOVirtualCamVideo";
     std::snprintf(name, sizeof name, "%s-%u", base, unsigned(geteuid()));
     return name;
+}
+
+bool frame_queue_token_valid(const char *token)
+{
+    if (!token)
+        return false;
+    size_t length = 0;
+    for (; token[length]; ++length) {
+        const char c = token[length];
+        if (length >= FRAME_QUEUE_TOKEN_CHARS || !((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return length == FRAME_QUEUE_TOKEN_CHARS;
 }
 
 void frame_queue_layout(uint32_t cx, uint32_t cy, uint32_t offsets[3], uint32_t *total)
@@ -123,28 +139,128 @@ bool takeOverStale(const char *name)
     return removed;
 }
 
+// Who holds an existing name, seen from its file (shm_open's names live in /dev/shm), without
+// opening what may be another user's.
+frame_queue_error holderOf(const char *name)
+{
+    struct stat info {};
+    const std::string file = std::string("/dev/shm") + name;
+    if (lstat(file.c_str(), &info) != 0)
+        return FRAME_QUEUE_ERROR_SYSTEM;
+    return info.st_uid == geteuid() ? FRAME_QUEUE_ERROR_BUSY : FRAME_QUEUE_ERROR_OTHER_USER;
+}
+
+// The segment under the name, new, locked and of this user; or why not.
+int makeSegment(const char *name, frame_queue_error &error)
+{
+    int fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        error = holderOf(name);
+        if (error == FRAME_QUEUE_ERROR_BUSY && takeOverStale(name))
+            fd = shm_open(name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return -1;
+    } else if (fd < 0) {
+        error = FRAME_QUEUE_ERROR_SYSTEM;
+        return -1;
+    }
+    // The writer holds this lock while it lives, and takes it before the segment has a size: a
+    // segment nobody holds was left by a dead one.
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        shm_unlink(name);
+        close(fd);
+        error = FRAME_QUEUE_ERROR_SYSTEM;
+        return -1;
+    }
+    error = FRAME_QUEUE_ERROR_NONE;
+    return fd;
+}
+
+// Tokened segments of this user's dead writers: each crash leaves one under a name nobody asks
+// for again. One still without a size may be a live writer's between its create and its lock.
+void removeStaleTokened(const char *base)
+{
+    DIR *dir = opendir("/dev/shm");
+    if (!dir)
+        return;
+    const std::string prefix = std::string(base + 1) + "-";
+    while (const dirent *entry = readdir(dir)) {
+        const char *file = entry->d_name;
+        if (std::strncmp(file, prefix.c_str(), prefix.size()) != 0 || !frame_queue_token_valid(file + prefix.size()))
+            continue;
+        const std::string name = std::string("/") + file;
+        const int fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && info.st_size > 0
+            && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            shm_unlink(name.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+bool makeToken(char token[FRAME_QUEUE_TOKEN_CHARS + 1])
+{
+    unsigned char bytes[FRAME_QUEUE_TOKEN_CHARS / 2];
+    if (getrandom(bytes, sizeof bytes, 0) != ssize_t(sizeof bytes))
+        return false;
+    static const char digits[] = "0123456789abcdef";
+    for (size_t i = 0; i < sizeof bytes; ++i) {
+        token[2 * i] = digits[bytes[i] >> 4];
+        token[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    token[FRAME_QUEUE_TOKEN_CHARS] = 0;
+    return true;
+}
+
+void nameOf(char name[256], const char *token)
+{
+    if (token && token[0])
+        std::snprintf(name, 256, "%s-%s", frame_queue_name(), token);
+    else
+        std::snprintf(name, 256, "%s", frame_queue_name());
+}
+
 } // namespace
 
 frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval)
 {
+    return frame_queue_create_ex(cx, cy, interval, false, nullptr);
+}
+
+frame_queue_t *frame_queue_create_ex(uint32_t cx, uint32_t cy, uint64_t interval, bool tokened,
+                                     frame_queue_error *error)
+{
+    frame_queue_error why = FRAME_QUEUE_ERROR_SYSTEM;
+    if (error)
+        *error = why;
     if (!cx || !cy || cx % 2 || cy % 2)
         return nullptr;
     auto *queue = new (std::nothrow) frame_queue;
     if (!queue)
         return nullptr;
-    std::strncpy(queue->name, frame_queue_name(), sizeof queue->name - 1);
     uint32_t offsets[3], total = 0;
     frame_queue_layout(cx, cy, offsets, &total);
-    queue->fd = shm_open(queue->name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-    if (queue->fd < 0 && errno == EEXIST && takeOverStale(queue->name))
-        queue->fd = shm_open(queue->name, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600);
-    // The writer holds this lock while it lives; a segment nobody holds was left by a dead one.
-    if (queue->fd >= 0 && flock(queue->fd, LOCK_EX | LOCK_NB) != 0) {
-        shm_unlink(queue->name);
-        close(queue->fd);
-        queue->fd = -1;
+    if (tokened) {
+        removeStaleTokened(frame_queue_name());
+        // A taken name is passed over: nobody can take a fresh one first.
+        for (int attempt = 0; attempt < 4 && queue->fd < 0; ++attempt) {
+            if (!makeToken(queue->token)) {
+                why = FRAME_QUEUE_ERROR_SYSTEM;
+                break;
+            }
+            nameOf(queue->name, queue->token);
+            queue->fd = makeSegment(queue->name, why);
+        }
+    } else {
+        nameOf(queue->name, nullptr);
+        queue->fd = makeSegment(queue->name, why);
     }
     if (queue->fd < 0) {
+        if (error)
+            *error = why;
         release(queue);
         return nullptr;
     }
@@ -177,7 +293,14 @@ frame_queue_t *frame_queue_create(uint32_t cx, uint32_t cy, uint64_t interval)
     queue->writer = true;
     queue->ready = true;
     resolve(queue, offsets);
+    if (error)
+        *error = FRAME_QUEUE_ERROR_NONE;
     return queue;
+}
+
+const char *frame_queue_token(const frame_queue_t *queue)
+{
+    return queue ? queue->token : nullptr;
 }
 
 void frame_queue_write(frame_queue_t *queue, const uint8_t *luma, const uint8_t *chroma, uint64_t timestamp)
@@ -198,10 +321,17 @@ void frame_queue_write(frame_queue_t *queue, const uint8_t *luma, const uint8_t 
 
 frame_queue_t *frame_queue_open(void)
 {
+    return frame_queue_open_token(nullptr);
+}
+
+frame_queue_t *frame_queue_open_token(const char *token)
+{
+    if (token && token[0] && !frame_queue_token_valid(token))
+        return nullptr;
     auto *queue = new (std::nothrow) frame_queue;
     if (!queue)
         return nullptr;
-    std::strncpy(queue->name, frame_queue_name(), sizeof queue->name - 1);
+    nameOf(queue->name, token);
     queue->fd = shm_open(queue->name, O_RDONLY | O_CLOEXEC, 0);
     struct stat info {};
     // A segment of another user could feed this process anything.

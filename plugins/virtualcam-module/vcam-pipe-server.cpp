@@ -1,5 +1,6 @@
 #include "vcam-pipe-server.h"
 
+#include "shared-memory-queue.h"
 #include "vcam-pipe.h"
 
 #include "Text.h"
@@ -42,6 +43,7 @@ struct vcam_pipe_server {
     vcam_pipe_log_cb log = nullptr;
     vcam_pipe_event_cb event = nullptr;
     std::thread thread;
+    int listener = -1;
     int wake[2] = {-1, -1}; // destroy writes to wake[1]
     std::list<std::unique_ptr<ClientEntry>> clients;
     std::atomic<bool> stop{false};
@@ -128,6 +130,24 @@ bool answerQuery(vcam_pipe_server *server, int fd, vcam_pipe_packet &packet, con
     return true;
 }
 
+// The token goes back in the record's GUID field, with seq_nb + 1 as a query's answer has it.
+void answerQueueToken(vcam_pipe_server *server, int fd, vcam_pipe_packet &packet)
+{
+    vcam_pipe_event event;
+    std::memset(&event, 0, sizeof event);
+    if (server->event)
+        server->event(server->data, VCAM_EVENT_QUEUE_TOKEN, &event);
+    event.text[sizeof event.text - 1] = 0;
+    std::memset(packet.guid, 0, sizeof packet.guid);
+    if (frame_queue_token_valid(event.text))
+        std::memcpy(packet.guid, event.text, FRAME_QUEUE_TOKEN_CHARS);
+    packet.seq_nb = int32_t(uint32_t(packet.seq_nb) + 1);
+    // Never waits for a camera that does not read its answers: it asks again.
+    const ssize_t sent = send(fd, &packet, sizeof packet, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (sent != ssize_t(sizeof packet))
+        logf(server, 1, 256, "[vcam] InstanceThread: the queue token could not be told, ERROR=%d.", sent < 0 ? errno : 0);
+}
+
 void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
 {
     const int fd = entry->fd;
@@ -176,6 +196,10 @@ void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
             if (packet.request == VCAM_REQUEST_QUERY) {
                 if (!answerQuery(server, fd, packet, peer))
                     break;
+            } else if (packet.request == VCAM_REQUEST_QUEUE_TOKEN) {
+                // A camera that left while its question was on the way may have sent its stop
+                // after it: the records already here are still read.
+                answerQueueToken(server, fd, packet);
             } else if (packet.request >= VCAM_REQUEST_START && packet.request <= VCAM_REQUEST_HEARTBEAT) {
                 vcam_pipe_event event;
                 std::memset(&event, 0, sizeof event);
@@ -218,7 +242,8 @@ bool claimPath(const std::string &path)
     return unlink(path.c_str()) == 0;
 }
 
-void serverThread(vcam_pipe_server *server)
+// The listening socket, mode 0600 before it listens, or -1 (logged).
+int openListener(vcam_pipe_server *server)
 {
     sockaddr_un address{};
     const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
@@ -240,8 +265,14 @@ void serverThread(vcam_pipe_server *server)
         logf(server, 2, 256, "[vcam] CreateNamedPipe failed, ERROR=%d.", errno);
         if (fd >= 0)
             close(fd);
-        return;
+        return -1;
     }
+    return fd;
+}
+
+void serverThread(vcam_pipe_server *server)
+{
+    const int fd = server->listener;
     while (!server->stop.load()) {
         pollfd waits[2] = {{fd, POLLIN, 0}, {server->wake[0], POLLIN, 0}};
         if (poll(waits, 2, -1) < 0 && errno != EINTR)
@@ -290,7 +321,6 @@ void serverThread(vcam_pipe_server *server)
         }
         server->clients.push_back(std::move(entry));
     }
-    close(fd);
 }
 
 } // namespace
@@ -312,17 +342,31 @@ vcam_pipe_server_t *vcam_pipe_server_create(const vcam_pipe_server_params *param
                 server->path = path;
         }
     }
-    if (pipe2(server->wake, O_CLOEXEC) != 0) {
+    server->listener = openListener(server);
+    if (server->listener < 0)
+        return server;
+    bool started = pipe2(server->wake, O_CLOEXEC) == 0;
+    if (started) {
+        try {
+            server->thread = std::thread(serverThread, server);
+        } catch (const std::system_error &) {
+            started = false;
+        }
+    }
+    if (!started) {
+        // A socket that nobody accepts on would hold every camera that connects.
         logf(server, 2, 256, "[vcam] Cannot start the pipe server thread.");
+        close(server->listener);
+        server->listener = -1;
         return server;
     }
-    try {
-        server->thread = std::thread(serverThread, server);
-        logf(server, 0, 256, "[vcam] Pipe server created.");
-    } catch (const std::system_error &) {
-        logf(server, 2, 256, "[vcam] Cannot start the pipe server thread.");
-    }
+    logf(server, 0, 256, "[vcam] Pipe server created.");
     return server;
+}
+
+bool vcam_pipe_server_listening(const vcam_pipe_server_t *server)
+{
+    return server && server->listener >= 0 && server->thread.joinable();
 }
 
 void vcam_pipe_server_destroy(vcam_pipe_server_t **reference)
@@ -346,6 +390,8 @@ void vcam_pipe_server_destroy(vcam_pipe_server_t **reference)
         close(entry->fd);
     }
     logf(server, 1, 256, "[vcam] Goodbye!.");
+    if (server->listener >= 0)
+        close(server->listener);
     if (server->bound.load())
         unlink(server->path.c_str());
     for (int fd : server->wake)

@@ -1,10 +1,11 @@
 #pragma once
 // The studio's end of the camera pipe: a listening thread on the socket and one thread per
-// camera (at most 32), answering whitelist queries and handing start, stop and heartbeat
-// requests to the owner's event callback. The peer's process id and executable come from the
+// camera (at most 32), answering whitelist queries and queue-token questions, and handing start,
+// stop and heartbeat requests to the owner's event callback. The peer's process id and executable come from the
 // socket's credentials, never from its record; a peer of another user, a record of another size
 // and a connection without a record in its first 10 seconds are dropped.
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -18,6 +19,9 @@ enum vcam_event_code {
     VCAM_EVENT_START = 2,
     VCAM_EVENT_STOP = 3,
     VCAM_EVENT_HEARTBEAT = 4,
+    // The owner writes the token of its running frame queue into the text (nothing when none
+    // runs, or it runs under the well-known name); a camera asked for it.
+    VCAM_EVENT_QUEUE_TOKEN = 5,
 };
 
 struct vcam_pipe_event {
@@ -43,8 +47,11 @@ typedef struct vcam_pipe_server vcam_pipe_server_t;
 // Time from connecting to a camera's first record.
 #define VCAM_PIPE_FIRST_RECORD_MS 10000
 
-// None only when memory runs out. A thread that cannot start is logged, never thrown.
+// None only when memory runs out. The socket listens when this returns, or the failure is logged;
+// a thread that cannot start is logged, never thrown.
 vcam_pipe_server_t *vcam_pipe_server_create(const struct vcam_pipe_server_params *params);
+// Whether cameras can reach the server (its socket listens): only then can it tell them a token.
+bool vcam_pipe_server_listening(const vcam_pipe_server_t *server);
 // Ends every client and the listening thread, removes the socket file and clears *server.
 void vcam_pipe_server_destroy(vcam_pipe_server_t **server);
 

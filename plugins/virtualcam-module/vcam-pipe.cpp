@@ -1,6 +1,7 @@
 #include "vcam-pipe.h"
 
 #include "Text.h"
+#include "shared-memory-queue.h"
 
 #include <cjson/cJSON.h>
 
@@ -13,6 +14,7 @@
 #include <iterator>
 #include <new>
 
+#include <poll.h>
 #include <sys/random.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -258,10 +260,7 @@ bool QueryWhitelist(const char *pipePath, const uint16_t *processPath, size_t by
     if (!client)
         return whitelistFileAllows(userFile("vcam.json"), path);
     vcam_pipe_packet query = makePacket(path, std::string(), VCAM_REQUEST_QUERY);
-    int32_t seq = 0;
-    if (getrandom(&seq, sizeof seq, 0) != ssize_t(sizeof seq))
-        seq = int32_t(getpid());
-    seq &= 0x3FFFFFFF;
+    const int32_t seq = QuestionNumber();
     query.seq_nb = seq;
     bool allowed = false;
     if (pipe_send_pkg(client, &query)) {
@@ -272,6 +271,68 @@ bool QueryWhitelist(const char *pipePath, const uint16_t *processPath, size_t by
     }
     pipe_client_destroy(client);
     return allowed;
+}
+
+int32_t QuestionNumber()
+{
+    int32_t seq = 0;
+    if (getrandom(&seq, sizeof seq, 0) != ssize_t(sizeof seq))
+        seq = int32_t(getpid());
+    seq &= 0x3FFFFFFF;
+    return seq ? seq : 1;
+}
+
+bool SendQueueTokenQuery(vcam_pipe_client_t *client, const std::u16string &processPath, int32_t seq)
+{
+    vcam_pipe_packet query = makePacket(processPath, std::string(), VCAM_REQUEST_QUEUE_TOKEN);
+    query.seq_nb = seq;
+    return pipe_send_pkg(client, &query);
+}
+
+int ReadQueueTokenReply(vcam_pipe_client_t *client, int32_t seq, int timeoutMs, std::string &token)
+{
+    if (!client || client->fd < 0)
+        return -1;
+    // The token names the segment this process will map: only the user's own studio may give it.
+    ucred server{};
+    socklen_t length = sizeof server;
+    if (getsockopt(client->fd, SOL_SOCKET, SO_PEERCRED, &server, &length) != 0 || server.uid != geteuid())
+        return -1;
+    for (;;) {
+        pollfd wait{client->fd, POLLIN, 0};
+        const int ready = poll(&wait, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready < 0)
+            return -1;
+        if (ready == 0)
+            return 0;
+        vcam_pipe_packet reply;
+        std::memset(&reply, 0, sizeof reply);
+        const ssize_t got = recv(client->fd, &reply, sizeof reply, MSG_DONTWAIT | MSG_TRUNC);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
+            continue;
+        if (got <= 0)
+            return -1;
+        reply.guid[sizeof reply.guid - 1] = 0;
+        if (got != ssize_t(sizeof reply) || reply.request != VCAM_REQUEST_QUEUE_TOKEN
+            || reply.seq_nb != int32_t(uint32_t(seq) + 1))
+            continue;
+        token = frame_queue_token_valid(reply.guid) ? reply.guid : "";
+        return 1;
+    }
+}
+
+bool QueryQueueToken(const char *pipePath, int timeoutMs, std::string &token)
+{
+    vcam_pipe_client_t *client = pipe_client_create(pipePath);
+    if (!client)
+        return false;
+    const int32_t seq = QuestionNumber();
+    const bool answered = SendQueueTokenQuery(client, std::u16string(), seq)
+                          && ReadQueueTokenReply(client, seq, timeoutMs, token) > 0;
+    pipe_client_destroy(client);
+    return answered;
 }
 
 } // namespace vcam

@@ -17,6 +17,10 @@ enum vcam_request {
     VCAM_REQUEST_START = 1,
     VCAM_REQUEST_STOP = 2,
     VCAM_REQUEST_HEARTBEAT = 3,
+    // Which frame queue runs: answered like a query, seq_nb + 1, with the queue's token in the
+    // GUID field (empty: none runs under a token). A server that does not know it ignores it, as
+    // every unknown request; the asker then keeps to the well-known name.
+    VCAM_REQUEST_QUEUE_TOKEN = 4,
 };
 
 #define VCAM_PIPE_PATH_UNITS 260
@@ -71,6 +75,17 @@ vcam_pipe_packet makePacket(const std::u16string &processPath, const std::string
 // Sends a query over a new client and answers whether the reply is seq + 1; without a server,
 // the whitelist file of the user folder answers.
 bool QueryWhitelist(const char *pipePath, const uint16_t *processPath, size_t bytes);
+
+// Asks for the queue's token with the number seq (non-zero); false when the send failed.
+bool SendQueueTokenQuery(vcam_pipe_client_t *client, const std::u16string &processPath, int32_t seq);
+// The answer to the question seq, waiting at most timeoutMs (0: only what has come): 1 with the
+// token (empty: no tokened queue runs), 0 none yet, -1 the connection broke or the server is not
+// of this user (the socket's SO_PEERCRED). Answers to earlier questions are passed over.
+int ReadQueueTokenReply(vcam_pipe_client_t *client, int32_t seq, int timeoutMs, std::string &token);
+// Both over a client of its own: true with the token when a server of this user answered in time.
+bool QueryQueueToken(const char *pipePath, int timeoutMs, std::string &token);
+// A number for a question: random, positive, never 0.
+int32_t QuestionNumber();
 
 } // namespace vcam
 #endif

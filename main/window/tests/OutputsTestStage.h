@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QString>
+#include <QTimer>
 #include <QtGlobal>
 
 #include <obs-module.h>
@@ -33,6 +34,8 @@ public:
     static void dropOutputHandler(TVCBasic *main) { main->outputHandler.reset(); }
     // ---- the save-suppression counter, as a collection load raises and lowers it
     static void setSavingDisabled(TVCBasic *main, int count) { main->disableSaving = count; }
+    // The delayed virtual-camera start's retry timer, once made.
+    static QTimer *vcamRetryTimer(TVCBasic *main) { return main->m_vcamRetryTimer; }
     // ---- a window standing for the virtual background's chroma-key properties
     static void setChromaKeyWindow(TVCBasic *main, QWidget *window) { main->privatePropertiesWindow = window; }
 };

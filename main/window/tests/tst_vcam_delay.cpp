@@ -1,5 +1,6 @@
 // The delayed virtual-camera start under libobs: a request while the channel store is between
-// broadcast states, or while saving is held back, waits and starts the camera once it settles; the
+// broadcast states, or while saving is held back, waits and starts the camera once it settles,
+// unless a second click, a stop or the leaving of the programs that asked takes it back; the
 // channel area's readiness starts it only for a program that opened the camera before. The side
 // bar's button and the main menu's entry start a camera that is off and stop one that runs.
 #include "BasicOutputHandler.h"
@@ -17,14 +18,61 @@
 #include <QtTest>
 
 #include <chrono>
+#include <functional>
+#include <memory>
 
 class tst_vcam_delay : public QObject {
     Q_OBJECT
 
     tvc::test::OutputsTestStage m_stage;
     TVCBasic *m_main = nullptr;
+    QList<int> m_events;
 
     BasicOutputHandler *handler() const { return m_main->GetOutputHandler(); }
+
+    void raise(const char *signal)
+    {
+        calldata_t data = {};
+        signal_handler_signal(obs_output_get_signal_handler(handler()->virtualCam), signal, &data);
+        calldata_free(&data);
+    }
+
+    // Clicks the camera's button right after the retry timer's next round, before the call it
+    // queued has run.
+    bool clickOnRetry()
+    {
+        QTimer *retry = TVCOutputsTestAccess::vcamRetryTimer(m_main);
+        if (!retry || !retry->isActive())
+            return false;
+        bool clicked = false;
+        QMetaObject::Connection once;
+        once = connect(
+                retry, &QTimer::timeout, this,
+                [&]() {
+                    disconnect(once);
+                    m_main->OnSideBarButtonClicked(9);
+                    clicked = true;
+                },
+                Qt::DirectConnection);
+        const bool came = QTest::qWaitFor([&] { return clicked; }, 20000);
+        disconnect(once);
+        return came;
+    }
+
+    // Between broadcast states: stopping is asked, the stop has not run yet.
+    static bool holdBroadcastState()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setBroadcastState(ChannelData::StreamStarted);
+        store->setBroadcastState(ChannelData::CanBroadcastStop);
+        return QTest::qWaitFor([store] { return store->isLiveStateChanging(); });
+    }
+    static bool settleBroadcastState()
+    {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->setBroadcastState(ChannelData::ReadyState);
+        return QTest::qWaitFor([store] { return !store->isLiveStateChanging(); });
+    }
 
 private slots:
     void initTestCase()
@@ -47,6 +95,12 @@ private slots:
         m_main->registerFrontendEvents();
         // Saving is let through as after the first collection load.
         TVCOutputsTestAccess::setSavingDisabled(m_main, 0);
+        m_main->api()->obs_frontend_add_event_callback(
+            [](obs_frontend_event event, void *data) {
+                if (event == OBS_FRONTEND_EVENT_VIRTUALCAM_STARTING)
+                    static_cast<tst_vcam_delay *>(data)->m_events << int(event);
+            },
+            this);
     }
 
     void cleanupTestCase()
@@ -57,6 +111,14 @@ private slots:
         delete m_main;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         m_stage.stop();
+    }
+
+    // A case that failed leaves neither a running camera nor a broadcast between states.
+    void cleanup()
+    {
+        settleBroadcastState();
+        m_main->StopVirtualCam();
+        QTRY_VERIFY(!handler()->VirtualCamActive());
     }
 
     void startWaitsWhileTheBroadcastStateChanges()
@@ -91,6 +153,75 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
         m_main->StopVirtualCam();
         QTRY_VERIFY(!handler()->VirtualCamActive());
+    }
+
+    // A start that waits for the broadcast to settle, asked by a click or by a program that
+    // opened the camera, then what follows before it settles: a second click, a stop, or the
+    // leaving of the programs take it back, and the camera stays off past the retry timer's next
+    // round; otherwise it starts once.
+    void waitingStartIsTakenBack_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<bool>("starts");
+        QTest::newRow("a second click") << QStringList{"click", "click"} << false;
+        QTest::newRow("a stop") << QStringList{"click", "stop"} << false;
+        // The click comes between the retry timer's round and the start it queued.
+        QTest::newRow("a second click as the retry comes") << QStringList{"click", "click on retry"} << false;
+        QTest::newRow("the programs leave") << QStringList{"program", "leave"} << false;
+        QTest::newRow("a click") << QStringList{"click"} << true;
+        QTest::newRow("a program") << QStringList{"program"} << true;
+        QTest::newRow("a third click asks again") << QStringList{"click", "click", "click"} << true;
+        QTest::newRow("a click makes the programs' start the user's")
+                << QStringList{"program", "click", "leave"} << true;
+    }
+
+    void waitingStartIsTakenBack()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(bool, starts);
+        // A program's request acts at once only once the channels are loaded.
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        const bool loaded = store->channelsLoaded;
+        store->channelsLoaded = true;
+        const std::unique_ptr<TVCChannelDataAPI, std::function<void(TVCChannelDataAPI *)>> restore(
+                store, [loaded](TVCChannelDataAPI *channels) { channels->channelsLoaded = loaded; });
+        QVERIFY(!handler()->VirtualCamActive());
+        QVERIFY(holdBroadcastState());
+        m_events.clear();
+        for (const QString &step : steps) {
+            if (step == QLatin1String("click"))
+                m_main->OnSideBarButtonClicked(9);
+            else if (step == QLatin1String("stop"))
+                m_main->StopVirtualCam();
+            else if (step == QLatin1String("click on retry"))
+                QVERIFY(clickOnRetry());
+            else if (step == QLatin1String("program"))
+                raise("vcam_auto_start");
+            else
+                raise("vcam_auto_stop");
+            // The output's signals reach the window queued.
+            QCoreApplication::sendPostedEvents();
+        }
+        QVERIFY(!handler()->VirtualCamActive());
+        QVERIFY(settleBroadcastState());
+        if (starts) {
+            QTRY_VERIFY_WITH_TIMEOUT(handler()->VirtualCamActive(), 10000);
+            QCOMPARE(m_events.size(), 1);
+            m_main->StopVirtualCam();
+            QTRY_VERIFY(!handler()->VirtualCamActive());
+            return;
+        }
+        // The retry timer (1 s, coarse: at most 5% late) is due before this precise one, and its
+        // queued start runs with the events that follow.
+        QTimer past;
+        past.setTimerType(Qt::PreciseTimer);
+        past.setSingleShot(true);
+        QSignalSpy passed(&past, &QTimer::timeout);
+        past.start(2500);
+        QVERIFY(passed.wait(20000));
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(m_events.size(), 0);
+        QVERIFY(!handler()->VirtualCamActive());
     }
 
     void sideBarButtonStartsAndStops()

@@ -1,10 +1,11 @@
 // The virtual camera output under libobs: it writes the program's picture into the frame queue,
-// which a program holding the camera reads, writes the size file, and turns the camera pipe's
-// requests into its signals.
+// whose token it tells the cameras over its pipe, writes the size file, and turns the camera
+// pipe's requests into its signals.
 #include "ObsPluginModule.h"
 #include "ObsStockModule.h"
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
+#include "shared-memory-queue.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -82,7 +83,8 @@ private slots:
         m_colour = nullptr;
         tvc::test::shutdownObs();
         m_obs.stop();
-        shm_unlink(qgetenv("TVC_VCAM_QUEUE_NAME").constData());
+        // The test writer's segment, under the well-known name.
+        shm_unlink(frame_queue_name());
     }
 
     void programPictureReachesTheCamera()
@@ -109,11 +111,11 @@ private slots:
         QFile size(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/user/talvo-virtualcam.txt"));
         QVERIFY(size.open(QIODevice::ReadOnly));
         QCOMPARE(size.readAll(), QByteArray("320x180x333333"));
-        // The queue is the output's while it runs.
+        // The output's queue has a token, which the pipe tells cameras: the well-known name is
+        // free, and another writer of the user there does not reach them.
         tvc::test::TestChildProcess writer;
         writer.start(tvc::test::treePath(TVC_VCAM_WRITER), {"64", "64", "30", "1"});
-        QVERIFY(writer.waitForFinished(20000));
-        QCOMPARE(writer.exitCode(), 2);
+        QVERIFY(waitLine(writer, "written"));
         // A camera opened once frames flow takes the queue's size.
         QVERIFY(tvc::test::waitFor([&] { return obs_output_get_total_frames(output) > 0; }));
 
@@ -132,6 +134,8 @@ private slots:
         QCOMPARE(int(uint8_t(picture[0])), 235);
         QCOMPARE(int(uint8_t(picture[320 * 90 + 160])), 235);
         QCOMPARE(int(uint8_t(picture[320 * 180 + 100])), 128);
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(20000));
         {
             QMutexLocker guard(&seen.lock);
             QCOMPARE(seen.clients, QStringList{QStringLiteral("vcam-test-consumer")});

@@ -1,9 +1,12 @@
-// The frame queue: layout, the writer's create and close, what readers adopt and refuse, the
-// repeat limit, and frames crossing from a writer in another process.
+// The frame queue: layout, the writer's create and close, tokened names and names another user
+// took, what readers adopt and refuse, the repeat limit, and frames crossing from a writer in
+// another process.
+#include "OtherUser.h"
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "shared-memory-queue.h"
 #include "vcam-test-pattern.h"
+#include "vcam-test-queues.h"
 #include "TestPaths.h"
 
 #include <QtTest>
@@ -47,6 +50,32 @@ class TestFrameQueue : public QObject {
         return ok && map != MAP_FAILED;
     }
 
+    // Whether the reader's newest frame is the 8 x 8 picture with the stamp.
+    static bool readsFrame(frame_queue_t *reader, const std::vector<uint8_t> &picture, uint64_t stamp)
+    {
+        const frame_converter converter = copier(8, 8);
+        std::vector<uint8_t> out(96);
+        uint64_t got = 0;
+        return frame_queue_state(reader) == SHARED_QUEUE_STATE_READY
+               && frame_queue_read(reader, &converter, out.data(), &got) && got == stamp && out == picture;
+    }
+
+    // The file of a tokened segment of the case's name.
+    static QString tokenedFile(const std::string &token)
+    {
+        return QStringLiteral("/dev/shm") + QString::fromUtf8(frame_queue_name()) + QLatin1Char('-')
+               + QString::fromStdString(token);
+    }
+
+    // "ready <token>" of a tokened writer process.
+    static std::string readyToken(tvc::test::TestChildProcess &writer)
+    {
+        if (!writer.waitForReadyRead(20000))
+            return {};
+        const QByteArray line = writer.readLine().trimmed();
+        return line.startsWith("ready ") ? line.mid(6).toStdString() : std::string();
+    }
+
 private slots:
     void init()
     {
@@ -54,7 +83,7 @@ private slots:
         qputenv("TVC_VCAM_QUEUE_NAME", QByteArray("/tvc-queue-test-") + QByteArray::number(getpid()) + '-'
                                                + QByteArray::number(++m_serial));
     }
-    void cleanup() { shm_unlink(frame_queue_name()); }
+    void cleanup() { vcamtest::removeQueues(); }
 
     void layout_data()
     {
@@ -108,7 +137,9 @@ private slots:
         QVERIFY(first);
         const std::vector<uint8_t> picture = vcamtest::pattern(8, 8, 5);
         frame_queue_write(first, picture.data(), picture.data() + 64, 77);
-        QVERIFY(!frame_queue_create(16, 16, 333333));
+        frame_queue_error error = FRAME_QUEUE_ERROR_NONE;
+        QVERIFY(!frame_queue_create_ex(16, 16, 333333, false, &error));
+        QCOMPARE(int(error), int(FRAME_QUEUE_ERROR_BUSY));
 
         frame_queue_t *reader = frame_queue_open();
         QVERIFY(reader);
@@ -132,6 +163,110 @@ private slots:
         QVERIFY(second);
         frame_queue_close(second);
         frame_queue_close(reader);
+    }
+
+    // Under a token: a fresh one at every create, also beside a live writer of the same user, and
+    // the queue is found only by its token; the well-known name stays free for another writer.
+    void tokenedQueueIsFoundOnlyByItsToken()
+    {
+        frame_queue_error error = FRAME_QUEUE_ERROR_SYSTEM;
+        frame_queue_t *first = frame_queue_create_ex(8, 8, 333333, true, &error);
+        QVERIFY(first);
+        QCOMPARE(int(error), int(FRAME_QUEUE_ERROR_NONE));
+        const std::string token = frame_queue_token(first);
+        QVERIFY2(frame_queue_token_valid(token.c_str()), token.c_str());
+        struct stat info {};
+        QCOMPARE(stat(QFile::encodeName(tokenedFile(token)).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+        frame_queue_t *second = frame_queue_create_ex(8, 8, 333333, true, nullptr);
+        QVERIFY(second);
+        QVERIFY(token != frame_queue_token(second));
+        const std::vector<uint8_t> picture = vcamtest::pattern(8, 8, 5);
+        frame_queue_write(first, picture.data(), picture.data() + 64, 77);
+
+        QVERIFY(!frame_queue_open());
+        frame_queue_t *reader = frame_queue_open_token(token.c_str());
+        QVERIFY(reader);
+        QVERIFY(readsFrame(reader, picture, 77));
+        frame_queue_close(reader);
+
+        frame_queue_t *wellKnown = frame_queue_create(8, 8, 333333);
+        QVERIFY(wellKnown);
+        QCOMPARE(QByteArray(frame_queue_token(wellKnown)), QByteArray());
+        // Texts that are no token open nothing, not even the well-known name's queue.
+        std::string upper = token;
+        std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
+        for (const std::string &text : {std::string("../../dev/shm/x"), token + "0", token.substr(1), upper,
+                                        std::string("/") + token.substr(1)}) {
+            QVERIFY2(!frame_queue_token_valid(text.c_str()), text.c_str());
+            QVERIFY2(!frame_queue_open_token(text.c_str()), text.c_str());
+        }
+        frame_queue_close(wellKnown);
+        frame_queue_close(second);
+        frame_queue_close(first);
+        QVERIFY(!QFile::exists(tokenedFile(token)));
+    }
+
+    // Another user of the machine made a segment under the well-known name first: a writer there
+    // is told so and leaves it, no reader adopts it, and a writer under a token starts regardless.
+    void nameTakenByAnotherUser()
+    {
+        if (geteuid() != 0)
+            QSKIP("playing another user needs root");
+        const QByteArray name = frame_queue_name();
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            if (!tvc::test::becomeOtherUser())
+                _exit(9);
+            const int fd = shm_open(name.constData(), O_CREAT | O_EXCL | O_RDWR, 0644);
+            _exit(fd >= 0 && ftruncate(fd, 4096) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+
+        frame_queue_error error = FRAME_QUEUE_ERROR_NONE;
+        QVERIFY(!frame_queue_create_ex(8, 8, 333333, false, &error));
+        QCOMPARE(int(error), int(FRAME_QUEUE_ERROR_OTHER_USER));
+        struct stat info {};
+        QCOMPARE(stat((QByteArray("/dev/shm") + name).constData(), &info), 0);
+        QCOMPARE(info.st_uid, tvc::test::kOtherUid);
+        QCOMPARE(info.st_size, off_t(4096));
+        QVERIFY(!frame_queue_open());
+
+        frame_queue_t *tokened = frame_queue_create_ex(8, 8, 333333, true, &error);
+        QVERIFY(tokened);
+        QCOMPARE(int(error), int(FRAME_QUEUE_ERROR_NONE));
+        frame_queue_close(tokened);
+    }
+
+    // Each dead writer leaves a tokened segment that nobody asks for again: the next tokened
+    // writer removes those of this user and leaves a live writer's alone.
+    void deadWritersTokenedSegmentsAreRemoved()
+    {
+        tvc::test::TestChildProcess dead, live;
+        dead.start(tvc::test::treePath(TVC_VCAM_WRITER), {"8", "8", "30", "1", "tokened"});
+        const std::string deadToken = readyToken(dead);
+        QVERIFY(frame_queue_token_valid(deadToken.c_str()));
+        live.start(tvc::test::treePath(TVC_VCAM_WRITER), {"8", "8", "30", "1", "tokened"});
+        const std::string liveToken = readyToken(live);
+        QVERIFY(frame_queue_token_valid(liveToken.c_str()));
+        dead.killAndWait();
+        QVERIFY(QFile::exists(tokenedFile(deadToken)));
+
+        frame_queue_t *next = frame_queue_create_ex(8, 8, 333333, true, nullptr);
+        QVERIFY(next);
+        QVERIFY(!QFile::exists(tokenedFile(deadToken)));
+        QVERIFY(QFile::exists(tokenedFile(liveToken)));
+        frame_queue_t *reader = frame_queue_open_token(liveToken.c_str());
+        QVERIFY(reader);
+        frame_queue_close(reader);
+        live.closeWriteChannel();
+        QVERIFY(live.waitForFinished(20000));
+        QVERIFY(!QFile::exists(tokenedFile(liveToken)));
+        frame_queue_close(next);
     }
 
     void readerResolvesSlotsOnceReady()
@@ -365,13 +500,7 @@ private slots:
         // The first user's camera still reads its own frame.
         frame_queue_t *reader = frame_queue_open();
         QVERIFY(reader);
-        QCOMPARE(frame_queue_state(reader), SHARED_QUEUE_STATE_READY);
-        const frame_converter converter = copier(8, 8);
-        std::vector<uint8_t> out(96);
-        uint64_t stamp = 0;
-        QVERIFY(frame_queue_read(reader, &converter, out.data(), &stamp));
-        QCOMPARE(stamp, quint64(77));
-        QVERIFY(out == picture);
+        QVERIFY(readsFrame(reader, picture, 77));
         frame_queue_close(reader);
         frame_queue_close(mine);
     }

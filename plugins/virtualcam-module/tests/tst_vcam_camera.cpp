@@ -11,6 +11,7 @@
 #include "vcam-pipe.h"
 #include "vcam-test-owner.h"
 #include "vcam-test-pattern.h"
+#include "vcam-test-queues.h"
 #include "TestPaths.h"
 
 #include <QFileInfo>
@@ -104,11 +105,20 @@ private:
 class Writer {
 public:
     ~Writer() { m_process.killAndWait(); }
-    bool start(int cx, int cy, int fps, int frames)
+    // With a token to fill, the writer's queue is tokened.
+    bool start(int cx, int cy, int fps, int frames, QByteArray *token = nullptr)
     {
-        m_process.start(tvc::test::treePath(TVC_VCAM_WRITER),
-                        {QString::number(cx), QString::number(cy), QString::number(fps), QString::number(frames)});
-        return m_process.waitForReadyRead(20000) && m_process.readLine().trimmed() == "ready";
+        QStringList arguments{QString::number(cx), QString::number(cy), QString::number(fps), QString::number(frames)};
+        if (token)
+            arguments << QStringLiteral("tokened");
+        m_process.start(tvc::test::treePath(TVC_VCAM_WRITER), arguments);
+        if (!m_process.waitForReadyRead(20000))
+            return false;
+        const QByteArray line = m_process.readLine().trimmed();
+        if (!token)
+            return line == "ready";
+        *token = line.mid(6);
+        return line.startsWith("ready ") && frame_queue_token_valid(token->constData());
     }
     bool close()
     {
@@ -149,8 +159,8 @@ private slots:
                                                + QByteArray::number(++m_serial));
         writeSizeFile(QByteArray());
     }
-    // A writer the case killed leaves its queue behind (the name carries the user id).
-    void cleanup() { shm_unlink(frame_queue_name()); }
+    // A writer the case killed leaves its queue behind.
+    void cleanup() { vcamtest::removeQueues(); }
 
     void offeredTypes_data()
     {
@@ -263,6 +273,72 @@ private slots:
         QCOMPARE(s.format, 201);
         consumer.stop();
         QVERIFY(consumer.finish());
+    }
+
+    // A studio that names its queue's token over the pipe is read, also when a program of the
+    // user writes a queue under the well-known name beside it; one that starts after the camera
+    // is found by the camera's ticks.
+    void theStudiosTokenedQueueIsRead_data()
+    {
+        QTest::addColumn<bool>("studioLater");
+        QTest::newRow("studio first, another writer beside") << false;
+        QTest::newRow("studio after the camera") << true;
+    }
+
+    void theStudiosTokenedQueueIsRead()
+    {
+        QFETCH(bool, studioLater);
+        // In the studio's own programs the pin takes the size of the queue it reads.
+        const QString own = m_dir.filePath(QStringLiteral("TalvoCast-consumer"));
+        QFile::remove(own);
+        QVERIFY(QFile::copy(tvc::test::treePath(TVC_VCAM_CONSUMER), own));
+        QFile(own).setPermissions(QFile::ExeOwner | QFile::ReadOwner | QFile::WriteOwner);
+        Owner owner;
+        vcam_pipe_server_params params{nullptr, &owner, Owner::log, Owner::event};
+        vcam_pipe_server_t *server = vcam_pipe_server_create(&params);
+        // Gone at the case's end, also when a check failed.
+        const std::unique_ptr<vcam_pipe_server_t *, void (*)(vcam_pipe_server_t **)> end(&server,
+                                                                                          vcam_pipe_server_destroy);
+        QVERIFY(vcam_pipe_server_listening(server));
+        Writer studio, other;
+        QByteArray token;
+        auto startStudio = [&] {
+            if (!studio.start(640, 360, 30, 0, &token))
+                return false;
+            QMutexLocker guard(&owner.lock);
+            owner.token = token;
+            return true;
+        };
+        Consumer consumer(own);
+        bool otherSeen = false;
+        auto last = [&] {
+            consumer.waitLine("sample", nullptr, 200);
+            for (const Sample &sample : consumer.samples())
+                otherSeen = otherSeen || sample.width == 320;
+            return consumer.samples().isEmpty() ? 0 : consumer.samples().last().width;
+        };
+        if (!studioLater) {
+            QVERIFY(other.start(320, 180, 30, 0));
+            QVERIFY(startStudio());
+        }
+        consumer.start({"read", "-", "0", "0", "100000", m_dir.filePath(QStringLiteral("tokened.nut"))});
+        if (studioLater) {
+            QVERIFY(consumer.waitLine("sample 1 "));
+            QCOMPARE(consumer.samples().first().width, 1920);
+            QVERIFY(startStudio());
+        } else {
+            QByteArray current;
+            QVERIFY(consumer.waitLine("current", &current));
+            QCOMPARE(current, QByteArray("current 201 640x360 333333"));
+        }
+        QVERIFY(tvc::test::waitFor([&] { return last() == 640; }, 60000));
+        QVERIFY(tvc::test::waitFor([&] { return last() && consumer.samples().size() >= 30; }, 60000));
+        QVERIFY(!otherSeen);
+        consumer.stop();
+        QVERIFY(consumer.finish());
+        QVERIFY(studio.close());
+        QMutexLocker guard(&owner.lock);
+        QVERIFY(owner.tokenQuestions >= 1);
     }
 
     void frameRate()

@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/socket.h>
@@ -104,6 +105,38 @@ struct ServerEnd {
     vcam_pipe_server_t *&server;
     ~ServerEnd() { vcam_pipe_server_destroy(&server); }
 };
+
+// A server of the camera pipe written by hand, which nobody answers until answerOneTokenQuestion:
+// its listening socket, or -1. For a server of another user in a child, and as its positive
+// control.
+int listenByHand(const std::string &path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size());
+    const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0);
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || listen(fd, 4) != 0)
+        return -1;
+    return fd;
+}
+
+// Answers one queue-token question with the token.
+void answerOneTokenQuestion(int listener, const char *token)
+{
+    const int fd = accept(listener, nullptr, nullptr);
+    vcam_pipe_packet question;
+    if (fd >= 0 && recv(fd, &question, sizeof question, 0) == ssize_t(sizeof question)) {
+        question.seq_nb += 1;
+        std::memset(question.guid, 0, sizeof question.guid);
+        std::strncpy(question.guid, token, sizeof question.guid - 1);
+        send(fd, &question, sizeof question, MSG_NOSIGNAL);
+        // Held open until the asker has read it and gone.
+        char byte;
+        recv(fd, &byte, 1, 0);
+    }
+    if (fd >= 0)
+        close(fd);
+}
 
 // The clients a case opened, closed when it ends.
 struct Clients : std::vector<vcam_pipe_client_t *> {
@@ -374,6 +407,123 @@ private slots:
         QVERIFY(vcam::QueryWhitelist(m_path.c_str(), reinterpret_cast<const uint16_t *>(camapp.c_str()), camapp.size() * 2));
         const std::u16string other = u"/usr/bin/other";
         QVERIFY(!vcam::QueryWhitelist(m_path.c_str(), reinterpret_cast<const uint16_t *>(other.c_str()), other.size() * 2));
+    }
+
+    // A camera asks which queue runs: the owner's token comes back in the GUID field of the
+    // answer; a text of the owner that is no token never reaches the camera.
+    void queueTokenQuestion_data()
+    {
+        QTest::addColumn<QByteArray>("owned");
+        QTest::addColumn<QByteArray>("answered");
+        const QByteArray token = "0123456789abcdef0123456789abcdef";
+        QTest::newRow("a tokened queue runs") << token << token;
+        QTest::newRow("none runs") << QByteArray() << QByteArray();
+        QTest::newRow("not a token") << QByteArray("../../dev/shm/x") << QByteArray();
+    }
+
+    void queueTokenQuestion()
+    {
+        QFETCH(QByteArray, owned);
+        QFETCH(QByteArray, answered);
+        Owner owner;
+        owner.token = owned;
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
+        QVERIFY(vcam_pipe_server_listening(server));
+        std::string token = "unset";
+        QVERIFY(vcam::QueryQueueToken(m_path.c_str(), 20000, token));
+        QCOMPARE(QByteArray::fromStdString(token), answered);
+        QMutexLocker guard(&owner.lock);
+        QCOMPARE(owner.tokenQuestions, 1);
+        QCOMPARE(owner.events.size(), 0);
+    }
+
+    // Over a camera's lasting connection an answer that comes late, to an earlier question, is
+    // not taken for the answer to the next one.
+    void anEarlierAnswerIsPassedOver()
+    {
+        Owner owner;
+        owner.token = "00000000000000000000000000000001";
+        vcam_pipe_server_t *server = nullptr;
+        ServerEnd end{server};
+        QVERIFY(startServer(owner, server));
+        Clients clients;
+        clients.push_back(pipe_client_create(m_path.c_str()));
+        QVERIFY(vcam::SendQueueTokenQuery(clients.back(), u"/usr/bin/camapp", 5));
+        QVERIFY(tvc::test::waitFor([&] {
+            QMutexLocker guard(&owner.lock);
+            return owner.tokenQuestions == 1;
+        }, tvc::test::kNoTimeLimit));
+        {
+            QMutexLocker guard(&owner.lock);
+            owner.token = "00000000000000000000000000000002";
+        }
+        QVERIFY(vcam::SendQueueTokenQuery(clients.back(), u"/usr/bin/camapp", 9));
+        std::string token;
+        QCOMPARE(vcam::ReadQueueTokenReply(clients.back(), 9, 20000, token), 1);
+        QCOMPARE(token, std::string("00000000000000000000000000000002"));
+        // Nothing more has come.
+        QCOMPARE(vcam::ReadQueueTokenReply(clients.back(), 9, 0, token), 0);
+    }
+
+    // A server that does not know the question (an older studio) never answers it: the camera
+    // stops waiting and has no token.
+    void unansweredQuestionEnds()
+    {
+        const int listener = listenByHand(m_path);
+        QVERIFY(listener >= 0);
+        std::string token = "unset";
+        QVERIFY(!vcam::QueryQueueToken(m_path.c_str(), 300, token));
+        QCOMPARE(token, std::string("unset"));
+        close(listener);
+        unlink(m_path.c_str());
+    }
+
+    // The token names a segment the camera maps: one from a server of another user is refused.
+    void tokenFromAServerOfAnotherUserIsRefused()
+    {
+        const char *token = "0123456789abcdef0123456789abcdef";
+        int pipes[2];
+        QCOMPARE(pipe(pipes), 0);
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            close(pipes[0]);
+            if (!tvc::test::becomeOtherUser())
+                _exit(kNotPermitted);
+            const int listener = listenByHand(m_path);
+            const char ready = listener >= 0 ? 'y' : 'n';
+            if (write(pipes[1], &ready, 1) != 1 || listener < 0)
+                _exit(3);
+            answerOneTokenQuestion(listener, token);
+            _exit(0);
+        }
+        close(pipes[1]);
+        char ready = 0;
+        const bool told = read(pipes[0], &ready, 1) == 1;
+        close(pipes[0]);
+        std::string got;
+        const bool answered = told && ready == 'y' && vcam::QueryQueueToken(m_path.c_str(), 20000, got);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        unlink(m_path.c_str());
+        QVERIFY(WIFEXITED(status));
+        if (WEXITSTATUS(status) == kNotPermitted)
+            QSKIP("this machine does not let the test run a process as another user");
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QVERIFY(!answered);
+
+        // Positive control: the same server of this user is believed.
+        const int listener = listenByHand(m_path);
+        QVERIFY(listener >= 0);
+        std::thread server(answerOneTokenQuestion, listener, token);
+        const bool ours = vcam::QueryQueueToken(m_path.c_str(), 20000, got);
+        server.join();
+        close(listener);
+        unlink(m_path.c_str());
+        QVERIFY(ours);
+        QCOMPARE(got, std::string(token));
     }
 
     void clientsAreBoundedAndEndWithTheServer()

@@ -1,6 +1,7 @@
 #pragma once
 // The owner of a pipe server in the tests: it records the log lines and the start, stop and
-// heartbeat events ("<GUID> <program>"), and answers the whitelist questions as set.
+// heartbeat events ("<GUID> <program>"), and answers the whitelist and queue-token questions as
+// set.
 
 #include "vcam-pipe-server.h"
 
@@ -18,6 +19,8 @@ struct Owner {
     QStringList logs;
     QByteArray allowAll;
     QByteArray whitelist;
+    QByteArray token;
+    int tokenQuestions = 0;
 
     static void log(void *data, int level, const char *text)
     {
@@ -33,8 +36,12 @@ struct Owner {
             qstrncpy(event->text, owner->allowAll.constData(), sizeof event->text);
         else if (code == VCAM_EVENT_WHITELIST_PATH)
             qstrncpy(event->text, owner->whitelist.constData(), sizeof event->text);
-        else
+        else if (code == VCAM_EVENT_QUEUE_TOKEN) {
+            ++owner->tokenQuestions;
+            qstrncpy(event->text, owner->token.constData(), sizeof event->text);
+        } else {
             owner->events << qMakePair(code, QByteArray(event->guid) + ' ' + QByteArray(event->text));
+        }
     }
     int count(int code)
     {

@@ -1,5 +1,6 @@
-// A writer of the frame queue in its own process: vcam-test-writer <cx> <cy> <fps> <frames>.
-// Prints "ready" once the queue exists (or "exists" and ends with 2), writes <frames> frames of
+// A writer of the frame queue in its own process: vcam-test-writer <cx> <cy> <fps> <frames>
+// [tokened]. Prints "ready" once the queue exists ("ready <token>" under a token; "exists" and
+// ends with 2 when it cannot be made), writes <frames> frames of
 // the test pattern at that rate (0: without end), then holds the queue, stalled, until its
 // standard input ends; closes the queue and prints "closed".
 #include "shared-memory-queue.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include <poll.h>
@@ -18,13 +20,18 @@ int main(int argc, char **argv)
         return 1;
     const int cx = std::atoi(argv[1]), cy = std::atoi(argv[2]), fps = std::atoi(argv[3]);
     const long frames = std::atol(argv[4]);
-    frame_queue_t *queue = frame_queue_create(uint32_t(cx), uint32_t(cy), uint64_t(10000000 / fps));
+    const bool tokened = argc > 5 && std::strcmp(argv[5], "tokened") == 0;
+    frame_queue_t *queue =
+            frame_queue_create_ex(uint32_t(cx), uint32_t(cy), uint64_t(10000000 / fps), tokened, nullptr);
     if (!queue) {
         std::printf("exists\n");
         std::fflush(stdout);
         return 2;
     }
-    std::printf("ready\n");
+    if (tokened)
+        std::printf("ready %s\n", frame_queue_token(queue));
+    else
+        std::printf("ready\n");
     std::fflush(stdout);
     bool inputOpen = true;
     for (long n = 1; inputOpen && (frames == 0 || n <= frames); ++n) {
