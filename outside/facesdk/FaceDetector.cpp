@@ -30,6 +30,8 @@ constexpr int kSmallFace = 48;
 // Video mode: faces narrower than this in the working copy are searched near at a finer scale.
 constexpr int kFinerNear = 36;
 
+// The network's likelihoods from which the mask is clear and opaque.
+constexpr double kUnsureBelow = 0.3, kSureAt = 0.7;
 // A mask with at least this share of its pixels at or above one half holds a person.
 constexpr double kPersonShare = 0.002;
 // The most faces given a network pass of their own, the widest first.
@@ -490,7 +492,10 @@ bool FaceDetector::networkMask(const cv::Mat &colour, const std::vector<cv::Rect
             near.copyTo(likelihood(place));
         ++passes;
     }
-    likelihood.convertTo(m_mask, CV_8U, 255.0);
+    // The network is unsure over a band around the person's edge and in soft places (hair,
+    // a held thing): a ramp from 0.3 to 0.7 makes the person opaque and the background clear,
+    // and leaves the edge at one half where it was.
+    likelihood.convertTo(m_mask, CV_8U, 255.0 / (kSureAt - kUnsureBelow), -255.0 * kUnsureBelow / (kSureAt - kUnsureBelow));
     return cv::countNonZero(m_mask >= 128) >= kPersonShare * double(m_mask.total());
 }
 
