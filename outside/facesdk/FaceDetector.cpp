@@ -166,6 +166,7 @@ void FaceDetector::reset()
     m_facelessCuts = 0;
     m_modelSize = cv::Size();
     m_mask.release();
+    m_nearPlaces.clear();
 }
 
 st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format format, int width, int height,
@@ -473,28 +474,49 @@ bool FaceDetector::networkMask(const cv::Mat &colour, const std::vector<cv::Rect
     cv::Mat likelihood = m_network.run(picture);
     if (likelihood.empty())
         likelihood = cv::Mat::zeros(maskSize, CV_32F);
-    // A far person is a few of the network's pixels wide: the place around a small face runs
-    // again, cut out at the face's scale (head and shoulders to below the hips), and its mask
-    // stands there.
+    // A person is seen better close up, and a far one is a few of the network's pixels wide:
+    // the place around a face that is not large runs again, cut out at the face's scale (head
+    // and shoulders to below the hips), and its mask stands there.
     const double k = double(maskSize.width) / colour.cols;
     const cv::Rect whole(0, 0, maskSize.width, maskSize.height);
+    // In video mode a place stays while its face moves and grows little: the face boxes jitter
+    // by a few pixels, and the network's mask of a moved place would shimmer with them.
+    std::vector<cv::Rect> places;
+    if (!m_video || m_nearSize != maskSize)
+        m_nearPlaces.clear();
     int passes = 0;
     for (const cv::Rect &face : faces) { // widest first
         if (passes >= kNearPasses || face.width >= m_model.nearPass * colour.cols)
             continue;
         const int side = int(face.width * k * 7);
         const int cx = int((face.x + face.width / 2.0) * k);
-        const cv::Rect place = cv::Rect(cx - side / 2, int((face.y - face.height * 0.6) * k), side, side) & whole;
+        cv::Rect square(cx - side / 2, int((face.y - face.height * 0.6) * k), side, side);
+        for (const cv::Rect &last : m_nearPlaces) {
+            const cv::Point2d d = (cv::Point2d(square.tl()) + cv::Point2d(square.br())) / 2.0
+                                  - (cv::Point2d(last.tl()) + cv::Point2d(last.br())) / 2.0;
+            if (std::hypot(d.x, d.y) < 0.04 * last.width && std::abs(square.width - last.width) < 0.1 * last.width) {
+                square = last;
+                break;
+            }
+        }
+        places.push_back(square);
+        const cv::Rect place = square & whole;
         if (place.width < 16 || place.height < 16)
             continue;
         const cv::Mat near = m_network.run(picture(place));
+        // Fully the near pass's from seven tenths of the bound down, blended above, so a face
+        // about the bound's width does not make the mask jump from frame to frame.
+        const double weight =
+            std::clamp((m_model.nearPass * colour.cols - face.width) / (0.3 * m_model.nearPass * colour.cols), 0.0, 1.0);
         if (!near.empty())
-            near.copyTo(likelihood(place));
+            cv::addWeighted(near, weight, likelihood(place), 1.0 - weight, 0.0, likelihood(place));
         ++passes;
     }
     // The network is unsure over a band around the person's edge and in soft places (hair,
     // a held thing): a ramp from 0.3 to 0.7 makes the person opaque and the background clear,
     // and leaves the edge at one half where it was.
+    m_nearPlaces = places;
+    m_nearSize = maskSize;
     likelihood.convertTo(m_mask, CV_8U, 255.0 / (kSureAt - kUnsureBelow), -255.0 * kUnsureBelow / (kSureAt - kUnsureBelow));
     return cv::countNonZero(m_mask >= 128) >= kPersonShare * double(m_mask.total());
 }

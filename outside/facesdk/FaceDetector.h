@@ -83,6 +83,8 @@ private:
 
     // Segmentation.
     PersonNetwork m_network;
+    std::vector<cv::Rect> m_nearPlaces; // video mode: the last mask's places around small faces
+    cv::Size m_nearSize;                // at this mask size
     int m_maskLongSide = 0; // 0: the input's size
     float m_feather = 1.0f;
     int m_maxInput = 0;

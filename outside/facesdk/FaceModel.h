@@ -28,7 +28,7 @@ struct FaceModel {
         int width = 0, height = 0;
     };
     std::vector<Network> networks;
-    double nearPass = 0.125;   // faces narrower than this share of the width get a pass of their own
+    double nearPass = 0.25;    // faces narrower than this share of the width get a pass of their own
     int cutSize = 320;         // longer side of the image GrabCut runs on
     int iterations = 3;        // GrabCut rounds from the head-and-shoulders prior
     int videoIterations = 1;   // rounds when the last mask seeds the frame

@@ -234,6 +234,34 @@ private slots:
                  ST_E_HANDLE);
     }
 
+    // In video mode the place around a small face stays while the face's box jitters by a few
+    // pixels, so the mask does not shimmer with it; a face that moved gets a place of its own.
+    void nearPlaceStaysForAJitteringFace()
+    {
+        const mask_reference::Frame f =
+            mask_reference::compose("astronaut.png", QSize(960, 540), QRect(620, 300, 240, 240), QColor(90, 90, 90));
+        const auto maskWith = [&](Trained &h, const st_rect_t &box) {
+            st_mobile_human_action_t r;
+            if (st_mobile_human_action_segment(h.h, f.picture.constBits(), ST_PIX_FMT_BGRA8888, 960, 540,
+                                               int(f.picture.bytesPerLine()), &box, 1, &r)
+                    != ST_OK
+                || !r.p_background)
+                return QByteArray();
+            const st_image_t &m = *r.p_background->image;
+            return QByteArray(reinterpret_cast<const char *>(m.data), m.stride * m.height);
+        };
+        const st_rect_t face {706, 336, 756, 386}, jittered {708, 337, 759, 389}, moved {722, 346, 772, 396};
+        Trained video, still(kStill);
+        const QByteArray first = maskWith(video, face);
+        QVERIFY(!first.isEmpty());
+        QCOMPARE(maskWith(video, jittered), first);
+        // The controls: without the last place (still mode) the jittered box gives another mask;
+        // in video mode a face that moved does too.
+        QCOMPARE(maskWith(still, face), first);
+        QVERIFY(maskWith(still, jittered) != first);
+        QVERIFY(maskWith(video, moved) != first);
+    }
+
     void subModels()
     {
         Handle seg(kSegmentModel, kVideo);
