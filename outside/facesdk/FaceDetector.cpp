@@ -229,8 +229,9 @@ std::vector<cv::Rect> FaceDetector::findBoxes(const cv::Mat &gray, double &toWor
         for (const cv::Rect &last : m_lastBoxes)
             addNew(boxes, searchAround(gray, work, toWork, last, minSide));
     }
-    if (boxes.empty()) {
+    if (boxes.size() < (near ? m_lastBoxes.size() : 1)) {
         // A face lost, none before, or time for a look over the whole image.
+        boxes.clear();
         m_nearSearches = 0;
         for (int c = 0; c < m_cascadeCount && boxes.empty(); ++c)
             m_faceCascades[c].detectMultiScale(work, boxes, m_model.scaleFactor, m_model.minNeighbors, 0,

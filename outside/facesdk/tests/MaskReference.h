@@ -58,6 +58,20 @@ inline Frame compose(const QString &photoName, QSize size, QRect place, QColor g
     return f;
 }
 
+// A second photograph (red and blue swapped, so that the two are told apart) into `second` of
+// a composed frame, and its silhouette into the reference.
+inline void addSecond(Frame &f, const QString &photoName, QRect second)
+{
+    {
+        QPainter p(&f.picture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        p.drawImage(second, photo(photoName).rgbSwapped());
+    }
+    QPainter p(&f.reference);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(second, silhouette(photoName));
+}
+
 // Intersection over union of a mask (at or above 128: person) with the reference (at or above
 // 160 the person, at or below 96 the background, between them, the grey parts and the scaled
 // edge, neither); the mask is sampled at the reference's pixels when its size differs.

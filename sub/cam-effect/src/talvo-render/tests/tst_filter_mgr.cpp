@@ -383,18 +383,21 @@ private slots:
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QColor>("background");
         QTest::addColumn<double>("least");
+        QTest::addColumn<QRect>("second"); // a second astronaut, in other colours (0 wide: none)
         QTest::newRow("astronaut, 640x360, grey") << "astronaut.png" << QSize(640, 360) << QRect(140, 0, 360, 360)
-                                                  << QColor(90, 90, 90) << 0.85;
+                                                  << QColor(90, 90, 90) << 0.85 << QRect();
+        QTest::newRow("two people, 960x540") << "astronaut.png" << QSize(960, 540) << QRect(40, 60, 420, 420)
+                                             << QColor(90, 90, 90) << 0.75 << QRect(520, 120, 360, 360);
         QTest::newRow("Grace Hopper, 4:3, blue") << "grace_hopper.jpg" << QSize(640, 480) << QRect(100, 0, 410, 480)
-                                                 << QColor(40, 90, 200) << 0.85;
+                                                 << QColor(40, 90, 200) << 0.85 << QRect();
         QTest::newRow("astronaut, 1280x1024, green") << "astronaut.png" << QSize(1280, 1024) << QRect(340, 224, 800, 800)
-                                                     << QColor(0, 160, 0) << 0.85;
+                                                     << QColor(0, 160, 0) << 0.85 << QRect();
         QTest::newRow("Grace Hopper, portrait 1080x1920, dark")
-            << "grace_hopper.jpg" << QSize(1080, 1920) << QRect(0, 654, 1080, 1266) << QColor(20, 20, 20) << 0.85;
+            << "grace_hopper.jpg" << QSize(1080, 1920) << QRect(0, 654, 1080, 1266) << QColor(20, 20, 20) << 0.85 << QRect();
         QTest::newRow("astronaut far from a 1920x1080 camera")
-            << "astronaut.png" << QSize(1920, 1080) << QRect(1240, 600, 480, 480) << QColor(90, 90, 90) << 0.75;
+            << "astronaut.png" << QSize(1920, 1080) << QRect(1240, 600, 480, 480) << QColor(90, 90, 90) << 0.75 << QRect();
         QTest::newRow("man at a camera in profile, 960x540")
-            << "camera.png" << QSize(960, 540) << QRect(0, 0, 540, 540) << QColor(120, 120, 120) << 0.8;
+            << "camera.png" << QSize(960, 540) << QRect(0, 0, 540, 540) << QColor(120, 120, 120) << 0.8 << QRect();
     }
     void maskCoversThePerson()
     {
@@ -403,7 +406,10 @@ private slots:
         QFETCH(QRect, place);
         QFETCH(QColor, background);
         QFETCH(double, least);
-        const mask_reference::Frame f = mask_reference::compose(photo, frame, place, background);
+        QFETCH(QRect, second);
+        mask_reference::Frame f = mask_reference::compose(photo, frame, place, background);
+        if (!second.isEmpty())
+            mask_reference::addSecond(f, photo, second);
         TVCFilterMgr mgr;
         mgr.Initialize("");
         QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
