@@ -124,7 +124,11 @@ std::int32_t TVCFilterMgr::EnableFilter(std::int32_t type, const std::string &se
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (filters.find(type) == filters.end()) {
         std::int32_t r = 0;
-        onRenderThread([&] { r = InitFilter(type); });
+        // The segmentation loads its network off the GL thread (it makes its pass there itself).
+        if (type == FILTER_TYPE_SEGMENTATION)
+            r = InitFilter(type);
+        else
+            onRenderThread([&] { r = InitFilter(type); });
         if (r != 0 && r != 4)
             return r;
     }
@@ -232,16 +236,25 @@ std::int32_t TVCFilterMgr::InitSmoothFilter()
 
 std::int32_t TVCFilterMgr::InitSegmentationFilter()
 {
-    auto pass = std::make_shared<TVCSegmentPass>();
-    if (!pass->Init()) {
+    std::shared_ptr<TVCSegmentPass> pass;
+    bool made = false;
+    onRenderThread([&] {
+        pass = std::make_shared<TVCSegmentPass>();
+        made = pass->Init();
+        if (!made)
+            pass.reset();
+    });
+    if (!made) {
         RENDER_LOG_INFO("TVCFilterMgr Initialize : Segmentation filter invalid : init fail");
         return 2;
     }
     if (!featureDetection)
         featureDetection = std::make_shared<TVCFeatureDetection>();
     const std::int32_t r = featureDetection->Init(2);
-    if (r != 0 && r != 4)
+    if (r != 0 && r != 4) {
+        onRenderThread([&] { pass.reset(); });
         return r;
+    }
     filters[FILTER_TYPE_SEGMENTATION] = pass;
     RENDER_LOG_INFO("TVCFilterMgr Initialize : Segmentation filter valid");
     return 0;
