@@ -11,6 +11,7 @@ The graph's input is "input" (1x3xHxW, RGB in 0..1 as the network was trained), 
 "mask" (1x1xHxW). Exits 1 with a message for any operator or layout it does not know.
 """
 
+import struct
 import sys
 
 import numpy as np
@@ -310,7 +311,7 @@ def main(argv):
         with open(argv[1], "rb") as f:
             model = tfl.read(f.read())
         converted = Converter(model).convert()
-    except (OSError, tfl.FormatError, ConvertError) as e:
+    except (OSError, struct.error, tfl.FormatError, ConvertError) as e:
         print("tflite_to_onnx: %s: %s" % (argv[1], e), file=sys.stderr)
         return 1
     onnx.save(converted, argv[2])
