@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine to build, run and test TalvoCast.
 # Idempotent: installs only what is missing and returns quickly when all is in place.
-#   setup.sh             packages, then the stock libobs modules
+#   setup.sh             packages, then the stock libobs modules, the test pictures and the
+#                        npm packages of scripts/npm
 #   setup.sh --packages  the Debian packages only
 #   setup.sh --check     prints the missing packages, one a line; installs nothing
 #   setup.sh --fuzz      what only the fuzz build needs (clang and libFuzzer), see fuzz.sh
+#   setup.sh --npm       the npm packages of scripts/npm only (TVC_NPM_DIR: another such folder)
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -78,6 +80,8 @@ PACKAGES=(
     # the desktop's scheme handlers (xdg-open, xdg-mime): web views must never reach one, which
     # the browser's navigation test checks against a handler it registers
     xdg-utils
+    # the face SDK's converter of the person-mask networks (scripts/npm) into ONNX graphs
+    python3-onnx python3-numpy
 )
 
 # Only the fuzz build (scripts/fuzz.sh) uses these.
@@ -127,6 +131,26 @@ install_packages() {
     [ "${#still[@]}" -eq 0 ] || die "still missing after apt-get install: ${still[*]}"
 }
 
+# The npm registry's packages the build uses, pinned with their integrity in scripts/npm's lock
+# and installed into scripts/npm/node_modules; again only when the lock changed.
+install_npm_packages() {
+    local dir="${TVC_NPM_DIR:-$here/npm}"
+    local stamp="$dir/node_modules/.talvo-lock"
+    if [ -f "$stamp" ] && cmp -s "$stamp" "$dir/package-lock.json"; then
+        echo "setup: the npm packages of $dir are installed"
+        return 0
+    fi
+    if ! command -v npm >/dev/null 2>&1; then
+        echo "setup: installing Debian's npm"
+        export DEBIAN_FRONTEND=noninteractive
+        "${SUDO[@]}" apt-get update -q || die "apt-get update failed"
+        "${SUDO[@]}" apt-get install -y -q --no-install-recommends npm || die "apt-get install failed for: npm"
+    fi
+    echo "setup: installing the npm packages of $dir"
+    (cd "$dir" && npm ci --ignore-scripts --no-audit --no-fund) || die "npm ci failed in $dir"
+    cp "$dir/package-lock.json" "$stamp"
+}
+
 case "${1:-}" in
     --check) missing_packages ;;
     --packages) install_packages ;;
@@ -134,10 +158,12 @@ case "${1:-}" in
         PACKAGES=("${FUZZ_PACKAGES[@]}")
         install_packages
         ;;
+    --npm) install_npm_packages ;;
     "")
         install_packages
         bash "$here/install-obs-modules.sh" || die "unpacking the libobs modules failed"
         bash "$here/install-test-pictures.sh" || die "unpacking the test pictures failed"
+        install_npm_packages
         ;;
-    *) die "unknown option: $1 (use --check, --packages or --fuzz)" ;;
+    *) die "unknown option: $1 (use --check, --packages, --fuzz or --npm)" ;;
 esac

@@ -1,17 +1,21 @@
 // One SDK handle: finds faces with OpenCV's cascades and fits the model's mean shape to
 // each. In video mode it keeps face ids across frames by box overlap and smooths the points.
-// A handle of a segmentation model cuts the person out instead: GrabCut seeded by a
-// head-and-shoulders prior below each face found; in video mode by the last mask where the
-// picture did not change, resumed from its colour models, with a prior only for a face the last
-// mask did not hold.
+// A handle of a segmentation model cuts the person out instead: with its trained network where
+// one was added (the whole picture, and again at the scale of each small face), else with
+// GrabCut seeded by a head-and-shoulders prior below each face found; in video mode by the last
+// mask where the picture did not change, resumed from its colour models, with a prior only for a
+// face the last mask did not hold. The faces come from the caller's face handle, or from a
+// search of its own.
 #pragma once
 
 #include "FaceModel.h"
+#include "PersonNetwork.h"
 
 #include <opencv2/objdetect.hpp>
 
 #include <complex>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class FaceDetector {
@@ -22,6 +26,12 @@ public:
     st_result_t load();
     st_result_t detect(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
                        st_rotate_type orientation, unsigned long long config, st_mobile_human_action_t *result);
+    // A segmentation of an image whose faces (in its pixels) a face handle found; a count
+    // below 0 searches them here.
+    st_result_t segmentWithFaces(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
+                                 const st_rect_t *faces, int faceCount, st_mobile_human_action_t *result);
+    // One shape of the segmentation network, a file the model names.
+    st_result_t addSubModel(const std::string &path);
     st_result_t setParam(st_human_action_param_type type, float value);
     void reset();
 
@@ -29,9 +39,20 @@ private:
     // Face boxes in the working image (made here, toWork: its scale), largest first, at most the
     // face limit. In video mode the search looks near the last faces first, at their size.
     std::vector<cv::Rect> findBoxes(const cv::Mat &gray, double &toWork, cv::Mat &work);
-    std::vector<cv::Rect> searchNear(const cv::Mat &work, int minSide);
+    // neighbours: the cascades' least neighbours, -1 the model's.
+    std::vector<cv::Rect> searchAround(const cv::Mat &gray, const cv::Mat &work, double toWork, const cv::Rect &last,
+                                       int minSide, int neighbours = -1);
+    // Faces smaller than the working copy's search finds, away from the faces `found`.
+    std::vector<cv::Rect> searchSmall(const cv::Mat &gray, const cv::Mat &work, double toWork, int minSide,
+                                      const std::vector<cv::Rect> &found);
+    // Adds the found boxes that overlap none of the boxes.
+    static void addNew(std::vector<cv::Rect> &boxes, const std::vector<cv::Rect> &found);
     st_result_t segment(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
-                        const cv::Mat &gray, st_mobile_human_action_t *result);
+                        const std::vector<cv::Rect> *given, st_mobile_human_action_t *result);
+    static cv::Mat colourOf(const unsigned char *image, st_pixel_format format, int width, int height, int stride);
+    // The mask into m_mask; true when it holds a person.
+    bool networkMask(const cv::Mat &colour, const std::vector<cv::Rect> &faces, cv::Size maskSize);
+    void cutMask(const cv::Mat &colour, const std::vector<cv::Rect> &faces, cv::Size maskSize);
     st_mobile_face_t fit(const cv::Mat &gray, const cv::Mat &work, const cv::Rect &box, double toImage, int width, int height);
     // Eye centres in the working image, searched in the box turned by angle (degrees).
     bool findEyes(const cv::Mat &work, const cv::Rect &box, double angle, std::complex<double> &e0,
@@ -45,6 +66,8 @@ private:
     int m_cascadeCount = 0;
     cv::CascadeClassifier m_eyes;
     bool m_haveEyes = false;
+    cv::CascadeClassifier m_smallCascade;
+    bool m_haveSmall = false;
     int m_faceLimit = 8;
     float m_smooth = 0.5f;
 
@@ -59,6 +82,9 @@ private:
     int m_nearSearches = 0;
 
     // Segmentation.
+    PersonNetwork m_network;
+    std::vector<cv::Rect> m_nearPlaces; // video mode: the last mask's places around small faces
+    cv::Size m_nearSize;                // at this mask size
     int m_maskLongSide = 0; // 0: the input's size
     float m_feather = 1.0f;
     int m_maxInput = 0;

@@ -37,20 +37,38 @@ st_result_t FaceModel::parse(const void *bytes, size_t size, FaceModel &out)
         const std::string folder = j.value("cascade_folder", "/usr/share/opencv4");
         for (const auto &c : j.at("cascades"))
             m.cascades.push_back(joinPath(folder, c.get<std::string>()));
+        if (j.contains("small_face_cascade"))
+            m.smallCascade = joinPath(folder, j.at("small_face_cascade").get<std::string>());
         if (j.contains("eye_cascade"))
             m.eyeCascade = joinPath(folder, j.at("eye_cascade").get<std::string>());
         m.scaleFactor = j.value("scale_factor", m.scaleFactor);
         m.minNeighbors = j.value("min_neighbors", m.minNeighbors);
         m.minFace = j.value("min_face", m.minFace);
+        m.smallestFace = j.value("smallest_face", m.smallestFace);
+        if (!(m.smallestFace > 0 && m.smallestFace < 1))
+            return ST_E_INVALID_FILE_FORMAT;
         m.workSize = j.value("work_size", m.workSize);
         if (m.segmentation) {
-            m.cutWidth = j.value("cut_width", m.cutWidth);
+            m.cutSize = j.value("cut_size", m.cutSize);
+            m.nearPass = j.value("near_pass", m.nearPass);
+            if (j.contains("networks")) {
+                for (const auto &n : j.at("networks")) {
+                    FaceModel::Network net;
+                    net.file = n.at("file").get<std::string>();
+                    net.width = n.at("width").get<int>();
+                    net.height = n.at("height").get<int>();
+                    if (net.file.empty() || net.file.find('/') != std::string::npos || net.width < 16
+                        || net.height < 16 || net.width > 2048 || net.height > 2048)
+                        return ST_E_INVALID_FILE_FORMAT;
+                    m.networks.push_back(net);
+                }
+            }
             m.iterations = j.value("iterations", m.iterations);
             m.videoIterations = j.value("video_iterations", m.videoIterations);
             m.feather = j.value("feather", m.feather);
             if (m.cascades.empty() || m.scaleFactor <= 1.0 || m.minNeighbors < 0 || m.minFace <= 0
-                || m.minFace >= 1 || m.workSize < 64 || m.workSize > 4096 || m.cutWidth < 32
-                || m.cutWidth > 4096 || m.iterations < 1 || m.videoIterations < 1 || m.feather < 0
+                || m.minFace >= 1 || m.workSize < 64 || m.workSize > 4096 || m.cutSize < 32
+                || m.cutSize > 4096 || m.nearPass < 0 || m.nearPass > 1 || m.iterations < 1 || m.videoIterations < 1 || m.feather < 0
                 || m.feather > 0.2)
                 return ST_E_INVALID_FILE_FORMAT;
             out = std::move(m);

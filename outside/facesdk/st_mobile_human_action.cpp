@@ -78,6 +78,27 @@ st_result_t st_mobile_human_action_detect(st_handle_t handle, const unsigned cha
                                                        orientation, detect_config, result);
 }
 
+st_result_t st_mobile_human_action_add_sub_model(st_handle_t handle, const char *path)
+{
+    if (!handle)
+        return ST_E_HANDLE;
+    if (!path || !*path)
+        return ST_E_INVALIDARG;
+    return static_cast<FaceDetector *>(handle)->addSubModel(path);
+}
+
+st_result_t st_mobile_human_action_segment(st_handle_t handle, const unsigned char *image, st_pixel_format pixel_format,
+                                           int image_width, int image_height, int image_stride, const st_rect_t *faces,
+                                           int face_count, st_mobile_human_action_t *result)
+{
+    if (result)
+        std::memset(result, 0, sizeof(*result));
+    if (!handle)
+        return ST_E_HANDLE;
+    return static_cast<FaceDetector *>(handle)->segmentWithFaces(image, pixel_format, image_width, image_height,
+                                                                 image_stride, faces, face_count, result);
+}
+
 void st_mobile_human_action_resize(float scale, st_mobile_human_action_t *result)
 {
     if (!result || !result->p_faces || result->face_count <= 0 || !(scale > 0.f))

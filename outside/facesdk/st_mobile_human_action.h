@@ -122,6 +122,18 @@ FACESDK_EXPORT st_result_t st_mobile_human_action_detect(st_handle_t handle, con
                                                          int image_height, int image_stride,
                                                          st_rotate_type orientation, unsigned long long detect_config,
                                                          st_mobile_human_action_t *result);
+// Adds a trained network to a segmentation handle: an ONNX file its model names (its name
+// tells which), for the handle's masks from then on in place of GrabCut. ST_E_FILE_NOT_FOUND
+// when the file is missing, ST_E_INVALID_FILE_FORMAT for a file the model does not name or that
+// cannot run, ST_E_INVALIDARG on a face handle.
+FACESDK_EXPORT st_result_t st_mobile_human_action_add_sub_model(st_handle_t handle, const char *path);
+// The person mask of an image (as st_mobile_human_action_detect with ST_MOBILE_SEG_BACKGROUND)
+// with the faces a face handle found on it, in its pixels, so that the segmentation handle does
+// not search for them again; face_count below 0: it searches them itself.
+FACESDK_EXPORT st_result_t st_mobile_human_action_segment(st_handle_t handle, const unsigned char *image,
+                                                          st_pixel_format pixel_format, int image_width,
+                                                          int image_height, int image_stride, const st_rect_t *faces,
+                                                          int face_count, st_mobile_human_action_t *result);
 // Scales every coordinate of a result, for a detection made on a scaled copy of a frame.
 FACESDK_EXPORT void st_mobile_human_action_resize(float scale, st_mobile_human_action_t *result);
 // Restricts the SDK to plain code paths (no AVX/FMA); call before any handle exists.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The set-up's package step against stand-in dpkg-query and apt-get first on PATH: it installs
-# exactly what is missing, nothing when all is there, and says so when the install fails.
+# exactly what is missing, nothing when all is there, and says so when the install fails; its npm
+# step against a stand-in npm, once per lock.
 set -uo pipefail
 setup="$1"
 work="$(mktemp -d)"
@@ -86,6 +87,37 @@ out="$(bash "$setup" --packages 2>&1)"
 rc=$?
 [ $rc -ne 0 ] || fail "failed install: exit 0"
 grep -q "apt-get install failed for: ${all[0]}" <<<"$out" || fail "failed install: not reported: $out"
+
+# The npm step: npm ci into the folder, then nothing while its lock is the same, again when it
+# changed; a failing npm ends non-zero and says so.
+cat >"$bin/npm" <<'STUB'
+#!/usr/bin/env bash
+echo "npm $* in $PWD" >>"$TVC_STUB_DIR/calls"
+[ -f "$TVC_STUB_DIR/fail-npm" ] && exit 1
+mkdir -p node_modules
+exit 0
+STUB
+chmod +x "$bin/npm"
+export TVC_NPM_DIR="$work/npm"
+mkdir "$TVC_NPM_DIR"
+echo '{"lockfileVersion": 3}' >"$TVC_NPM_DIR/package-lock.json"
+: >"$work/calls"
+out="$(bash "$setup" --npm 2>&1)" || fail "npm first: exit $?: $out"
+[ "$(grep -c "^npm ci --ignore-scripts" "$work/calls")" -eq 1 ] || fail "npm first: $(cat "$work/calls")"
+grep -q "npm ci .* in $TVC_NPM_DIR\$" "$work/calls" || fail "npm first: not in the folder: $(cat "$work/calls")"
+out="$(bash "$setup" --npm 2>&1)" || fail "npm again: exit $?: $out"
+[ "$(grep -c "^npm ci" "$work/calls")" -eq 1 ] || fail "npm again: npm ran again"
+grep -q "npm packages of $TVC_NPM_DIR are installed" <<<"$out" || fail "npm again: no line: $out"
+echo '{"lockfileVersion": 3, "packages": {}}' >"$TVC_NPM_DIR/package-lock.json"
+touch "$work/fail-npm"
+out="$(bash "$setup" --npm 2>&1)"
+rc=$?
+[ $rc -ne 0 ] || fail "npm failing: exit 0"
+grep -q "npm ci failed in $TVC_NPM_DIR" <<<"$out" || fail "npm failing: not reported: $out"
+[ "$(grep -c "^npm ci" "$work/calls")" -eq 2 ] || fail "npm changed lock: npm did not run again"
+rm "$work/fail-npm"
+out="$(bash "$setup" --npm 2>&1)" || fail "npm after the failure: exit $?: $out"
+[ "$(grep -c "^npm ci" "$work/calls")" -eq 3 ] || fail "npm after the failure: npm did not run again"
 
 if [ $failures -eq 0 ]; then
     echo "setup package check: all cases passed"

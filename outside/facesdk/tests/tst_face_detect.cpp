@@ -155,6 +155,58 @@ private slots:
         QVERIFY2(worst <= 2.0, qPrintable(QString::number(worst)));
     }
 
+    // A face a twentieth of the frame's width (Grace Hopper's, under her cap and behind her
+    // glasses, a sixteenth), in the copies the renderer makes of 1920x1080, 640x480 and
+    // 1080x1920 cameras, in still mode and in video mode over frames where it moves.
+    void smallFaceIsFound_data()
+    {
+        QTest::addColumn<QString>("photo");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("faceShare"); // the face's width, share of the photograph's
+        QTest::addColumn<QRect>("faceInPhoto"); // the face's middle part, in the photograph's pixels
+        QTest::addColumn<int>("faces");         // faces side by side across the frame
+        const QRect astronautFace(190, 80, 80, 80), hopperFace(200, 150, 130, 130);
+        QTest::newRow("astronaut, 1920x1080's copy") << "astronaut.png" << QSize(1280, 720) << 0.225 << astronautFace << 20;
+        QTest::newRow("astronaut, 1920x1080's mask copy") << "astronaut.png" << QSize(960, 540) << 0.225 << astronautFace << 20;
+        QTest::newRow("astronaut, 640x480") << "astronaut.png" << QSize(640, 480) << 0.225 << astronautFace << 20;
+        QTest::newRow("Grace Hopper, 1080x1920's copy") << "grace_hopper.jpg" << QSize(720, 1280) << 0.45 << hopperFace << 16;
+    }
+    void smallFaceIsFound()
+    {
+        QFETCH(QString, photo);
+        QFETCH(QSize, size);
+        QFETCH(double, faceShare);
+        QFETCH(QRect, faceInPhoto);
+        QFETCH(int, faces);
+        const QImage one = QImage(QStringLiteral(FACESDK_PICTURES "/") + photo).convertToFormat(QImage::Format_ARGB32);
+        const double scale = double(size.width()) / faces / faceShare / one.width();
+        const QSize placed(int(one.width() * scale), int(one.height() * scale));
+        Handle video(0x201E0u), still(0x401C0u);
+        for (int step = 0; step < 4; ++step) {
+            const QPoint at(size.width() * 3 / 5 + step * placed.width() / 20, size.height() - placed.height());
+            QImage f(size, QImage::Format_ARGB32);
+            f.fill(QColor(100, 100, 100));
+            QPainter p(&f);
+            p.setRenderHint(QPainter::SmoothPixmapTransform);
+            p.drawImage(QRect(at, placed), one);
+            p.end();
+            const QRect face(at + faceInPhoto.topLeft() * scale, faceInPhoto.size() * scale);
+            for (st_handle_t h : {video.h, still.h}) {
+                st_mobile_human_action_t r;
+                QCOMPARE(detect(h, f, r), ST_OK);
+                QVERIFY2(r.face_count == 1, qPrintable(QStringLiteral("step %1: %2 faces").arg(step).arg(r.face_count)));
+                const st_rect_t &b = r.p_faces[0].rect;
+                const QPoint centre((b.left + b.right) / 2, (b.top + b.bottom) / 2);
+                QVERIFY2(face.contains(centre), qPrintable(QStringLiteral("step %1: %2,%3 for %4,%5 %6x%7")
+                                                               .arg(step).arg(centre.x()).arg(centre.y())
+                                                               .arg(face.x()).arg(face.y()).arg(face.width())
+                                                               .arg(face.height())));
+                QVERIFY2(b.right - b.left >= size.width() / faces / 2 && b.right - b.left <= size.width() / 12,
+                         qPrintable(QStringLiteral("step %1: %2 wide").arg(step).arg(b.right - b.left)));
+            }
+        }
+    }
+
     void catHasNoFace()
     {
         Handle h(0x201E0u);

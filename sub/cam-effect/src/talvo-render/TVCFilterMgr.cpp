@@ -48,9 +48,9 @@ struct Timing {
 };
 
 // Detections start at most this often: faces at about 15 Hz (the faces found last serve the
-// frames between), the person mask at about 10 Hz.
+// frames between), the person mask at 15 Hz, every other frame of a 30 fps camera.
 constexpr std::chrono::milliseconds kFaceInterval {66};
-constexpr std::chrono::milliseconds kMaskInterval {100};
+constexpr std::chrono::milliseconds kMaskInterval {60};
 
 std::int64_t nowMs()
 {
@@ -124,7 +124,11 @@ std::int32_t TVCFilterMgr::EnableFilter(std::int32_t type, const std::string &se
     std::lock_guard<std::recursive_mutex> guard(lock);
     if (filters.find(type) == filters.end()) {
         std::int32_t r = 0;
-        onRenderThread([&] { r = InitFilter(type); });
+        // The segmentation loads its network off the GL thread (it makes its pass there itself).
+        if (type == FILTER_TYPE_SEGMENTATION)
+            r = InitFilter(type);
+        else
+            onRenderThread([&] { r = InitFilter(type); });
         if (r != 0 && r != 4)
             return r;
     }
@@ -232,16 +236,25 @@ std::int32_t TVCFilterMgr::InitSmoothFilter()
 
 std::int32_t TVCFilterMgr::InitSegmentationFilter()
 {
-    auto pass = std::make_shared<TVCSegmentPass>();
-    if (!pass->Init()) {
+    std::shared_ptr<TVCSegmentPass> pass;
+    bool made = false;
+    onRenderThread([&] {
+        pass = std::make_shared<TVCSegmentPass>();
+        made = pass->Init();
+        if (!made)
+            pass.reset();
+    });
+    if (!made) {
         RENDER_LOG_INFO("TVCFilterMgr Initialize : Segmentation filter invalid : init fail");
         return 2;
     }
     if (!featureDetection)
         featureDetection = std::make_shared<TVCFeatureDetection>();
     const std::int32_t r = featureDetection->Init(2);
-    if (r != 0 && r != 4)
+    if (r != 0 && r != 4) {
+        onRenderThread([&] { pass.reset(); });
         return r;
+    }
     filters[FILTER_TYPE_SEGMENTATION] = pass;
     RENDER_LOG_INFO("TVCFilterMgr Initialize : Segmentation filter valid");
     return 0;
@@ -393,8 +406,12 @@ bool TVCFilterMgr::LandmarkScaleSize(std::uint32_t width, std::uint32_t height, 
     if (pixels <= 921600u || width == 0 || height == 0)
         return false;
     const bool large = pixels > 2073600u;
-    const float boundW = large ? 1920.f : 1280.f;
-    const float boundH = large ? 1080.f : 720.f;
+    // The bound stands upright for a portrait frame, so its faces keep the resolution a
+    // landscape frame's get.
+    const bool portrait = height > width;
+    const float longBound = large ? 1920.f : 1280.f, shortBound = large ? 1080.f : 720.f;
+    const float boundW = portrait ? shortBound : longBound;
+    const float boundH = portrait ? longBound : shortBound;
     scale = std::min(boundW / static_cast<float>(width), boundH / static_cast<float>(height));
     scaledWidth = static_cast<std::uint32_t>(static_cast<float>(width) * scale);
     scaledHeight = static_cast<std::uint32_t>(static_cast<float>(height) * scale);
@@ -526,17 +543,21 @@ void TVCFilterMgr::StopWorkers()
 void TVCFilterMgr::SegmentationScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
                                          std::uint32_t &scaledHeight)
 {
-    const std::uint32_t pixels = width * height;
-    if (pixels <= 230400u) {
+    // By the longer side, so a 4:3 or a portrait frame keeps its proportions for the face search
+    // and the mask.
+    const std::uint32_t longSide = std::max(width, height);
+    const std::uint32_t target = longSide <= 640u ? longSide : (longSide <= 960u ? 640u : 960u);
+    if (target == longSide || longSide == 0) {
         scaledWidth = width;
         scaledHeight = height;
-    } else if (pixels <= 518400u) {
-        scaledWidth = 640;
-        scaledHeight = 360;
-    } else {
-        scaledWidth = 960;
-        scaledHeight = 540;
+        return;
     }
+    const auto scaled = [&](std::uint32_t side) {
+        return std::max<std::uint32_t>(1u, static_cast<std::uint32_t>(
+                                               std::lround(double(side) * double(target) / double(longSide))));
+    };
+    scaledWidth = scaled(width);
+    scaledHeight = scaled(height);
 }
 
 bool TVCFilterMgr::PrepareSegScaleTexture(TVCTexture2D *source)
@@ -570,6 +591,7 @@ bool TVCFilterMgr::PrepareSegmentation(TVCRenderData *renderData, TVCTexture2D *
         if (ReadBack(segScale.get(), copy)) {
             copy.frameWidth = source->width;
             copy.frameHeight = source->height;
+            AttachFaces(copy);
             maskWorker->Submit(std::move(copy));
         }
     }
@@ -585,7 +607,8 @@ void TVCFilterMgr::MakeMaskWorker()
                 const std::uint8_t *mask = nullptr;
                 {
                     Timing t("feature_detection::BackgroundDetection");
-                    mask = detection->Detect(in.pixels.data(), in.width, in.height, in.pitch);
+                    mask = detection->Detect(in.pixels.data(), in.width, in.height, in.pitch,
+                                             in.facesKnown ? &in.faces : nullptr);
                 }
                 if (!mask)
                     return false;
@@ -599,6 +622,21 @@ void TVCFilterMgr::MakeMaskWorker()
             },
             kMaskInterval);
     }
+}
+
+void TVCFilterMgr::AttachFaces(TVCFrameCopy &copy) const
+{
+    // Only the faces of this frame's size, from a worker that runs for the face filters now.
+    if (!(enabled_filters & (FILTER_TYPE_BEAUTY | FILTER_TYPE_FACE_MAKER)) || !faceWorker || heldFacesWidth == 0
+        || heldFacesWidth != copy.frameWidth || heldFacesHeight != copy.frameHeight)
+        return;
+    const double kx = double(copy.width) / copy.frameWidth, ky = double(copy.height) / copy.frameHeight;
+    for (const TVCFaceInfo &face : heldFaces) {
+        const TVCFaceBox &b = face.Box();
+        copy.faces.push_back({static_cast<int>(std::lround(b.left * kx)), static_cast<int>(std::lround(b.top * ky)),
+                              static_cast<int>(std::lround(b.right * kx)), static_cast<int>(std::lround(b.bottom * ky))});
+    }
+    copy.facesKnown = true;
 }
 
 bool TVCFilterMgr::UploadHeldMask(TVCSegmentPass *pass, std::uint32_t frameWidth, std::uint32_t frameHeight)
@@ -867,6 +905,7 @@ bool TVCFilterMgr::SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameH
             cv::resize(processor->frame, into, into.size(), 0, 0, cv::INTER_LINEAR);
         copy.frameWidth = frameWidth;
         copy.frameHeight = frameHeight;
+        AttachFaces(copy);
         maskWorker->Submit(std::move(copy));
     }
     const std::int64_t now = nowMs();

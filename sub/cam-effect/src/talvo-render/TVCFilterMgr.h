@@ -38,6 +38,10 @@ struct TVCFrameCopy {
     float scale = 1.f;
     std::uint32_t frameWidth = 0;
     std::uint32_t frameHeight = 0;
+    // For the mask: the face worker's newest faces in the copy's pixels, when it runs (the face
+    // is searched once for beauty and segmentation); else the segmentation searches them.
+    std::vector<TVCFaceBox> faces;
+    bool facesKnown = false;
 };
 
 struct TVCFaceResult {
@@ -74,6 +78,8 @@ public:
     // The landmark copy of a frame: false when the frame is read at full size.
     static bool LandmarkScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
                                   std::uint32_t &scaledHeight, float &scale);
+    // The segmentation copy of a frame: its proportions kept, its longer side the frame's up to
+    // 640, then 640 up to 960, then 960.
     static void SegmentationScaleSize(std::uint32_t width, std::uint32_t height, std::uint32_t &scaledWidth,
                                       std::uint32_t &scaledHeight);
 
@@ -136,6 +142,7 @@ private:
     bool SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameHeight);
     void SubmitFaces(TVCFrameCopy &&copy);
     void MakeMaskWorker();
+    void AttachFaces(TVCFrameCopy &copy) const;
     bool TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHeight, int maskWidth, int maskHeight,
                       std::int64_t now);
 

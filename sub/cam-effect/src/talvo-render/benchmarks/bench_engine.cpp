@@ -1,8 +1,9 @@
-// The render engine on llvmpipe with a camera's 30 fps at 640x360, 1280x720 and 1920x1080: with
-// no filter, beauty, beauty with skin smooth, the face maker, a blurred and a replaced background
+// The render engine on llvmpipe with a camera's 30 fps at 640x360, 1280x720 and 1920x1080 (the
+// portrait moving as a person does, so no detection meets the same picture twice): with no
+// filter, beauty, beauty with skin smooth, the face maker, a blurred and a replaced background
 // and all together, the frames delivered per second, the added latency and the processor cores;
-// the frame's road with no effect beside a memcpy of the frame; and the segmentation's GrabCut
-// step beside the 30 fps frame interval.
+// the frame's road with no effect beside a memcpy of the frame; and one person mask, the trained
+// network's and GrabCut's, beside the 15 Hz mask interval.
 
 #include "CircleBufferIPC.h"
 #include "TVCIRender.h"
@@ -15,6 +16,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -35,28 +38,55 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The portrait on grey, as an NV12 frame of w x h.
-AVFrame *portraitFrame(int w, int h)
+// The portrait on grey, `shift` of the frame's width off the middle and a little lower as it
+// goes off, as BGRA of w x h.
+cv::Mat portraitPicture(int w, int h, double shift)
 {
     cv::Mat bgra(h, w, CV_8UC4, cv::Scalar(128, 128, 128, 255));
     cv::Mat portrait = cv::imread(TEST_PICTURES "/astronaut.png");
     if (portrait.empty())
-        return nullptr;
+        return cv::Mat();
     const int side = h * 5 / 6;
     cv::resize(portrait, portrait, cv::Size(side, side));
     cv::cvtColor(portrait, portrait, cv::COLOR_BGR2BGRA);
-    portrait.copyTo(bgra(cv::Rect((w - side) / 2, h - side, side, side)));
-    AVFrame *frame = av_frame_alloc();
-    frame->format = AV_PIX_FMT_NV12;
-    frame->width = w;
-    frame->height = h;
-    av_frame_get_buffer(frame, 32);
+    const int x = (w - side) / 2 + int(shift * w);
+    const int y = h - side + int(std::abs(shift) * h / 4);
+    const cv::Rect place = cv::Rect(x, y, side, side) & cv::Rect(0, 0, w, h);
+    portrait(cv::Rect(place.x - x, place.y - y, place.width, place.height)).copyTo(bgra(place));
+    return bgra;
+}
+
+// A second of a camera's frames (NV12, w x h): the portrait swaying left and right and back.
+// BENCH_STILL_FRAME=1 in the environment gives the one frame in the middle instead, to compare
+// with runs that fed a still picture.
+std::vector<AVFrame *> portraitFrames(int w, int h)
+{
+    std::vector<AVFrame *> frames;
     SwsContext *sws = sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, AV_PIX_FMT_NV12, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    const std::uint8_t *src[1] = {bgra.data};
-    const int stride[1] = {int(bgra.step)};
-    sws_scale(sws, src, stride, 0, h, frame->data, frame->linesize);
+    const int count = std::getenv("BENCH_STILL_FRAME") ? 1 : 30;
+    for (int i = 0; i < count; ++i) {
+        const cv::Mat bgra = portraitPicture(w, h, 0.12 * std::sin(2 * 3.14159265358979 * i / 30));
+        if (bgra.empty())
+            break;
+        AVFrame *frame = av_frame_alloc();
+        frame->format = AV_PIX_FMT_NV12;
+        frame->width = w;
+        frame->height = h;
+        av_frame_get_buffer(frame, 32);
+        const std::uint8_t *src[1] = {bgra.data};
+        const int stride[1] = {int(bgra.step)};
+        sws_scale(sws, src, stride, 0, h, frame->data, frame->linesize);
+        frames.push_back(frame);
+    }
     sws_freeContext(sws);
-    return frame;
+    return frames;
+}
+
+void freeFrames(std::vector<AVFrame *> &frames)
+{
+    for (AVFrame *&f : frames)
+        av_frame_free(&f);
+    frames.clear();
 }
 
 // The processor time of this process (all its threads, llvmpipe's among them), in seconds.
@@ -94,8 +124,8 @@ void BM_Engine(benchmark::State &state)
     static int row = 0;
     const std::string prefix = "{bench-engine-" + std::to_string(++row) + "}";
     info.channel_prefix = prefix;
-    AVFrame *frame = portraitFrame(w, h);
-    if (!frame || render->Init(&info) != 0) {
+    std::vector<AVFrame *> frames = portraitFrames(w, h);
+    if (frames.empty() || render->Init(&info) != 0) {
         state.SkipWithError("no picture or no renderer");
         return;
     }
@@ -112,7 +142,7 @@ void BM_Engine(benchmark::State &state)
              && on;
     if (!on) {
         render->Uninit();
-        av_frame_free(&frame);
+        freeFrames(frames);
         state.SkipWithError("filter not available");
         return;
     }
@@ -130,6 +160,7 @@ void BM_Engine(benchmark::State &state)
             for (int i = 1; i <= kSettle + kFrames; ++i) {
                 std::this_thread::sleep_until(start + i * interval);
                 sent[size_t(i)] = Clock::now();
+                AVFrame *frame = frames[size_t(i) % frames.size()];
                 frame->pts = i;
                 video_data data {frame, 0, 0};
                 sink->OnVideoData(&data);
@@ -170,7 +201,7 @@ void BM_Engine(benchmark::State &state)
                                       : 0;
     }
     render->Uninit();
-    av_frame_free(&frame);
+    freeFrames(frames);
 }
 
 // The frame's road with no effect: one frame at a time from the frame sink to its video item
@@ -186,11 +217,12 @@ void BM_Road(benchmark::State &state)
     render_init_info info;
     info.resource_folder = tvc::test::treePathUtf8(DATA_FOLDER);
     info.channel_prefix = "{bench-road}";
-    AVFrame *frame = portraitFrame(w, h);
-    if (!frame || render->Init(&info) != 0) {
+    std::vector<AVFrame *> frames = portraitFrames(w, h);
+    if (frames.empty() || render->Init(&info) != 0) {
         state.SkipWithError("no picture or no renderer");
         return;
     }
+    AVFrame *frame = frames.front();
     auto sink = render->GetCamDataCallback();
     sink->SetColorInfo(2, 1, 0, 0);
     SharedHandleBuffer ring("{bench-road}");
@@ -238,28 +270,47 @@ void BM_Road(benchmark::State &state)
     state.counters["of_memcpy_nv12"] = a > 0 ? r / a : 0;
     state.counters["of_memcpy_bgra"] = b > 0 ? r / b : 0;
     render->Uninit();
-    av_frame_free(&frame);
+    freeFrames(frames);
 }
 
-void BM_GrabCutStep(benchmark::State &state)
+// One person mask on the copy a camera's frame gets (w wide, 16:9; a negative w: a portrait
+// frame |w| high), the portrait moving from mask to mask: the trained network's (network 1) or
+// GrabCut's, in video mode, as the renderer's mask worker runs it.
+void BM_MaskStep(benchmark::State &state)
 {
-    const int w = int(state.range(0)), h = w * 9 / 16;
-    std::ifstream in(tvc::test::treePathUtf8(DATA_FOLDER "/beauty/M_Segment_small_Human_1_4.12.11.model"), std::ios::binary);
+    const bool portraitFrame = state.range(0) < 0;
+    const int w = portraitFrame ? int(-state.range(0)) * 9 / 16 : int(state.range(0));
+    const int h = portraitFrame ? int(-state.range(0)) : w * 9 / 16;
+    const bool network = state.range(1) != 0;
+    const std::string folder = tvc::test::treePathUtf8(DATA_FOLDER "/beauty/");
+    std::ifstream in(folder + "M_Segment_small_Human_1_4.12.11.model", std::ios::binary);
     const std::string m((std::istreambuf_iterator<char>(in)), {});
     st_handle_t handle = nullptr;
-    cv::Mat portrait = cv::imread(TEST_PICTURES "/astronaut.png");
-    if (portrait.empty() || st_mobile_human_action_create_from_buffer(m.data(), unsigned(m.size()), 0x201E0, &handle) != 0) {
-        state.SkipWithError("no picture or model");
+    if (st_mobile_human_action_create_from_buffer(m.data(), unsigned(m.size()), 0x201E0, &handle) != 0) {
+        state.SkipWithError("no model");
         return;
     }
-    cv::Mat bgra(h, w, CV_8UC4, cv::Scalar(128, 128, 128, 255));
-    const int side = h * 5 / 6;
-    cv::resize(portrait, portrait, cv::Size(side, side));
-    cv::cvtColor(portrait, portrait, cv::COLOR_BGR2BGRA);
-    portrait.copyTo(bgra(cv::Rect((w - side) / 2, h - side, side, side)));
+    if (network) {
+        for (const char *file : {"selfie_segmentation.onnx", "selfie_segmentation_landscape.onnx"})
+            if (st_mobile_human_action_add_sub_model(handle, (folder + file).c_str()) != 0) {
+                st_mobile_human_action_destroy(handle);
+                state.SkipWithError("no network");
+                return;
+            }
+    }
+    std::vector<cv::Mat> pictures;
+    for (int i = 0; i < 15; ++i)
+        pictures.push_back(portraitPicture(w, h, 0.12 * std::sin(2 * 3.14159265358979 * i / 15)));
+    if (pictures.front().empty()) {
+        st_mobile_human_action_destroy(handle);
+        state.SkipWithError("no picture");
+        return;
+    }
+    st_mobile_human_action_setparam(handle, ST_HUMAN_ACTION_PARAM_BACKGROUND_MAX_SIZE, float(std::max(w, h)));
     double total = 0;
+    std::size_t i = 0;
     for (auto _ : state) {
-        st_mobile_human_action_setparam(handle, ST_HUMAN_ACTION_PARAM_BACKGROUND_MAX_SIZE, float(w));
+        const cv::Mat &bgra = pictures[i++ % pictures.size()];
         st_mobile_human_action_t r;
         const auto t0 = Clock::now();
         st_mobile_human_action_detect(handle, bgra.data, ST_PIX_FMT_BGRA8888, w, h, int(bgra.step), ST_CLOCKWISE_ROTATE_0,
@@ -268,7 +319,7 @@ void BM_GrabCutStep(benchmark::State &state)
     }
     const double ms = 1000.0 * total / double(state.iterations());
     state.counters["ms"] = ms;
-    state.counters["of_frame_interval"] = ms / (1000.0 / 30.0);
+    state.counters["of_mask_interval"] = ms / (1000.0 / 15.0);
     st_mobile_human_action_destroy(handle);
 }
 
@@ -282,5 +333,8 @@ BENCHMARK(BM_Engine)
     ->Args({640, 15, 0})->Args({1280, 15, 0})->Args({1920, 15, 0})
     ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Road)->Arg(1280)->Arg(1920)->Iterations(300)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_GrabCutStep)->Arg(640)->Arg(960)->Iterations(20)->Unit(benchmark::kMillisecond);
+// Rows: the copy's width (negative: a portrait copy that high), 1 the trained network, 0 GrabCut.
+BENCHMARK(BM_MaskStep)
+    ->ArgsProduct({{640, 960, -960}, {1, 0}})
+    ->Iterations(30)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,5 +1,7 @@
-// Faces at 1280x720: one detection beside the 30 fps frame interval, and the beauty pass with
-// the built-in preset on a found face beside the default pass, in the same run.
+// Faces at 1280x720: one detection beside the 30 fps frame interval (in video mode, mostly near
+// the last face, and in still mode, always over the whole frame: a frame with the portrait, one
+// with nobody, and a 720x1280 frame of a portrait camera), and the beauty pass with the built-in
+// preset on a found face beside the default pass, in the same run.
 
 #include "TVCBeautyPass.h"
 #include "TVCD3DHandler.h"
@@ -23,16 +25,21 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 using Clock = std::chrono::steady_clock;
 
-// The portrait, enlarged to 600 px, on a grey 1280x720 BGRA frame.
-cv::Mat frame()
+// The portrait, enlarged to 600 px, on a grey 1280x720 BGRA frame; kind 1: nobody on it; kind 2:
+// the portrait at 500 px at the foot of a 720x1280 frame.
+cv::Mat frame(int kind = 0)
 {
-    cv::Mat out(kHeight, kWidth, CV_8UC4, cv::Scalar(128, 128, 128, 255));
+    const bool upright = kind == 2;
+    cv::Mat out(upright ? kWidth : kHeight, upright ? kHeight : kWidth, CV_8UC4, cv::Scalar(128, 128, 128, 255));
     cv::Mat portrait = cv::imread(TEST_PICTURES "/astronaut.png");
     if (portrait.empty())
         return {};
-    cv::resize(portrait, portrait, cv::Size(600, 600));
+    if (kind == 1)
+        return out;
+    const int side = upright ? 500 : 600;
+    cv::resize(portrait, portrait, cv::Size(side, side));
     cv::cvtColor(portrait, portrait, cv::COLOR_BGR2BGRA);
-    portrait.copyTo(out(cv::Rect(340, 60, 600, 600)));
+    portrait.copyTo(out(upright ? cv::Rect(110, 780, side, side) : cv::Rect(340, 60, side, side)));
     return out;
 }
 
@@ -42,12 +49,14 @@ std::string model()
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Rows: 0 video mode, 1 still mode; the frame's kind.
 void BM_DetectFaces(benchmark::State &state)
 {
-    const cv::Mat f = frame();
+    const cv::Mat f = frame(int(state.range(1)));
     const std::string m = model();
     st_handle_t h = nullptr;
-    if (f.empty() || st_mobile_human_action_create_from_buffer(m.data(), unsigned(m.size()), 0x201E0, &h) != 0) {
+    const unsigned config = state.range(0) ? 0x401C0u : 0x201E0u;
+    if (f.empty() || st_mobile_human_action_create_from_buffer(m.data(), unsigned(m.size()), config, &h) != 0) {
         state.SkipWithError("no picture or model");
         return;
     }
@@ -56,7 +65,7 @@ void BM_DetectFaces(benchmark::State &state)
     for (auto _ : state) {
         st_mobile_human_action_t r;
         const auto t0 = Clock::now();
-        st_mobile_human_action_detect(h, f.data, ST_PIX_FMT_BGRA8888, kWidth, kHeight, int(f.step), ST_CLOCKWISE_ROTATE_0,
+        st_mobile_human_action_detect(h, f.data, ST_PIX_FMT_BGRA8888, f.cols, f.rows, int(f.step), ST_CLOCKWISE_ROTATE_0,
                                       ST_MOBILE_FACE_DETECT, &r);
         total += std::chrono::duration<double>(Clock::now() - t0).count();
         faces = r.face_count;
@@ -83,7 +92,7 @@ void BM_BeautyBesideDefault(benchmark::State &state)
         st_handle_t h = nullptr;
         st_mobile_human_action_create_from_buffer(m.data(), unsigned(m.size()), 0x401C0, &h);
         st_mobile_human_action_t r;
-        st_mobile_human_action_detect(h, f.data, ST_PIX_FMT_BGRA8888, kWidth, kHeight, int(f.step), ST_CLOCKWISE_ROTATE_0,
+        st_mobile_human_action_detect(h, f.data, ST_PIX_FMT_BGRA8888, f.cols, f.rows, int(f.step), ST_CLOCKWISE_ROTATE_0,
                                       ST_MOBILE_FACE_DETECT, &r);
         std::vector<TVCFaceInfo> faces;
         for (int i = 0; i < r.face_count; ++i)
@@ -129,7 +138,7 @@ void BM_BeautyBesideDefault(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DetectFaces)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DetectFaces)->ArgsProduct({{0, 1}, {0, 1, 2}})->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_BeautyBesideDefault)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 BENCHMARK_MAIN();

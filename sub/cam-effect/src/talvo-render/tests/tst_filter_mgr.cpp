@@ -10,6 +10,7 @@
 #include "TVCSenseTime.h"
 #include "TVCSkinSmoothPass.h"
 #include "TVCStatistics.h"
+#include "MaskReference.h"
 #include "TestPortrait.h"
 #include "TestPaths.h"
 
@@ -45,6 +46,33 @@ int corner(const Picture &p)
         if (p.c(xs[i % 2], ys[i / 2], 2) > 200)
             return i;
     return -1;
+}
+
+// The output's alpha against a frame's reference silhouette.
+double alphaIou(const Picture &out, const QImage &reference)
+{
+    QByteArray alpha(out.w * out.h, 0);
+    for (int i = 0; i < out.w * out.h; ++i)
+        alpha[i] = out.px[i * 4 + 3];
+    return mask_reference::intersectionOverUnion(reinterpret_cast<const std::uint8_t *>(alpha.constData()), out.w, out.h,
+                                                 out.w, reference);
+}
+
+// The reference's person, shrunk by `margin` pixels: where the person is sure to be.
+QImage inner(const QImage &reference, int margin)
+{
+    QImage out = reference.copy();
+    for (int y = 0; y < reference.height(); ++y)
+        for (int x = 0; x < reference.width(); ++x) {
+            bool all = reference.constScanLine(y)[x] >= 160;
+            for (int d = -margin; d <= margin && all; d += margin)
+                for (int e = -margin; e <= margin && all; e += margin) {
+                    const int yy = std::clamp(y + d, 0, reference.height() - 1), xx = std::clamp(x + e, 0, reference.width() - 1);
+                    all = reference.constScanLine(yy)[xx] >= 160;
+                }
+            out.scanLine(y)[x] = all ? 255 : 0;
+        }
+    return out;
 }
 
 } // namespace
@@ -236,6 +264,7 @@ private slots:
         QTest::newRow("2160p") << 3840u << 2160u << true << 1920u << 1080u << 0.5f;
         QTest::newRow("720p") << 1280u << 720u << false << 0u << 0u << 1.f;
         QTest::newRow("1280x1024") << 1280u << 1024u << true << 900u << 720u << 0.703125f;
+        QTest::newRow("portrait 1080x1920") << 1080u << 1920u << true << 720u << 1280u << 0.6667f;
     }
     void landmarkScale()
     {
@@ -261,9 +290,14 @@ private slots:
         QTest::addColumn<uint>("h");
         QTest::addColumn<uint>("sw");
         QTest::addColumn<uint>("sh");
+        // In the frame's proportions, by the longer side.
+        QTest::newRow("1080p") << 1920u << 1080u << 960u << 540u;
         QTest::newRow("720p") << 1280u << 720u << 960u << 540u;
         QTest::newRow("540p") << 960u << 540u << 640u << 360u;
-        QTest::newRow("640x480") << 640u << 480u << 640u << 360u;
+        QTest::newRow("640x480") << 640u << 480u << 640u << 480u;
+        QTest::newRow("1280x1024") << 1280u << 1024u << 960u << 768u;
+        QTest::newRow("portrait 1080x1920") << 1080u << 1920u << 540u << 960u;
+        QTest::newRow("800x600") << 800u << 600u << 640u << 480u;
         QTest::newRow("360p") << 640u << 360u << 640u << 360u;
         QTest::newRow("small") << 320u << 200u << 320u << 200u;
     }
@@ -317,9 +351,9 @@ private slots:
 
     void segmentationThroughTheFrame()
     {
-        QImage frame(640, 360, QImage::Format_ARGB32);
-        frame.fill(Qt::black);
-        QPainter(&frame).drawImage(QRect(140, 0, 360, 360), portrait());
+        const mask_reference::Frame f =
+            mask_reference::compose("astronaut.png", QSize(640, 360), QRect(140, 0, 360, 360), Qt::black);
+        const QImage &frame = f.picture;
         TVCFilterMgr mgr;
         mgr.Initialize("");
         QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
@@ -334,52 +368,113 @@ private slots:
         QVERIFY(mgr.WaitForDetections(kWait));
         const Picture out = renderOnce(mgr, in);
         QVERIFY(out.c(298, 91, 3) >= 250); // the face
-        QCOMPARE(out.c(150, 10, 3), 0);    // the top corner of the portrait
+        QVERIFY(alphaIou(out, f.reference) >= 0.85);
     }
 
-    // The mask on portraits of several sizes and places: the share of the head's box it covers,
-    // and the share of the frame beside the portrait it leaves out.
+    // The mask on the test photographs in frames of several sizes and proportions (the camera's
+    // whole frame, as the renderer gets it): its intersection over union with the reference
+    // silhouette. A 4:3 and a portrait frame keep their proportions, a person far from a 1080p
+    // camera (a face of about 100 pixels) keeps the body, and a man in profile (no frontal face)
+    // is found.
     void maskCoversThePerson_data()
     {
+        QTest::addColumn<QString>("photo");
         QTest::addColumn<QSize>("frame");
         QTest::addColumn<QRect>("place");
         QTest::addColumn<QColor>("background");
-        QTest::newRow("640x360, middle, grey") << QSize(640, 360) << QRect(140, 0, 360, 360) << QColor(90, 90, 90);
-        QTest::newRow("640x360, left, blue") << QSize(640, 360) << QRect(20, 40, 320, 320) << QColor(40, 90, 200);
-        QTest::newRow("960x540, right, green") << QSize(960, 540) << QRect(420, 0, 540, 540) << QColor(0, 160, 0);
-        QTest::newRow("1280x720, lower, dark") << QSize(1280, 720) << QRect(400, 80, 640, 640) << QColor(20, 20, 20);
+        QTest::addColumn<double>("least");
+        QTest::addColumn<QRect>("second"); // a second astronaut, in other colours (0 wide: none)
+        QTest::newRow("astronaut, 640x360, grey") << "astronaut.png" << QSize(640, 360) << QRect(140, 0, 360, 360)
+                                                  << QColor(90, 90, 90) << 0.85 << QRect();
+        QTest::newRow("two people, 960x540") << "astronaut.png" << QSize(960, 540) << QRect(40, 60, 420, 420)
+                                             << QColor(90, 90, 90) << 0.75 << QRect(520, 120, 360, 360);
+        QTest::newRow("Grace Hopper, 4:3, blue") << "grace_hopper.jpg" << QSize(640, 480) << QRect(100, 0, 410, 480)
+                                                 << QColor(40, 90, 200) << 0.85 << QRect();
+        QTest::newRow("astronaut, 1280x1024, green") << "astronaut.png" << QSize(1280, 1024) << QRect(340, 224, 800, 800)
+                                                     << QColor(0, 160, 0) << 0.85 << QRect();
+        QTest::newRow("Grace Hopper, portrait 1080x1920, dark")
+            << "grace_hopper.jpg" << QSize(1080, 1920) << QRect(0, 654, 1080, 1266) << QColor(20, 20, 20) << 0.85 << QRect();
+        QTest::newRow("astronaut far from a 1920x1080 camera")
+            << "astronaut.png" << QSize(1920, 1080) << QRect(1240, 600, 480, 480) << QColor(90, 90, 90) << 0.75 << QRect();
+        QTest::newRow("man at a camera in profile, 960x540")
+            << "camera.png" << QSize(960, 540) << QRect(0, 0, 540, 540) << QColor(120, 120, 120) << 0.8 << QRect();
     }
     void maskCoversThePerson()
     {
+        QFETCH(QString, photo);
         QFETCH(QSize, frame);
         QFETCH(QRect, place);
         QFETCH(QColor, background);
-        QImage picture(frame, QImage::Format_ARGB32);
-        picture.fill(background);
-        QPainter(&picture).drawImage(place, portrait());
+        QFETCH(double, least);
+        QFETCH(QRect, second);
+        mask_reference::Frame f = mask_reference::compose(photo, frame, place, background);
+        if (!second.isEmpty())
+            mask_reference::addSecond(f, photo, second);
         TVCFilterMgr mgr;
         mgr.Initialize("");
         QCOMPARE(mgr.EnableFilter(4, R"({"vb_select_type":2})"), 0);
-        const Picture out = renderWithDetections(mgr, fromImage(picture));
+        const Picture out = renderWithDetections(mgr, fromImage(f.picture));
         QCOMPARE(out.w, frame.width());
-        const auto at = [&](double x, double y) {
-            return QPoint(place.x() + int(x * place.width()), place.y() + int(y * place.height()));
-        };
-        const QRect head(at(0.35, 0.12), at(0.53, 0.34));
-        int covered = 0, left = 0, beside = 0;
-        for (int y = 0; y < out.h; ++y)
-            for (int x = 0; x < out.w; ++x) {
-                if (head.contains(x, y))
-                    covered += out.c(x, y, 3) >= 128;
-                else if (!place.contains(x, y)) {
-                    ++beside;
-                    left += out.c(x, y, 3) < 128;
+        const double score = alphaIou(out, f.reference);
+        qInfo("intersection over union %.3f", score);
+        QVERIFY2(score >= least, qPrintable(QString::number(score)));
+    }
+
+    // A person far from a 1920x1080 camera in every mode: removed (the person alone, under
+    // which the camera source draws a picture or nothing), and blurred (the person as the frame
+    // has them, the background blurred), with the face worker's faces (beauty on) and without.
+    void farPersonInEveryMode_data()
+    {
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<bool>("beauty");
+        for (const bool beauty : {false, true}) {
+            const QByteArray with = beauty ? ", with beauty" : "";
+            QTest::newRow("removed" + with) << QStringLiteral(R"({"vb_select_type":2})") << beauty;
+            QTest::newRow("blurred" + with) << QStringLiteral(R"({"vb_select_type":1,"blur_enable":true,"blur":8})")
+                                            << beauty;
+        }
+    }
+    void farPersonInEveryMode()
+    {
+        QFETCH(QString, settings);
+        QFETCH(bool, beauty);
+        const mask_reference::Frame f = mask_reference::compose("astronaut.png", QSize(1920, 1080),
+                                                                QRect(1240, 600, 480, 480), QColor(90, 90, 90));
+        // A ground with detail, so that a blur shows.
+        QImage picture = f.picture;
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x)
+                if (f.reference.constScanLine(y)[x] < 96 && !QRect(1240, 600, 480, 480).contains(x, y))
+                    picture.setPixel(x, y, ((x / 8 + y / 8) % 2) ? qRgb(200, 200, 200) : qRgb(40, 40, 40));
+        TVCFilterMgr mgr;
+        mgr.Initialize("");
+        if (beauty) {
+            const std::int32_t on = mgr.EnableFilter(1, R"({"chin":0,"cheek":0,"cheekbone":0,"nose":0,"eyes":0})");
+            QVERIFY(on == 4 || on == 6);
+        }
+        QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
+        const Picture in = fromImage(picture);
+        renderWithDetections(mgr, in); // the faces, then the mask from them
+        const Picture out = renderWithDetections(mgr, in);
+        const QImage sure = inner(f.reference, 6);
+        long long person = 0, kept = 0, ground = 0, changed = 0;
+        for (int y = 0; y < 1080; ++y)
+            for (int x = 0; x < 1920; ++x) {
+                const int d = std::abs(out.c(x, y, 0) - in.c(x, y, 0)) + std::abs(out.c(x, y, 1) - in.c(x, y, 1))
+                              + std::abs(out.c(x, y, 2) - in.c(x, y, 2));
+                if (sure.constScanLine(y)[x] >= 160) {
+                    ++person;
+                    kept += out.c(x, y, 3) >= 200 && d < 40;
+                } else if (x < 1100 && y < 500) {
+                    ++ground;
+                    changed += settings.contains("blur") ? d >= 60 : out.c(x, y, 3) < 56;
                 }
             }
-        const double coveredShare = double(covered) / (head.width() * head.height());
-        const double leftShare = double(left) / beside;
-        QVERIFY2(coveredShare >= 0.95, qPrintable(QString::number(coveredShare)));
-        QVERIFY2(leftShare >= 0.95, qPrintable(QString::number(leftShare)));
+        const QString text = QStringLiteral("person kept %1, ground changed %2")
+                                 .arg(double(kept) / person)
+                                 .arg(double(changed) / ground);
+        QVERIFY2(double(kept) / person >= 0.85, qPrintable(text));
+        QVERIFY2(double(changed) / ground >= 0.5, qPrintable(text)); // the control: the effect is there
     }
 
     // Beauty before the background: the person's region keeps the person as it does without
@@ -397,10 +492,11 @@ private slots:
     {
         QFETCH(QString, settings);
         QFETCH(bool, backgroundFirst);
-        QImage frame(640, 360, QImage::Format_ARGB32);
-        frame.fill(QColor(0, 160, 0));
-        QPainter(&frame).drawImage(QRect(140, 0, 360, 360), portrait());
-        const QRect person(260, 60, 120, 120); // the face and hair
+        const mask_reference::Frame f =
+            mask_reference::compose("astronaut.png", QSize(640, 360), QRect(140, 0, 360, 360), QColor(0, 160, 0));
+        const QImage &frame = f.picture;
+        const QImage sure = inner(f.reference, 4);
+        const QRect person(260, 40, 120, 160); // the face, the hair and the neck
         double share[2] = {0, 0};
         for (int beautyOn = 0; beautyOn < 2; ++beautyOn) {
             TVCFilterMgr mgr;
@@ -418,14 +514,17 @@ private slots:
                 QCOMPARE(mgr.EnableFilter(4, settings.toStdString()), 0);
             const Picture out = renderWithDetections(mgr, fromImage(frame));
             QCOMPARE(out.w, 640);
-            int same = 0;
+            int same = 0, all = 0;
             for (int y = person.top(); y <= person.bottom(); ++y)
                 for (int x = person.left(); x <= person.right(); ++x) {
+                    if (sure.constScanLine(y)[x] < 160)
+                        continue;
                     const QRgb in = frame.pixel(x, y);
                     const bool opaque = out.c(x, y, 3) >= 200;
                     same += opaque && std::abs(out.c(x, y, 2) - qRed(in)) + std::abs(out.c(x, y, 1) - qGreen(in)) < 120;
+                    ++all;
                 }
-            share[beautyOn] = double(same) / (person.width() * person.height());
+            share[beautyOn] = double(same) / all;
         }
         QVERIFY2(share[0] >= 0.9, qPrintable(QString::number(share[0])));
         QVERIFY2(share[1] >= 0.9, qPrintable(QString::number(share[1])));

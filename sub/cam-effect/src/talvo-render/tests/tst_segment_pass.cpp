@@ -7,8 +7,13 @@
 #include "TVCSensetimeDetection.h"
 #include "TestPaths.h"
 
+#include "st_mobile_human_action.h"
+
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -201,6 +206,46 @@ private slots:
         QVERIFY(!front.Detect(img.constBits(), img.width(), img.height(), 0));
         QCOMPARE(loggedLines("Segmentation error happened"), 2);
         TVCSenseTime::m_sense_time = kept;
+    }
+
+    // The model folder without the networks: the segmentation is made all the same, cuts with
+    // GrabCut (which needs a frontal face: the man in profile is not found) and says so once;
+    // with them it says it runs the network, which finds him.
+    void networksOrGrabCut_data()
+    {
+        QTest::addColumn<bool>("networks");
+        QTest::newRow("networks missing") << false;
+        QTest::newRow("networks there") << true;
+    }
+    void networksOrGrabCut()
+    {
+        QFETCH(bool, networks);
+        TVCSenseTime::SetRuntimeCheckProgram(tvc::test::treePathUtf8(FACESDK_RUNTIME_CHECK));
+        const QString models = tvc::test::treePath(FACESDK_MODEL_DIR "/");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QDir(dir.path()).mkpath("beauty"));
+        for (const char *file : {"M_Segment_small_Human_1_4.12.11.model", "selfie_segmentation.onnx",
+                                 "selfie_segmentation_landscape.onnx"}) {
+            if (networks || QString(file).endsWith(".model"))
+                QVERIFY(QFile::copy(models + file, dir.path() + "/beauty/" + file));
+        }
+        tracelog::testing::clearCaptured();
+        TVCSenseTime sdk;
+        sdk.STRuntimeCheck(dir.path().toStdString());
+        QVERIFY(sdk.SegmentInit());
+        QCOMPARE(loggedLines("No segmentation network: the person is cut out with GrabCut"), networks ? 0 : 1);
+        QCOMPARE(loggedLines("Segmentation with the trained network (2 shapes)"), networks ? 1 : 0);
+        QImage frame(640, 360, QImage::Format_ARGB32);
+        frame.fill(QColor(120, 120, 120));
+        QPainter(&frame).drawImage(QRect(140, 0, 360, 360),
+                                   QImage(QStringLiteral(FACESDK_PICTURES "/camera.png")));
+        st_mobile_human_action_t r;
+        QCOMPARE(st_mobile_human_action_detect(sdk.STGetSegmentationHandle(), frame.constBits(), ST_PIX_FMT_BGRA8888, 640,
+                                               360, int(frame.bytesPerLine()), ST_CLOCKWISE_ROTATE_0, 0x10000, &r),
+                 ST_OK);
+        QVERIFY(r.p_background);
+        QCOMPARE(r.p_background->score, networks ? 1.f : 0.f);
     }
 
     // The detector's masks through the hold, a frame every 100 ms: the person, the face turned

@@ -20,6 +20,8 @@ float readFloat(const unsigned char *p)
 
 } // namespace
 
+static_assert(sizeof(TVCFaceBox) == 16, "the element's box: four 32-bit sides");
+
 TVCFaceInfo::TVCFaceInfo(const unsigned char *element, int frameWidth, int frameHeight)
     : m_width(frameWidth), m_height(frameHeight)
 {
@@ -32,6 +34,7 @@ TVCFaceInfo::TVCFaceInfo(const unsigned char *element, int frameWidth, int frame
     int id;
     std::memcpy(&id, element + 1308, 4);
     m_id = id + 1;
+    std::memcpy(&m_box, element, sizeof(m_box));
     m_yaw = readFloat(element + 1292);
     m_pitch = readFloat(element + 1296);
     m_roll = readFloat(element + 1300);

@@ -9,6 +9,11 @@
 #include <unordered_map>
 #include <vector>
 
+// A face's box in frame pixels, as the detector found it.
+struct TVCFaceBox {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+
 class TVCFaceInfo {
 public:
     static constexpr int kLandmarks = 106;
@@ -63,6 +68,8 @@ public:
     bool ApplyDerivedTable(const std::vector<DerivedEntry> &table);
     void UndoRoll();
 
+    // The detector's box (the element's first 16 bytes), which segmentation starts from.
+    const TVCFaceBox &Box() const { return m_box; }
     int FrameWidth() const { return m_width; }
     int FrameHeight() const { return m_height; }
     int Id() const { return m_id; }
@@ -94,6 +101,7 @@ private:
     int m_width = 0, m_height = 0;
     float m_invWidth = 0, m_invHeight = 0;
     int m_id = 0;
+    TVCFaceBox m_box;
     float m_pitch = 0, m_yaw = 0, m_roll = 0;
     std::array<Vec2, kLandmarks> m_landmarks{};
     std::array<float, kLandmarks> m_visibility{};

@@ -25,6 +25,8 @@ namespace {
 
 const char kFaceModel[] = "M_SenseME_Face_Video_5.3.3.model";
 const char kSegmentModel[] = "M_Segment_small_Human_1_4.12.11.model";
+// The segmentation's trained networks, one per input shape, beside its model file.
+const char *const kSegmentNetworks[] = {"selfie_segmentation.onnx", "selfie_segmentation_landscape.onnx"};
 
 std::mutex g_probeLock;
 std::string g_probeProgram;
@@ -188,10 +190,27 @@ bool TVCSenseTime::BeautyInit()
 
 bool TVCSenseTime::SegmentInit()
 {
-    return MakeHandle(kSegmentModel, 0x201E0, m_segmentHandle, m_segmentValid,
-                      "SenseAR error: fail to find segmentation model file.",
-                      "SenseAR error: fail to create segmentation handle.", true,
-                      "Create segmentation handle successfully.");
+    if (!MakeHandle(kSegmentModel, 0x201E0, m_segmentHandle, m_segmentValid,
+                    "SenseAR error: fail to find segmentation model file.",
+                    "SenseAR error: fail to create segmentation handle.", true,
+                    "Create segmentation handle successfully."))
+        return false;
+    // The trained networks cut the person out; without any, the SDK's GrabCut does. The handle
+    // is made once, so this is said once.
+    int added = 0;
+    for (const char *network : kSegmentNetworks) {
+        const int r = st_mobile_human_action_add_sub_model(m_segmentHandle, (m_modelFolder + network).c_str());
+        if (r == ST_OK)
+            ++added;
+        else
+            RENDER_LOG_WARN("Segmentation network %s%s not usable: %s", m_modelFolder.c_str(), network,
+                            GetErrorCodeStr(r).c_str());
+    }
+    if (added == 0)
+        RENDER_LOG_WARN("No segmentation network: the person is cut out with GrabCut");
+    else
+        RENDER_LOG_INFO("Segmentation with the trained network (%d shapes)", added);
+    return true;
 }
 
 bool TVCSenseTime::STImageLandmarkInit()

@@ -42,7 +42,8 @@ int TVCSensetimeDetection::Init()
     return 1;
 }
 
-const std::uint8_t *TVCSensetimeDetection::Detect(const std::uint8_t *data, int width, int height, int stride)
+const std::uint8_t *TVCSensetimeDetection::Detect(const std::uint8_t *data, int width, int height, int stride,
+                                                  const std::vector<TVCFaceBox> *faces)
 {
     const auto sdk = TVCSenseTime::m_sense_time;
     if (!valid || !sdk)
@@ -54,9 +55,19 @@ const std::uint8_t *TVCSensetimeDetection::Detect(const std::uint8_t *data, int 
     st_mobile_human_action_setparam(handle, ST_HUMAN_ACTION_PARAM_SEGMENT_MAX_INPUT, 1280.0f);
     st_mobile_human_action_t result;
     std::memset(&result, 0, sizeof result);
-    const int code = st_mobile_human_action_detect(handle, data, ST_PIX_FMT_BGRA8888, width, height,
-                                                   stride ? stride : width * 4, ST_CLOCKWISE_ROTATE_0,
-                                                   kSegmentConfig, &result);
+    int code = 0;
+    if (faces) {
+        std::vector<st_rect_t> boxes;
+        boxes.reserve(faces->size());
+        for (const TVCFaceBox &f : *faces)
+            boxes.push_back({f.left, f.top, f.right, f.bottom});
+        code = st_mobile_human_action_segment(handle, data, ST_PIX_FMT_BGRA8888, width, height,
+                                              stride ? stride : width * 4, boxes.data(), int(boxes.size()), &result);
+    } else {
+        code = st_mobile_human_action_detect(handle, data, ST_PIX_FMT_BGRA8888, width, height,
+                                             stride ? stride : width * 4, ST_CLOCKWISE_ROTATE_0, kSegmentConfig,
+                                             &result);
+    }
     if (code == ST_OK && result.p_background && result.p_background->image) {
         errorLogArmed = true;
         maskPerson = result.p_background->score > 0.f;
@@ -104,9 +115,10 @@ int TVCFeatureDetection::Init(int kind_)
     return result;
 }
 
-const std::uint8_t *TVCFeatureDetection::Detect(const std::uint8_t *data, int width, int height, int stride)
+const std::uint8_t *TVCFeatureDetection::Detect(const std::uint8_t *data, int width, int height, int stride,
+                                                const std::vector<TVCFaceBox> *faces)
 {
     if (kind != 2 || !detector)
         return nullptr;
-    return detector->Detect(data, width, height, stride);
+    return detector->Detect(data, width, height, stride, faces);
 }
