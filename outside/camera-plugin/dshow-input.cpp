@@ -1,6 +1,7 @@
 #include "dshow-input.h"
 
 #include "CircleBufferIPC.h"
+#include "DeviceIdText.h"
 #include "JsonMembers.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-canvas.h"
@@ -68,15 +69,6 @@ std::string sessionProgram()
     return path.substr(0, path.find_last_of('/')) + "/camfx-session";
 }
 
-// A device id of the settings: the name, ':' and the path, with '#' and ':' of the path encoded.
-std::string deviceId(const std::string &name, const std::string &path)
-{
-    std::string out = name + ":";
-    for (char c : path)
-        out += c == '#' ? std::string("#22") : c == ':' ? std::string("#3A") : std::string(1, c);
-    return out;
-}
-
 // A camera of the session's device list, with the frame sizes its capabilities name.
 struct CameraDevice {
     std::string name;
@@ -131,12 +123,13 @@ std::vector<CameraDevice> ReadDeviceList(const nlohmann::json &response)
 struct PropertiesDevices {
     std::vector<CameraDevice> devices;
 
+    // Ids stored by older versions (the name unescaped) name their camera as well.
     const CameraDevice *Find(const char *id) const
     {
-        for (const CameraDevice &device : devices)
-            if (deviceId(device.name, device.path) == (id ? id : ""))
-                return &device;
-        return nullptr;
+        const auto found = DShow::FindDeviceById(
+            devices.begin(), devices.end(), id ? id : "", [](const CameraDevice &d) { return d.name; },
+            [](const CameraDevice &d) { return d.path; });
+        return found == devices.end() ? nullptr : &*found;
     }
 };
 
@@ -154,6 +147,10 @@ bool OnDeviceModified(void *priv, obs_properties_t *props, obs_property_t *, obs
     obs_property_list_clear(list);
     if (!device)
         return true;
+    // An id of an older version becomes the list's own, so the window shows the camera chosen.
+    const std::string id = DShow::EncodeDeviceId(device->name, device->path);
+    if (id != obs_data_get_string(settings, "video_device_id"))
+        obs_data_set_string(settings, "video_device_id", id.c_str());
     bool offered = false;
     const std::string current = obs_data_get_string(settings, "resolution");
     for (const auto &size : device->sizes) {
@@ -265,7 +262,7 @@ public:
             devices->devices = m_devices;
         }
         for (const CameraDevice &device : devices->devices)
-            obs_property_list_add_string(list, device.name.c_str(), deviceId(device.name, device.path).c_str());
+            obs_property_list_add_string(list, device.name.c_str(), DShow::EncodeDeviceId(device.name, device.path).c_str());
         obs_property_set_modified_callback2(list, OnDeviceModified, devices);
         obs_properties_add_bool(props, "active", obs_module_text("Active"));
         // The device's own settings window, which the session's capture opens.

@@ -16,6 +16,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QtTest>
 
@@ -108,6 +110,18 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+// The camera the running session's status file names; empty without one.
+QString statusDeviceName()
+{
+    const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+    for (const QString &name : statusFiles()) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("deviceName")).toString();
+    }
+    return QString();
+}
+
 // The frame pools in shared memory of the session whose status file is named
 // ("status-<guid>.json"; the pools are "…<guid>camera_video_pixels-<n>").
 QStringList framePools(const QString &statusFile)
@@ -133,7 +147,12 @@ private slots:
                           "capabilities": [{"format": "YUY2", "width": 320, "height": 240},
                                            {"format": "YUY2", "width": 160, "height": 120}]},
                           {"name": "Stall", "picture": "color=c=0x4080C0", "faults": {"stall": {"afterFrames": 10}},
-                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},
+                          {"name": "Integrated Camera: Integrated C", "path": "/dev/v4l/by-path/pci-0:14.0-video-index0",
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},)"
+                      // moc stops reading at a '#' inside a raw string.
+                      "{\"name\": \"Desk: #3A cam\", \"path\": \"usb#1:2\","
+                      R"("capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
@@ -275,6 +294,56 @@ private slots:
         }
 
         QCOMPARE(statusFiles().size(), 1);
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
+    // Cameras whose names hold ':' (as Linux names its cards) and '#': the id an older version
+    // stored (the name unescaped) opens its camera, the properties offer each camera under its
+    // own id and take the older one for it, and that id opens the other camera.
+    void camerasNamedWithColons()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        const QByteArray older = "Integrated Camera: Integrated C:/dev/v4l/by-path/pci-0#3A14.0-video-index0";
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", older.constData());
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "colons", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        int code = -1;
+        const auto opened = [&](const QString &name) {
+            return tvc::test::waitFor(
+                [&] {
+                    return obs_source_get_capture_valid(camera, &code) && code == 0 && statusDeviceName() == name;
+                },
+                60000);
+        };
+        QVERIFY2(opened(QStringLiteral("Integrated Camera: Integrated C")),
+                 qPrintable(QStringLiteral("code %1, device '%2'").arg(code).arg(statusDeviceName())));
+
+        QByteArray deskId;
+        QVERIFY(tvc::test::waitFor([&] {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            for (size_t i = 0; list && i < obs_property_list_item_count(list); ++i)
+                if (qstrcmp(obs_property_list_item_name(list, i), "Desk: #3A cam") == 0)
+                    deskId = obs_property_list_item_string(list, i);
+            OBSDataAutoRelease current = obs_source_get_settings(camera);
+            if (list)
+                obs_property_modified(list, current);
+            const QByteArray shown = obs_data_get_string(current, "video_device_id");
+            obs_properties_destroy(props);
+            return !deskId.isEmpty() && shown == "Integrated Camera#3A Integrated C:/dev/v4l/by-path/pci-0#3A14.0-video-index0";
+        }));
+        QCOMPARE(deskId, QByteArray("Desk#3A #223A cam:usb#221#3A2"));
+        // Kept in the collection as JSON, and given back.
+        OBSDataAutoRelease chosen = obs_data_create();
+        obs_data_set_string(chosen, "video_device_id", deskId.constData());
+        OBSDataAutoRelease stored = obs_data_create_from_json(obs_data_get_json(chosen));
+        obs_source_update(camera, stored);
+        QVERIFY2(opened(QStringLiteral("Desk: #3A cam")),
+                 qPrintable(QStringLiteral("code %1, device '%2'").arg(code).arg(statusDeviceName())));
         obs_set_output_source(0, nullptr);
         camera = nullptr;
         QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
