@@ -124,6 +124,12 @@ public:
 
     // ---- resources
     static void checkResourceInvalid(const QStringList &ids, const QString &sourceName);
+    // A camera's notice that it could not show a background (its code names which, 0 none): the
+    // camera goes back to its origin background only while that background is still its choice.
+    static void backgroundFailed(const QString &sourceName, int code);
+    // Whether the background a failure notice's code names is the camera's stored choice; a code
+    // of 0, or a camera source that keeps no record of its failures, names the one it shows.
+    static bool failedBackgroundIsChosen(obs_source_t *source, int code);
     static void notifyResourcesInvalid(const QString &id, const QStringList &ids);
     static void isResourceUsed(const QString &id, bool &usedByCamera, bool &usedByTemplate);
     // The open dialog, which takes the lists of gone resources while it is shown through its

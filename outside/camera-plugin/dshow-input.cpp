@@ -14,6 +14,7 @@
 #include "PipeMessageType.h"
 #include "SessionSpawn.h"
 #include "SharedFramePool.h"
+#include "segmentation-channel.h"
 #include "virtual-background.h"
 
 #include <obs-module.h>
@@ -176,6 +177,13 @@ constexpr int kNoticeSessionFailed = 15;
 // The chosen background resource cannot be shown.
 constexpr int kNoticeBackgroundFailed = 5;
 
+// The other commands share the private settings and their "method" (the reduced command of a
+// background gone keeps whatever was stored): the keys tell.
+bool HoldsBackground(obs_data_t *settings)
+{
+    return obs_data_has_user_value(settings, "background_select_type");
+}
+
 bool exceptionNotice(int exceptionType, int subCode, int &message, int &code)
 {
     // Face SDK, render device, frames stopped (a device error), beauty not applied, then the
@@ -292,18 +300,18 @@ public:
              nlohmann::json{{"dialog_type", 0}, {"parent_window", m_ownerWindow.load()}}.dump());
     }
 
+    // libobs gives a loaded source its private settings after create; the loader calls this
+    // once they are there, on its own thread, which is the one the studio's commands come from.
+    void Load()
+    {
+        OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
+        if (HoldsBackground(stored))
+            Segmentation(stored);
+    }
+
     // The graphics adapter the studio renders on; the renderer follows it when it changes.
     void Tick()
     {
-        // libobs gives a loaded source its private settings after create: the background the
-        // camera had comes from them once they are there (looked for during the first ticks).
-        if (!m_storedApplied && m_storedChecks < kStoredChecks) {
-            ++m_storedChecks;
-            OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
-            // The other commands share the settings and their "method": the keys tell.
-            if (obs_data_has_user_value(stored, "background_select_type"))
-                Segmentation(stored);
-        }
         const std::uint64_t luid = gs_adapter_get_luid();
         if (m_luid.exchange(luid) == luid)
             return;
@@ -338,22 +346,29 @@ public:
     // The studio keeps the virtual background in the private settings and hands them over whole.
     void PrivateUpdate(obs_data_t *settings)
     {
-        if (std::strcmp(obs_data_get_string(settings, "method"), "segmentation") == 0)
+        if (HoldsBackground(settings))
             Segmentation(settings);
     }
 
     bool Segmentation(obs_data_t *settings)
     {
-        m_storedApplied = true;
         const SegmentationKeys keys = SegmentationKeys::read(settings);
-        const std::string renderer = keys.rendererSettings();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_segmentation = renderer;
-        }
-        Send(PIPE_MSG_SEGMEN_CONFIG, renderer);
+        m_segmentation.Choose(keys);
         m_background.Apply(keys);
         return true;
+    }
+
+    // "background_failure": the background that the notice of that "code" is about, as its
+    // command named it ("path", "stop_motion_file_path"); "found" false for a code not kept.
+    void PrivateData(obs_data_t *query)
+    {
+        if (std::strcmp(obs_data_get_string(query, "method"), "background_failure") != 0)
+            return;
+        std::string path, stillPath;
+        const bool found = m_segmentation.Failure(int(obs_data_get_int(query, "code")), path, stillPath);
+        obs_data_set_bool(query, "found", found);
+        obs_data_set_string(query, "path", path.c_str());
+        obs_data_set_string(query, "stop_motion_file_path", stillPath.c_str());
     }
 
     void OnPipeError(PipeErrorType type, std::uint32_t code) override
@@ -397,13 +412,8 @@ public:
             obs_source_set_capture_valid(m_source, valid, code);
             // A command sent before the session had its renderer was dropped there: the
             // capture runs now, so its renderer does.
-            std::string segmentation;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                segmentation = m_segmentation;
-            }
-            if (valid && !segmentation.empty())
-                Send(PIPE_MSG_SEGMEN_CONFIG, segmentation);
+            if (valid)
+                m_segmentation.Resend();
             return;
         }
         if (header.type == PIPE_MSG_IMAGE_NORMAL) {
@@ -518,9 +528,12 @@ private:
                 out.timestamp = os_gettime_ns();
                 m_background.Compose(frame.pixels.data(), int(frame.width), int(frame.height), int(frame.pitch),
                                      out.timestamp);
-                // The studio switches a camera whose background cannot be shown back to its own.
-                if (m_background.TakeFailure())
-                    obs_source_send_notify(m_source, kNoticeBackgroundFailed, 0);
+                // The studio switches a camera whose background cannot be shown back to its own,
+                // when that background is still the one chosen: the code names it.
+                std::string failedPath, failedStill;
+                if (m_background.TakeFailure(failedPath, failedStill))
+                    obs_source_send_notify(m_source, kNoticeBackgroundFailed,
+                                           m_segmentation.NoteFailure(failedPath, failedStill));
                 obs_source_output_video(m_source, &out);
                 const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
                 ageSum += age;
@@ -572,11 +585,7 @@ private:
     std::vector<CameraDevice> m_devices;
     bool m_devicesListed = false;
     VirtualBackground m_background;
-    std::atomic<bool> m_storedApplied{false};
-    static constexpr int kStoredChecks = 300;
-    int m_storedChecks = 0; // graphics thread
-    // The renderer's newest segmentation settings (under m_mutex).
-    std::string m_segmentation;
+    SegmentationChannel m_segmentation{[this](const std::string &body) { Send(PIPE_MSG_SEGMEN_CONFIG, body); }};
 };
 
 // The type's properties, asked without a source by windows that have none yet (the photo
@@ -615,6 +624,7 @@ void register_dshow_input()
     info.destroy = [](void *data) { delete static_cast<CameraSource *>(data); };
     info.update = [](void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); };
     info.video_tick = [](void *data, float) { static_cast<CameraSource *>(data)->Tick(); };
+    info.load = [](void *data, obs_data_t *) { static_cast<CameraSource *>(data)->Load(); };
     info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
     info.get_properties = [](void *data) {
         return data ? static_cast<CameraSource *>(data)->Properties() : typeProperties();
@@ -622,6 +632,10 @@ void register_dshow_input()
     tvc_source_ext_info ext{};
     ext.set_private_data = [](void *data, obs_data_t *command) {
         return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    ext.get_private_data = [](void *data, obs_data_t *query) {
+        if (data && query)
+            static_cast<CameraSource *>(data)->PrivateData(query);
     };
     ext.private_update = [](void *data, obs_data_t *settings) {
         if (data && settings)

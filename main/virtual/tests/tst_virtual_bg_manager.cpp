@@ -31,6 +31,10 @@ struct FakeCamera {
 
 QMutex g_sentLock;
 QHash<QString, QList<QJsonObject>> g_sent;
+// The backgrounds the cameras could not show, by the code of their notice (a camera plug-in's
+// record); without it the camera answers nothing, as an older plug-in.
+QHash<int, QString> g_failures;
+bool g_failureRecords = true;
 
 QList<QJsonObject> sentTo(obs_source_t *source)
 {
@@ -69,6 +73,14 @@ void registerFakeCamera()
     info.get_width = [](void *data) { return static_cast<FakeCamera *>(data)->width; };
     info.get_height = [](void *data) { return static_cast<FakeCamera *>(data)->height; };
     tvc_source_ext_info ext{};
+    ext.get_private_data = [](void *, obs_data_t *query) {
+        if (!g_failureRecords || qstrcmp(obs_data_get_string(query, "method"), "background_failure") != 0)
+            return;
+        const int code = int(obs_data_get_int(query, "code"));
+        obs_data_set_bool(query, "found", g_failures.contains(code));
+        obs_data_set_string(query, "path", g_failures.value(code).toUtf8().constData());
+        obs_data_set_string(query, "stop_motion_file_path", "");
+    };
     ext.private_update = [](void *data, obs_data_t *settings) {
         auto *camera = static_cast<FakeCamera *>(data);
         const QJsonObject sent = QJsonDocument::fromJson(obs_data_get_json(settings)).object();
@@ -491,6 +503,43 @@ private slots:
         QTRY_COMPARE(sentTo(b).size(), 3);
         QCOMPARE(sentTo(b).last()["background_select_type"].toInt(), 1);
         QCOMPARE(sentTo(a).size(), 1);
+    }
+
+    // The camera's notice that it could not show a background comes late: it names a picture
+    // chosen before, and the user's newer choice stays. Notices about the picture shown, or
+    // that name none (an older camera plug-in), take the camera back to its origin.
+    void lateCameraNoticesLeaveTheChoice_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<bool>("records");
+        QTest::addColumn<int>("selectType");
+        QTest::newRow("about an earlier picture") << 7 << "old.png" << true << 3;
+        QTest::newRow("about a picture no longer kept") << 9 << QString() << true << 3;
+        QTest::newRow("about the picture shown") << 8 << "sea.png" << true << 1;
+        QTest::newRow("naming none") << 0 << QString() << true << 1;
+        QTest::newRow("from a camera that keeps no record") << 7 << QString() << false << 1;
+    }
+    void lateCameraNoticesLeaveTheChoice()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, failed);
+        QFETCH(bool, records);
+        QFETCH(int, selectType);
+        obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam late"));
+        storePrivate(camera, {{"background_select_type", 3}, {"ui_motion_id", "sea"}, {"path", "sea.png"},
+                              {"method", "segmentation"}});
+        if (!failed.isEmpty())
+            g_failures.insert(code, failed);
+        g_failureRecords = records;
+        stage.main->OnSourceNotifyAsync(QStringLiteral("Cam late"), 5, code);
+        QCoreApplication::sendPostedEvents();
+        g_failures.clear();
+        g_failureRecords = true;
+        OBSDataAutoRelease stored = obs_source_get_private_settings(camera);
+        QCOMPARE(int(obs_data_get_int(stored, "background_select_type")), selectType);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")),
+                 selectType == 3 ? QStringLiteral("sea") : QString());
     }
 
     void resourcesInUse_data()
