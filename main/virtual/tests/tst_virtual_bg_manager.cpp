@@ -1,12 +1,16 @@
 // The virtual background manager over real libobs: the cover placement, the "segmentation"
 // command as a stand-in camera receives it, the camera items held by scene and id, the
-// resolution baseline, the resources in use and the preview's hand-over of the camera size.
+// resolution baseline, the resources in use, the preview's hand-over of the camera size, the
+// cameras' late failure notices, and the window's side-bar button.
 
 #include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "TVCApp.h"
+#include "TVCSideBar.h"
+#include "TVCVirtualBackgroundDialog.h"
 #include "TVCVirtualBgManager.h"
+#include "frontkit-sidebar.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-properties.h"
 #include "obs-ext-records.h"
@@ -14,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -540,6 +546,34 @@ private slots:
         QCOMPARE(int(obs_data_get_int(stored, "background_select_type")), selectType);
         QCOMPARE(QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")),
                  selectType == 3 ? QStringLiteral("sea") : QString());
+    }
+
+    // The side bar's button opens the window whenever it is hidden, also after the window was
+    // closed with its own X; pressed while the window shows, it closes it.
+    void sideBarButtonAfterTheWindowsX()
+    {
+        QAbstractButton *button = stage.frame->sideBar()->sidebarButton(WindowConfigEnum::VirtualbackgroundConfig);
+        QVERIFY(button);
+        // As the application connects them.
+        const QMetaObject::Connection clicks =
+            connect(stage.frame, &TVCMainView::sideBarButtonClicked, stage.main, &TVCBasic::OnSideBarButtonClicked);
+        const auto disconnectClicks = qScopeGuard([&clicks] { disconnect(clicks); });
+        const auto shown = [this] {
+            TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+            return dialog && dialog->isVisible();
+        };
+        button->click();
+        QTRY_VERIFY(shown());
+        QVERIFY(button->property("showMode").toBool());
+        auto *close = stage.main->virtualBackgroundPanel()->findChild<QToolButton *>(QStringLiteral("close"));
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!shown());
+        QVERIFY(!button->property("showMode").toBool());
+        button->click();
+        QTRY_VERIFY(shown());
+        button->click();
+        QTRY_VERIFY(!shown());
     }
 
     void resourcesInUse_data()
