@@ -260,12 +260,15 @@ public:
         tvc_properties_set_param(props, devices, [](void *param) { delete static_cast<PropertiesDevices *>(param); });
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            // Before the session's first list the window would offer no camera: wait for it a while.
-            if (!m_devicesListed && m_pid > 0 && !m_sessionLost) {
+            // The session's list as it is now (devices come and go): asked for each window and
+            // waited for a while, longer before its first list, without which no camera is offered.
+            if (m_pid > 0 && !m_sessionLost) {
+                const std::uint64_t asked = m_deviceLists;
+                const auto patience = asked == 0 ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(1000);
                 lock.unlock();
                 Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
                 lock.lock();
-                m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devicesListed; });
+                m_devicesArrived.wait_for(lock, patience, [this, asked] { return m_deviceLists > asked; });
             }
             devices->devices = m_devices;
         }
@@ -290,7 +293,6 @@ public:
         obs_property_set_modified_callback2(resType, OnResTypeModified, devices);
         obs_properties_add_list(props, "resolution", obs_module_text("Resolution"), OBS_COMBO_TYPE_LIST,
                                 OBS_COMBO_FORMAT_STRING);
-        Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
         return props;
     }
 
@@ -441,7 +443,7 @@ public:
         std::vector<CameraDevice> devices = ReadDeviceList(value);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_devices = std::move(devices);
-        m_devicesListed = true;
+        ++m_deviceLists;
         m_devicesArrived.notify_all();
     }
     void OnPipeMessageSent(const PipeMessageHeader &header, const std::string &body) override
@@ -583,7 +585,7 @@ private:
     std::condition_variable m_devicesArrived;
     // The session's newest device list (under m_mutex).
     std::vector<CameraDevice> m_devices;
-    bool m_devicesListed = false;
+    std::uint64_t m_deviceLists = 0; // lists received
     VirtualBackground m_background;
     SegmentationChannel m_segmentation{[this](const std::string &body) { Send(PIPE_MSG_SEGMEN_CONFIG, body); }};
 };

@@ -16,6 +16,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -344,6 +345,51 @@ private slots:
         obs_source_update(camera, stored);
         QVERIFY2(opened(QStringLiteral("Desk: #3A cam")),
                  qPrintable(QStringLiteral("code %1, device '%2'").arg(code).arg(statusDeviceName())));
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
+    // A camera written into the cameras file while a camera source runs comes into that
+    // source's list (its session follows the file), and goes from it when taken out again.
+    void openSourceListFollowsTheCamerasFile()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "following", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        const auto listed = [&](const char *name) {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            bool found = false;
+            for (size_t i = 0; list && i < obs_property_list_item_count(list); ++i)
+                found = found || qstrcmp(obs_property_list_item_name(list, i), name) == 0;
+            obs_properties_destroy(props);
+            return found;
+        };
+        QVERIFY(tvc::test::waitFor([&] { return listed("Cam"); }, 60000));
+        QVERIFY(!listed("Late cam"));
+
+        QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QJsonObject cameras = QJsonDocument::fromJson(original).object();
+        QJsonArray list = cameras.value(QStringLiteral("cameras")).toArray();
+        list.append(QJsonObject{{"name", "Late cam"}});
+        cameras.insert(QStringLiteral("cameras"), list);
+        const auto write = [&file](const QByteArray &json) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(json);
+            file.close();
+        };
+        write(QJsonDocument(cameras).toJson());
+        QVERIFY(tvc::test::waitFor([&] { return listed("Late cam"); }, 30000));
+        write(original);
+        QVERIFY(tvc::test::waitFor([&] { return !listed("Late cam"); }, 30000));
+        QVERIFY(listed("Cam"));
         obs_set_output_source(0, nullptr);
         camera = nullptr;
         QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));

@@ -51,6 +51,7 @@ private slots:
     void checkLinesAndDefaultConfig();
     void inUse();
     void lossAndReturn();
+    void camerasFileChangesAreDeviceEvents();
     void formatChangeMidStream();
     void encodedPiecesRegroupedOneFrameLate();
     void streamWithoutTimesStaysBounded();
@@ -290,6 +291,35 @@ void tst_device::lossAndReturn()
     QCOMPARE(log.Count("Device is removed."), 1);
     QCOMPARE(log.Count("Device is inserted again."), 1);
     QVERIFY(samples.Count() > 0);
+}
+
+// A camera written into the file while the process runs is inserted, one taken out removed;
+// the others are left alone.
+void tst_device::camerasFileChangesAreDeviceEvents()
+{
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    std::mutex lock;
+    std::vector<std::pair<DeviceEvent::Kind, std::u16string>> seen;
+    const uint64_t token = DeviceEvents::Subscribe([&](const DeviceEvent &event) {
+        std::lock_guard<std::mutex> guard(lock);
+        seen.emplace_back(event.kind, event.name);
+    });
+    const auto events = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        auto copy = seen;
+        seen.clear();
+        return copy;
+    };
+    DeviceEvents::Flush();
+    events();
+    WriteCameras(R"({"cameras": [{"name": "Stays"}, {"name": "Comes"}]})");
+    QVERIFY(events() == (std::vector<std::pair<DeviceEvent::Kind, std::u16string>>{{DeviceEvent::Kind::Inserted, u"Comes"}}));
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    QVERIFY(events() == (std::vector<std::pair<DeviceEvent::Kind, std::u16string>>{{DeviceEvent::Kind::Removed, u"Comes"}}));
+    // Written again unchanged: nothing.
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    QVERIFY(events().empty());
+    DeviceEvents::Unsubscribe(token);
 }
 
 void tst_device::formatChangeMidStream()
