@@ -132,6 +132,7 @@ TVCVirtualBackgroundDialog::~TVCVirtualBackgroundDialog()
     obs_frontend_remove_event_callback(frontendEventCallback, this);
     TVCVirtualBackgroundDisplay::destroyClearBackgroundTexture();
     ui.reset();
+    TVCVirtualBgManager::instance()->releaseReferences();
 }
 
 OBSSceneItem TVCVirtualBackgroundDialog::currentItem() const

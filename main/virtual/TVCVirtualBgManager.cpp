@@ -203,6 +203,15 @@ void TVCVirtualBgManager::clearItems()
     refreshPreviewState();
 }
 
+void TVCVirtualBgManager::releaseReferences()
+{
+    m_items.clear();
+    m_editBackupItem = TVCSceneItemRef();
+    m_editBackupData = VirtualBgData();
+    m_current = TVCSceneItemRef();
+    refreshPreviewState();
+}
+
 bool TVCVirtualBgManager::isSourceAvailable(obs_sceneitem_t *item)
 {
     obs_source_t *source = item ? obs_sceneitem_get_source(item) : nullptr;

@@ -93,6 +93,10 @@ public:
     void syncItems(const CameraList &list);
     void clearItems();
     int itemCount() const { return m_items.size(); }
+    // Lets go of every scene and source it refers to (the current item, the records, the edit
+    // backup, the preview's camera): the dialog that made them is gone, and libobs, which counts
+    // what is still held as leaks, may shut down next.
+    void releaseReferences();
 
     // A camera item is accepted while it has a source that captures and delivers a picture and is visible.
     static bool isSourceAvailable(obs_sceneitem_t *item);

@@ -45,12 +45,13 @@ namespace {
 
 constexpr std::uint32_t kSampleFormatFloatPlanar = 8; // FFmpeg's AV_SAMPLE_FMT_FLTP
 
+// 64 random bits, short: the session names its events with it, and an event's socket path
+// (runtime folder, name, suffix) must fit the 108 bytes of a Unix socket address.
 std::string newGuid()
 {
     std::random_device random;
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%04x-%08x%04x}", random(), random() & 0xFFFF,
-                  random() & 0xFFFF, random() & 0xFFFF, random(), random() & 0xFFFF);
+    char text[24];
+    std::snprintf(text, sizeof text, "{%08x%08x}", random(), random());
     return text;
 }
 

@@ -111,6 +111,22 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+// The lines of the effect sessions' logs (tracelog files in the user folder) that hold text.
+QStringList sessionLogLines(const QString &text)
+{
+    QStringList lines;
+    const QDir folder(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog"));
+    for (const QString &name : folder.entryList({QStringLiteral("camfx-session-log-*.jsonl")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.contains(text.toUtf8()))
+                lines << QString::fromUtf8(line);
+    }
+    return lines;
+}
+
 // The camera the running session's status file names; empty without one.
 QString statusDeviceName()
 {
@@ -213,6 +229,11 @@ private slots:
             },
             60000));
         QCOMPARE(picture.size(), QSize(320, 240));
+        // The session made the named objects of its frame and audio rings (their names, from
+        // the source's guid, fit a socket address in the test's runtime folder too).
+        QVERIFY(!sessionLogLines(QStringLiteral("Cam-effect start")).isEmpty());
+        QVERIFY2(sessionLogLines(QStringLiteral("named objects could not all be made")).isEmpty(),
+                 qPrintable(sessionLogLines(QStringLiteral("named objects could not all be made")).join('\n')));
         // What the studio's panels use of the source's properties: the camera list with the
         // synthetic camera (from the session's device list) and the settings button.
         QVERIFY(tvc::test::waitFor([&] {
