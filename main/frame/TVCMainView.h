@@ -230,6 +230,9 @@ public slots:
 
 private:
     void initPanels();
+    // A feature's "showMode" in the global configuration (read back at the next start); kept
+    // as it is while the program ends.
+    static void keepShowMode(int id, bool shown);
     // The popup at the content area's top-right corner.
     void placeToastPopup();
     // kept goes into the store, listHtml into the live message list, popupHtml into the popup.

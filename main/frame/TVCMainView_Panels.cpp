@@ -33,8 +33,15 @@ bool g_lostNoticeOpen = false;
 // The phone notice on screen: a newer one takes its place, so they never stack.
 QPointer<TVCAlertView> g_phoneNotice;
 
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+} // namespace
+
 // The panels keep their "showMode" in their feature's section, read back at the next start.
-void keepShowMode(int id, bool shown)
+void TVCMainView::keepShowMode(int id, bool shown)
 {
     auto *app = TVCApplication::Get();
     const QByteArray section = WindowConfigEnum::featureName(id).toUtf8();
@@ -42,13 +49,6 @@ void keepShowMode(int id, bool shown)
         return;
     config_set_bool(app->GlobalConfig(), section.constData(), "showMode", shown);
 }
-
-const char *boolText(bool value)
-{
-    return value ? "true" : "false";
-}
-
-} // namespace
 
 struct TVCMainView::PanelKeeper : QObject {
     using QObject::QObject;

@@ -4,6 +4,7 @@
 #include "TVCLivingMsgView.h"
 #include "TVCSideBar.h"
 #include "TVCToastMsgPopup.h"
+#include "frontkit-sidebar.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -35,6 +36,10 @@ void TVCMainView::setSidebarButtonShowMode(int id, bool showMode)
 {
     if (m_sideBar)
         m_sideBar->setSidebarButtonShowMode(id, showMode);
+    // The virtual background's button turns its stored "showMode" over and opens the window
+    // when it comes out true: the flag follows the window however it was closed (its X too).
+    if (id == WindowConfigEnum::VirtualbackgroundConfig)
+        keepShowMode(id, showMode);
 }
 
 void TVCMainView::clickSidebarButton(int id, bool show)

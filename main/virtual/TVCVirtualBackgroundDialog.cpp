@@ -87,9 +87,18 @@ TVCVirtualBackgroundDialog::TVCVirtualBackgroundDialog(const Host &host, QWidget
     connect(ui->zoomSlider, &QSlider::valueChanged, this, &TVCVirtualBackgroundDialog::onZoomSliderValueChanged);
     connect(ui->motionListView, &TVCMotionImageListView::currentResourceChanged, this,
             &TVCVirtualBackgroundDialog::onCurrentMotionListResourceChanged);
-    connect(
-        ui->motionListView, &TVCMotionImageListView::setSelectedItemFailed, this,
-        [this](const QString &itemId) { onCurrentResourceFileIsInvaild({itemId}); }, Qt::QueuedConnection);
+    // Handled after the lists' own work; a choice made by then (the same resource again among
+    // them) outdates the reply.
+    connect(ui->motionListView, &TVCMotionImageListView::setSelectedItemFailed, this, [this](const QString &itemId) {
+        const quint64 choice = m_choiceCount;
+        QMetaObject::invokeMethod(
+            this,
+            [this, itemId, choice] {
+                if (choice == m_choiceCount)
+                    onCurrentResourceFileIsInvaild({itemId});
+            },
+            Qt::QueuedConnection);
+    });
     connect(ui->preview, &TVCVirtualBackgroundDisplay::mousePressed, this, [this]() { isEnterTempOriginModel(true); });
     connect(ui->preview, &TVCVirtualBackgroundDisplay::mouseReleased, this, [this]() { isEnterTempOriginModel(false); });
 
@@ -123,6 +132,7 @@ TVCVirtualBackgroundDialog::~TVCVirtualBackgroundDialog()
     obs_frontend_remove_event_callback(frontendEventCallback, this);
     TVCVirtualBackgroundDisplay::destroyClearBackgroundTexture();
     ui.reset();
+    TVCVirtualBgManager::instance()->releaseReferences();
 }
 
 OBSSceneItem TVCVirtualBackgroundDialog::currentItem() const
@@ -285,6 +295,7 @@ void TVCVirtualBackgroundDialog::onSourceComboxIndexChanged(int index)
 void TVCVirtualBackgroundDialog::switchCurrentItem(obs_sceneitem_t *item)
 {
     TVCVirtualBgManager *manager = TVCVirtualBgManager::instance();
+    ++m_choiceCount;
     clearPreviewSource();
     if (!item || item != manager->currentItem().Get())
         manager->leaveImageEditMode(false);

@@ -49,8 +49,9 @@ public:
     void updateSourceList();
     void updateCurrentSource(const QString &name, OBSSceneItem item);
     void setSourceVisible(const QString &name, OBSSceneItem item, bool visible);
-    // The named camera could not use its background.
-    void onSourceDeleted(const QString &name);
+    // The named camera could not use a background: the one its notice's code names (0: the one
+    // it shows).
+    void onSourceDeleted(const QString &name, int code = 0);
     void setPreviewDrawEnabled(bool enable);
     void vrReloadCurrentData(obs_source_t *source);
 
@@ -145,6 +146,9 @@ private:
     QRect m_drawnRect;
     QRect m_dragStartRect;
     bool m_selectingGuard = true;
+    // Counts the choices of background and camera: a reply queued before a choice is about the
+    // one before it.
+    quint64 m_choiceCount = 0;
     bool m_selectResourcePending = true;
     TVCMotionErrorLayer *m_chromaKeyTip = nullptr;
 };

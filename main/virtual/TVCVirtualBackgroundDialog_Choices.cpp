@@ -43,6 +43,7 @@ void TVCVirtualBackgroundDialog::chooseBackgroundType(int selectType, const char
     VirtualBgData &record = manager->itemData(nullptr);
     if (record.selectType == selectType)
         return;
+    ++m_choiceCount;
     manager->leaveImageEditMode(false);
     onResetImageData(false);
     record.selectType = selectType;
@@ -72,6 +73,7 @@ void TVCVirtualBackgroundDialog::onCurrentMotionListResourceChanged(QString item
 {
     if (itemId.isEmpty() || type == 0)
         return;
+    ++m_choiceCount;
     TVCVirtualBgManager *manager = TVCVirtualBgManager::instance();
     manager->leaveImageEditMode(false);
     onResetImageData(false);
@@ -201,11 +203,14 @@ void TVCVirtualBackgroundDialog::updateTipGeometry(int width)
 
 // ---- failures reported from elsewhere
 
-void TVCVirtualBackgroundDialog::onSourceDeleted(const QString &name)
+void TVCVirtualBackgroundDialog::onSourceDeleted(const QString &name, int code)
 {
     OBSSourceAutoRelease source = tvc_get_source_by_name(name.toUtf8().constData());
     OBSSource current = TVCVirtualBgManager::instance()->currentSource();
     if (!source || source.Get() != current.Get())
+        return;
+    // A late notice about a background chosen before: the user's choice stays.
+    if (code > 0 && !TVCVirtualBgManager::failedBackgroundIsChosen(source, code))
         return;
     ui->motionListView->showErrorLayer();
     onOriginBackgroundClicked();

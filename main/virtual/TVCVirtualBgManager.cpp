@@ -203,6 +203,15 @@ void TVCVirtualBgManager::clearItems()
     refreshPreviewState();
 }
 
+void TVCVirtualBgManager::releaseReferences()
+{
+    m_items.clear();
+    m_editBackupItem = TVCSceneItemRef();
+    m_editBackupData = VirtualBgData();
+    m_current = TVCSceneItemRef();
+    refreshPreviewState();
+}
+
 bool TVCVirtualBgManager::isSourceAvailable(obs_sceneitem_t *item)
 {
     obs_source_t *source = item ? obs_sceneitem_get_source(item) : nullptr;
@@ -467,6 +476,43 @@ void TVCVirtualBgManager::checkResourceInvalid(const QStringList &ids, const QSt
         OBSSourceAutoRelease named = obs_get_source_by_name(sourceName.toUtf8().constData());
         instance()->checkBaselineResource(named);
     }
+}
+
+bool TVCVirtualBgManager::failedBackgroundIsChosen(obs_source_t *source, int code)
+{
+    if (!source)
+        return false;
+    if (code <= 0)
+        return true;
+    OBSDataAutoRelease query = obs_data_create();
+    obs_data_set_string(query, "method", "background_failure");
+    obs_data_set_int(query, "code", code);
+    obs_source_get_private_data(source, query);
+    if (!obs_data_has_user_value(query, "found"))
+        return true;
+    OBSDataAutoRelease settings = obs_source_get_private_settings(source);
+    return obs_data_get_bool(query, "found") && obs_data_get_int(settings, "background_select_type") == 3
+           && std::strcmp(obs_data_get_string(query, "path"), obs_data_get_string(settings, "path")) == 0
+           && std::strcmp(obs_data_get_string(query, "stop_motion_file_path"),
+                          obs_data_get_string(settings, "stop_motion_file_path"))
+                  == 0;
+}
+
+void TVCVirtualBgManager::backgroundFailed(const QString &sourceName, int code)
+{
+    if (sourceName.isEmpty() || !TVCMainWindow::Get())
+        return;
+    OBSSourceAutoRelease source = obs_get_source_by_name(sourceName.toUtf8().constData());
+    if (!source || std::strcmp(obs_source_get_id(source), kCameraId) != 0)
+        return;
+    if (!failedBackgroundIsChosen(source, code)) {
+        tvc_info(false, kModule, __FILE__, __LINE__, 1,
+                 "TVCVirtualBgManager::backgroundFailed  sourName:%s\t the failure is about an earlier background, "
+                 "the choice stays",
+                 obs_source_get_name(source));
+        return;
+    }
+    checkResourceInvalid({}, sourceName);
 }
 
 void TVCVirtualBgManager::notifyResourcesInvalid(const QString &id, const QStringList &ids)

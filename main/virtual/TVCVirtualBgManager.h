@@ -93,6 +93,10 @@ public:
     void syncItems(const CameraList &list);
     void clearItems();
     int itemCount() const { return m_items.size(); }
+    // Lets go of every scene and source it refers to (the current item, the records, the edit
+    // backup, the preview's camera): the dialog that made them is gone, and libobs, which counts
+    // what is still held as leaks, may shut down next.
+    void releaseReferences();
 
     // A camera item is accepted while it has a source that captures and delivers a picture and is visible.
     static bool isSourceAvailable(obs_sceneitem_t *item);
@@ -124,6 +128,12 @@ public:
 
     // ---- resources
     static void checkResourceInvalid(const QStringList &ids, const QString &sourceName);
+    // A camera's notice that it could not show a background (its code names which, 0 none): the
+    // camera goes back to its origin background only while that background is still its choice.
+    static void backgroundFailed(const QString &sourceName, int code);
+    // Whether the background a failure notice's code names is the camera's stored choice; a code
+    // of 0, or a camera source that keeps no record of its failures, names the one it shows.
+    static bool failedBackgroundIsChosen(obs_source_t *source, int code);
     static void notifyResourcesInvalid(const QString &id, const QStringList &ids);
     static void isResourceUsed(const QString &id, bool &usedByCamera, bool &usedByTemplate);
     // The open dialog, which takes the lists of gone resources while it is shown through its

@@ -220,10 +220,11 @@ void TVCBasic::OnSourceNotifyAsync(QString name, int msg, int code)
             emit backgroundTemplateSourceError(msg, code);
         else {
             if (virtualBackgroundDialog)
-                virtualBackgroundDialog->onSourceDeleted(name);
-            // A camera that could not use its background goes back to its own.
+                virtualBackgroundDialog->onSourceDeleted(name, code);
+            // A camera that could not use its background goes back to its own, unless the
+            // notice (its code) is about a background chosen before.
             QMetaObject::invokeMethod(
-                this, [name] { TVCVirtualBgManager::checkResourceInvalid({}, name); }, Qt::QueuedConnection);
+                this, [name, code] { TVCVirtualBgManager::backgroundFailed(name, code); }, Qt::QueuedConnection);
         }
     } else if (msg == 6) {
         tvc_info(false, kSourceModule, __FILE__, __LINE__, 0, "Send sensear action log");

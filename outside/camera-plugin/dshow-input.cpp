@@ -1,6 +1,7 @@
 #include "dshow-input.h"
 
 #include "CircleBufferIPC.h"
+#include "DeviceIdText.h"
 #include "JsonMembers.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-canvas.h"
@@ -13,6 +14,7 @@
 #include "PipeMessageType.h"
 #include "SessionSpawn.h"
 #include "SharedFramePool.h"
+#include "segmentation-channel.h"
 #include "virtual-background.h"
 
 #include <obs-module.h>
@@ -43,12 +45,13 @@ namespace {
 
 constexpr std::uint32_t kSampleFormatFloatPlanar = 8; // FFmpeg's AV_SAMPLE_FMT_FLTP
 
+// 64 random bits, short: the session names its events with it, and an event's socket path
+// (runtime folder, name, suffix) must fit the 108 bytes of a Unix socket address.
 std::string newGuid()
 {
     std::random_device random;
-    char text[40];
-    std::snprintf(text, sizeof text, "{%08x-%04x-%04x-%04x-%08x%04x}", random(), random() & 0xFFFF,
-                  random() & 0xFFFF, random() & 0xFFFF, random(), random() & 0xFFFF);
+    char text[24];
+    std::snprintf(text, sizeof text, "{%08x%08x}", random(), random());
     return text;
 }
 
@@ -66,15 +69,6 @@ std::string sessionProgram()
     std::free(real);
     path = path.substr(0, path.find_last_of('/'));
     return path.substr(0, path.find_last_of('/')) + "/camfx-session";
-}
-
-// A device id of the settings: the name, ':' and the path, with '#' and ':' of the path encoded.
-std::string deviceId(const std::string &name, const std::string &path)
-{
-    std::string out = name + ":";
-    for (char c : path)
-        out += c == '#' ? std::string("#22") : c == ':' ? std::string("#3A") : std::string(1, c);
-    return out;
 }
 
 // A camera of the session's device list, with the frame sizes its capabilities name.
@@ -131,12 +125,13 @@ std::vector<CameraDevice> ReadDeviceList(const nlohmann::json &response)
 struct PropertiesDevices {
     std::vector<CameraDevice> devices;
 
+    // Ids stored by older versions (the name unescaped) name their camera as well.
     const CameraDevice *Find(const char *id) const
     {
-        for (const CameraDevice &device : devices)
-            if (deviceId(device.name, device.path) == (id ? id : ""))
-                return &device;
-        return nullptr;
+        const auto found = DShow::FindDeviceById(
+            devices.begin(), devices.end(), id ? id : "", [](const CameraDevice &d) { return d.name; },
+            [](const CameraDevice &d) { return d.path; });
+        return found == devices.end() ? nullptr : &*found;
     }
 };
 
@@ -154,6 +149,10 @@ bool OnDeviceModified(void *priv, obs_properties_t *props, obs_property_t *, obs
     obs_property_list_clear(list);
     if (!device)
         return true;
+    // An id of an older version becomes the list's own, so the window shows the camera chosen.
+    const std::string id = DShow::EncodeDeviceId(device->name, device->path);
+    if (id != obs_data_get_string(settings, "video_device_id"))
+        obs_data_set_string(settings, "video_device_id", id.c_str());
     bool offered = false;
     const std::string current = obs_data_get_string(settings, "resolution");
     for (const auto &size : device->sizes) {
@@ -178,6 +177,13 @@ constexpr int kNoticeEffectInited = 6;
 constexpr int kNoticeSessionFailed = 15;
 // The chosen background resource cannot be shown.
 constexpr int kNoticeBackgroundFailed = 5;
+
+// The other commands share the private settings and their "method" (the reduced command of a
+// background gone keeps whatever was stored): the keys tell.
+bool HoldsBackground(obs_data_t *settings)
+{
+    return obs_data_has_user_value(settings, "background_select_type");
+}
 
 bool exceptionNotice(int exceptionType, int subCode, int &message, int &code)
 {
@@ -255,17 +261,20 @@ public:
         tvc_properties_set_param(props, devices, [](void *param) { delete static_cast<PropertiesDevices *>(param); });
         {
             std::unique_lock<std::mutex> lock(m_mutex);
-            // Before the session's first list the window would offer no camera: wait for it a while.
-            if (!m_devicesListed && m_pid > 0 && !m_sessionLost) {
+            // The session's list as it is now (devices come and go): asked for each window and
+            // waited for a while, longer before its first list, without which no camera is offered.
+            if (m_pid > 0 && !m_sessionLost) {
+                const std::uint64_t asked = m_deviceLists;
+                const auto patience = asked == 0 ? std::chrono::milliseconds(5000) : std::chrono::milliseconds(1000);
                 lock.unlock();
                 Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
                 lock.lock();
-                m_devicesArrived.wait_for(lock, std::chrono::seconds(5), [this] { return m_devicesListed; });
+                m_devicesArrived.wait_for(lock, patience, [this, asked] { return m_deviceLists > asked; });
             }
             devices->devices = m_devices;
         }
         for (const CameraDevice &device : devices->devices)
-            obs_property_list_add_string(list, device.name.c_str(), deviceId(device.name, device.path).c_str());
+            obs_property_list_add_string(list, device.name.c_str(), DShow::EncodeDeviceId(device.name, device.path).c_str());
         obs_property_set_modified_callback2(list, OnDeviceModified, devices);
         obs_properties_add_bool(props, "active", obs_module_text("Active"));
         // The device's own settings window, which the session's capture opens.
@@ -285,7 +294,6 @@ public:
         obs_property_set_modified_callback2(resType, OnResTypeModified, devices);
         obs_properties_add_list(props, "resolution", obs_module_text("Resolution"), OBS_COMBO_TYPE_LIST,
                                 OBS_COMBO_FORMAT_STRING);
-        Send(PIPE_MSG_VIDEO_DEVICE_REQUEST, "{}");
         return props;
     }
 
@@ -295,18 +303,18 @@ public:
              nlohmann::json{{"dialog_type", 0}, {"parent_window", m_ownerWindow.load()}}.dump());
     }
 
+    // libobs gives a loaded source its private settings after create; the loader calls this
+    // once they are there, on its own thread, which is the one the studio's commands come from.
+    void Load()
+    {
+        OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
+        if (HoldsBackground(stored))
+            Segmentation(stored);
+    }
+
     // The graphics adapter the studio renders on; the renderer follows it when it changes.
     void Tick()
     {
-        // libobs gives a loaded source its private settings after create: the background the
-        // camera had comes from them once they are there (looked for during the first ticks).
-        if (!m_storedApplied && m_storedChecks < kStoredChecks) {
-            ++m_storedChecks;
-            OBSDataAutoRelease stored = obs_source_get_private_settings(m_source);
-            // The other commands share the settings and their "method": the keys tell.
-            if (obs_data_has_user_value(stored, "background_select_type"))
-                Segmentation(stored);
-        }
         const std::uint64_t luid = gs_adapter_get_luid();
         if (m_luid.exchange(luid) == luid)
             return;
@@ -341,22 +349,29 @@ public:
     // The studio keeps the virtual background in the private settings and hands them over whole.
     void PrivateUpdate(obs_data_t *settings)
     {
-        if (std::strcmp(obs_data_get_string(settings, "method"), "segmentation") == 0)
+        if (HoldsBackground(settings))
             Segmentation(settings);
     }
 
     bool Segmentation(obs_data_t *settings)
     {
-        m_storedApplied = true;
         const SegmentationKeys keys = SegmentationKeys::read(settings);
-        const std::string renderer = keys.rendererSettings();
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_segmentation = renderer;
-        }
-        Send(PIPE_MSG_SEGMEN_CONFIG, renderer);
+        m_segmentation.Choose(keys);
         m_background.Apply(keys);
         return true;
+    }
+
+    // "background_failure": the background that the notice of that "code" is about, as its
+    // command named it ("path", "stop_motion_file_path"); "found" false for a code not kept.
+    void PrivateData(obs_data_t *query)
+    {
+        if (std::strcmp(obs_data_get_string(query, "method"), "background_failure") != 0)
+            return;
+        std::string path, stillPath;
+        const bool found = m_segmentation.Failure(int(obs_data_get_int(query, "code")), path, stillPath);
+        obs_data_set_bool(query, "found", found);
+        obs_data_set_string(query, "path", path.c_str());
+        obs_data_set_string(query, "stop_motion_file_path", stillPath.c_str());
     }
 
     void OnPipeError(PipeErrorType type, std::uint32_t code) override
@@ -400,13 +415,8 @@ public:
             obs_source_set_capture_valid(m_source, valid, code);
             // A command sent before the session had its renderer was dropped there: the
             // capture runs now, so its renderer does.
-            std::string segmentation;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                segmentation = m_segmentation;
-            }
-            if (valid && !segmentation.empty())
-                Send(PIPE_MSG_SEGMEN_CONFIG, segmentation);
+            if (valid)
+                m_segmentation.Resend();
             return;
         }
         if (header.type == PIPE_MSG_IMAGE_NORMAL) {
@@ -434,7 +444,7 @@ public:
         std::vector<CameraDevice> devices = ReadDeviceList(value);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_devices = std::move(devices);
-        m_devicesListed = true;
+        ++m_deviceLists;
         m_devicesArrived.notify_all();
     }
     void OnPipeMessageSent(const PipeMessageHeader &header, const std::string &body) override
@@ -521,9 +531,12 @@ private:
                 out.timestamp = os_gettime_ns();
                 m_background.Compose(frame.pixels.data(), int(frame.width), int(frame.height), int(frame.pitch),
                                      out.timestamp);
-                // The studio switches a camera whose background cannot be shown back to its own.
-                if (m_background.TakeFailure())
-                    obs_source_send_notify(m_source, kNoticeBackgroundFailed, 0);
+                // The studio switches a camera whose background cannot be shown back to its own,
+                // when that background is still the one chosen: the code names it.
+                std::string failedPath, failedStill;
+                if (m_background.TakeFailure(failedPath, failedStill))
+                    obs_source_send_notify(m_source, kNoticeBackgroundFailed,
+                                           m_segmentation.NoteFailure(failedPath, failedStill));
                 obs_source_output_video(m_source, &out);
                 const std::uint32_t age = std::uint32_t(out.timestamp / 1000000) - info.write_ms;
                 ageSum += age;
@@ -573,13 +586,9 @@ private:
     std::condition_variable m_devicesArrived;
     // The session's newest device list (under m_mutex).
     std::vector<CameraDevice> m_devices;
-    bool m_devicesListed = false;
+    std::uint64_t m_deviceLists = 0; // lists received
     VirtualBackground m_background;
-    std::atomic<bool> m_storedApplied{false};
-    static constexpr int kStoredChecks = 300;
-    int m_storedChecks = 0; // graphics thread
-    // The renderer's newest segmentation settings (under m_mutex).
-    std::string m_segmentation;
+    SegmentationChannel m_segmentation{[this](const std::string &body) { Send(PIPE_MSG_SEGMEN_CONFIG, body); }};
 };
 
 // The type's properties, asked without a source by windows that have none yet (the photo
@@ -618,6 +627,7 @@ void register_dshow_input()
     info.destroy = [](void *data) { delete static_cast<CameraSource *>(data); };
     info.update = [](void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); };
     info.video_tick = [](void *data, float) { static_cast<CameraSource *>(data)->Tick(); };
+    info.load = [](void *data, obs_data_t *) { static_cast<CameraSource *>(data)->Load(); };
     info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
     info.get_properties = [](void *data) {
         return data ? static_cast<CameraSource *>(data)->Properties() : typeProperties();
@@ -625,6 +635,10 @@ void register_dshow_input()
     tvc_source_ext_info ext{};
     ext.set_private_data = [](void *data, obs_data_t *command) {
         return data && command && static_cast<CameraSource *>(data)->Command(command);
+    };
+    ext.get_private_data = [](void *data, obs_data_t *query) {
+        if (data && query)
+            static_cast<CameraSource *>(data)->PrivateData(query);
     };
     ext.private_update = [](void *data, obs_data_t *settings) {
         if (data && settings)

@@ -42,7 +42,7 @@ SegmentationKeys SegmentationKeys::read(obs_data_t *settings)
     return keys;
 }
 
-std::string SegmentationKeys::rendererSettings() const
+std::string SegmentationKeys::rendererSettings(std::uint64_t generation) const
 {
     // While the preview is pressed the studio sends origin without blur: the values say it.
     const int type = tempOrigin ? 1 : selectType;
@@ -51,6 +51,8 @@ std::string SegmentationKeys::rendererSettings() const
     settings["vb_select_type"] = type == 1 ? 1 : type == 2 || type == 3 ? 2 : 0;
     settings["blur_enable"] = type == 1 && !tempOrigin && blurEnable;
     settings["blur"] = tempOrigin ? 0 : std::clamp(blur, 0, 100);
+    if (generation > 0)
+        settings["generation"] = generation;
     return settings.dump();
 }
 
@@ -263,10 +265,14 @@ void VirtualBackground::Compose(std::uint8_t *pixels, int width, int height, int
         Composite(pixels, width, height, pitch, picture, pictureWidth, pictureHeight, m_shown);
 }
 
-bool VirtualBackground::TakeFailure()
+bool VirtualBackground::TakeFailure(std::string &path, std::string &stillPath)
 {
     const bool failed = m_failed;
     m_failed = false;
+    if (failed) {
+        path = m_shown.path;
+        stillPath = m_shown.stillPath;
+    }
     return failed;
 }
 

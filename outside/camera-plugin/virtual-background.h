@@ -28,8 +28,9 @@ struct SegmentationKeys {
 
     static SegmentationKeys read(obs_data_t *settings);
     // The renderer's segmentation filter: origin is mode 1 with its blur, removed and a resource
-    // mode 2 (the person alone); nothing chosen switches the filter off.
-    std::string rendererSettings() const;
+    // mode 2 (the person alone); nothing chosen switches the filter off. A generation above 0
+    // goes along as "generation" (the session acts on the newest; the renderer reads past it).
+    std::string rendererSettings(std::uint64_t generation = 0) const;
     // The file the background shows (resolved): the video while it plays, else the still, or the
     // video's first picture when there is no still. Empty when no resource is shown.
     std::string backgroundFile() const;
@@ -65,8 +66,9 @@ public:
     // Frame thread: puts the person of the frame (BGRA, the mask as alpha) over the resource in
     // place. Origin, removed and nothing chosen leave the frame as the renderer gave it.
     void Compose(std::uint8_t *pixels, int width, int height, int pitch, std::uint64_t nowNs);
-    // Frame thread: true once after a resource that does not open or gives no picture.
-    bool TakeFailure();
+    // Frame thread: true once after a resource that does not open or gives no picture, with
+    // the command's texts that named it.
+    bool TakeFailure(std::string &path, std::string &stillPath);
 
     // The drawing itself: the srcRect part of the picture, flipped, into the dstRect part of
     // the frame; frame pixels outside dstRect keep their alpha.

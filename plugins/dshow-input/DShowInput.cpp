@@ -403,8 +403,7 @@ bool DShowInput::DevicePresent(const char *id)
     cw_update_enum_mark(watch, 1);
     DShow::Device::EnumVideoDevices(devices);
     cw_update_enum_mark(watch, 0);
-    return std::any_of(devices.begin(), devices.end(),
-                       [&](const DShow::VideoDevice &d) { return d.name == name && d.path == path; });
+    return FindVideoDevice(devices, id) != nullptr;
 }
 
 void DShowInput::ReportStartResult(int code, obs_data_t *settings)
@@ -492,21 +491,20 @@ bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
         Log(LOG_WARNING, "DecodeDeviceId failed : %s", id);
         return false;
     }
-    const std::string nameUtf8 = Utf8(name), pathUtf8 = Utf8(path);
-    std::snprintf(deviceName, sizeof deviceName, "%s", nameUtf8.c_str());
-    cw_update_module_info(watch, id, obs_source_get_name(source), kTypeId);
-
     std::vector<DShow::VideoDevice> devices;
     cw_update_enum_mark(watch, 1);
     DShow::Device::EnumVideoDevices(devices);
     cw_update_enum_mark(watch, 0);
-    auto it = std::find_if(devices.begin(), devices.end(),
-                           [&](const DShow::VideoDevice &d) { return d.name == name && d.path == path; });
-    if (it == devices.end()) {
+    // The device's own name and path: an id an older version stored may split otherwise.
+    const DShow::VideoDevice *found = FindVideoDevice(devices, id);
+    const std::string nameUtf8 = Utf8(found ? found->name : name), pathUtf8 = Utf8(found ? found->path : path);
+    std::snprintf(deviceName, sizeof deviceName, "%s", nameUtf8.c_str());
+    cw_update_module_info(watch, id, obs_source_get_name(source), kTypeId);
+    if (!found) {
         Log(LOG_WARNING, "data.GetDevice failed (can't find device : %s)", id);
         return false;
     }
-    const DShow::VideoDevice &dev = *it;
+    const DShow::VideoDevice &dev = *found;
 
     const bool custom = obs_data_get_int(settings, "res_type") == 1;
     int cx = 0, cy = 0;

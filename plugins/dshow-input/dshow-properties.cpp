@@ -25,16 +25,7 @@ struct DevicePropertiesData {
     std::vector<DShow::VideoDevice> devices;
     std::vector<DShow::AudioDevice> audioDevices;
 
-    const DShow::VideoDevice *GetDevice(const char *id) const
-    {
-        std::u16string name, path;
-        if (!DecodeDeviceId(id ? id : "", name, path))
-            name.clear(), path.clear();
-        for (const DShow::VideoDevice &device : devices)
-            if (device.name == name && device.path == path)
-                return &device;
-        return nullptr;
-    }
+    const DShow::VideoDevice *GetDevice(const char *id) const { return FindVideoDevice(devices, id ? id : ""); }
 };
 
 struct FrameRate {

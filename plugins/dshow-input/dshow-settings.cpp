@@ -1,5 +1,6 @@
 #include "dshow-settings.h"
 
+#include "DeviceIdText.h"
 #include "Text.h"
 #include "tvc-module-frame.h"
 
@@ -20,16 +21,6 @@ std::string ReplaceAll(std::string text, const std::string &from, const std::str
     for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
     return text;
-}
-
-std::string Escape(const std::string &part)
-{
-    return ReplaceAll(ReplaceAll(part, "#", "#22"), ":", "#3A");
-}
-
-std::string Unescape(const std::string &part)
-{
-    return ReplaceAll(ReplaceAll(part, "#3A", ":"), "#22", "#");
 }
 
 std::string Lower(std::string text)
@@ -54,19 +45,26 @@ unsigned __int128 Distance(int64_t a, int64_t b)
 
 std::string EncodeDeviceId(const std::u16string &name, const std::u16string &path)
 {
-    return Escape(DShow::ToUtf8(name)) + ":" + Escape(DShow::ToUtf8(path));
+    return DShow::EncodeDeviceId(DShow::ToUtf8(name), DShow::ToUtf8(path));
 }
 
 bool DecodeDeviceId(const std::string &id, std::u16string &name, std::u16string &path)
 {
-    const size_t colon = id.find(':');
-    if (id.empty() || colon == std::string::npos)
+    std::string nameText, pathText;
+    if (!DShow::DecodeDeviceId(id, nameText, pathText))
         return false;
-    name = DShow::FromUtf8(Unescape(id.substr(0, colon)));
-    const std::string pathPart = id.substr(colon + 1);
-    if (!pathPart.empty())
-        path = DShow::FromUtf8(Unescape(pathPart));
+    name = DShow::FromUtf8(nameText);
+    if (!pathText.empty())
+        path = DShow::FromUtf8(pathText);
     return true;
+}
+
+const DShow::VideoDevice *FindVideoDevice(const std::vector<DShow::VideoDevice> &devices, const std::string &id)
+{
+    const auto found = DShow::FindDeviceById(
+        devices.begin(), devices.end(), id, [](const DShow::VideoDevice &d) { return DShow::ToUtf8(d.name); },
+        [](const DShow::VideoDevice &d) { return DShow::ToUtf8(d.path); });
+    return found == devices.end() ? nullptr : &*found;
 }
 
 bool MatchCaps(const DShow::VideoDevice &device, int tests, int cx, int cy, int64_t interval, VideoFormat format,

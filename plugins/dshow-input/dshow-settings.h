@@ -5,13 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dshowinput {
 
-// name ":" path, "#" written "#22" and then ":" written "#3A" in each part.
+// The device id texts of DeviceIdText.h over the library's wide names.
 std::string EncodeDeviceId(const std::u16string &name, const std::u16string &path);
 // False for an empty text or one without ":"; path is set only when its part is not empty.
 bool DecodeDeviceId(const std::string &id, std::u16string &name, std::u16string &path);
+// The device of the list that id names (ids stored by older versions included); null when none.
+const DShow::VideoDevice *FindVideoDevice(const std::vector<DShow::VideoDevice> &devices, const std::string &id);
 
 enum CapsTest : int {
     CapsResolution = 1,

@@ -1,9 +1,12 @@
 // The camera and the phone as a new user sets them up, through the real main window's widgets
-// under X: a synthetic portrait camera added with Add Source, its device and a 960x540 size
-// chosen in its properties; beauty switched on in the beauty panel and a picture background
-// chosen in the Virtual Background window, the person still in the camera's picture (and as with
-// beauty off); then a phone source added the same way, paired by a simulated phone that reads its
-// QR code and pushes a picture, and a new QR code as soon as the phone leaves.
+// under X: a synthetic portrait camera added with Add Source, its device and one of its two
+// sizes chosen in its properties; beauty switched on in the beauty panel (the face changes) and a
+// picture background chosen in the Virtual Background window (its colour behind the person, the
+// person still in the camera's picture, and as with beauty off); the camera's size changed to the
+// other one and back with the picture on (the notice in words, the picture at each size); then a
+// phone source added the same way, paired by a simulated phone that reads its QR code and pushes
+// a picture, and a new QR code as soon as the phone leaves. The exit afterwards leaves libobs
+// nothing to count as a leak.
 // The phone protocol before Xlib, whose "Success" macro would rename its enumerator.
 #include "PhoneSimulator.h"
 
@@ -16,7 +19,11 @@
 
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
+#include "TVCApplication.h"
+#include "TVCBeautyFaceItemView.h"
+#include "TVCBeautyFilterView.h"
 #include "TVCMainView.h"
+#include "TVCTranslator.h"
 #include "TVCMotionFileManager.h"
 #include "TVCMotionImageListView.h"
 #include "TVCMotionListViews.h"
@@ -36,10 +43,14 @@
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <cstdio>
 #include <cstdlib>
+
+#include <util/bmem.h>
 
 using tvc::test::GoLiveStudio;
 using tvc::test::PhoneSimulator;
@@ -51,24 +62,39 @@ using tvc::test::waitFor;
 namespace {
 
 constexpr int kPatienceMs = 60000;
-// The portrait camera's only size, other than the common 1280x720; the portrait (450 px square)
-// sits in its middle on grey, its face inside kFace.
+// The portrait camera's two sizes, neither the common 1280x720; the portrait (5/6 of the height,
+// square) sits in its middle on grey, at 960x540 its face inside kFace.
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
+const QSize kSmall(640, 360);
 const QRect kFace(390, 90, 126, 135);
-const QRect kBackground(0, 0, 150, kHeight);
+// The strip left of the portrait, at each size.
+QRect backgroundOf(const QSize &size)
+{
+    return QRect(0, 0, size.width() * 150 / kWidth, size.height());
+}
+// The picture chosen as the background.
+const QColor kPictureColour(20, 40, 160);
 
-// Share of the area's pixels whose channels are all within 40 of the reference picture's.
-double sameShare(const QImage &picture, const QImage &reference, const QRect &area)
+// Share of the area's pixels whose channels are all within the tolerance of the reference's.
+double sameShare(const QImage &picture, const QImage &reference, const QRect &area, int tolerance = 40)
 {
     int same = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
             const QRgb p = picture.pixel(x, y), q = reference.pixel(x, y);
-            same += std::abs(qRed(p) - qRed(q)) <= 40 && std::abs(qGreen(p) - qGreen(q)) <= 40
-                    && std::abs(qBlue(p) - qBlue(q)) <= 40;
+            same += std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance
+                    && std::abs(qBlue(p) - qBlue(q)) <= tolerance;
         }
     return double(same) / (area.width() * area.height());
+}
+
+// Share of the area's pixels within 40 of the colour.
+double colourShare(const QImage &picture, const QColor &colour, const QRect &area)
+{
+    QImage solid(picture.size(), QImage::Format_RGB32);
+    solid.fill(colour);
+    return sameShare(picture, solid, area);
 }
 
 // The first address the source's QR code names; no port without a readable code.
@@ -128,6 +154,8 @@ class tst_camera_road : public QObject {
     OBSSourceAutoRelease m_camera;
     QImage m_plain;
     PhoneSimulator m_phone;
+    // The studio's texts for tr(), as the program's entry installs them.
+    TVCTranslator m_translator;
 
     QAbstractButton *sideBarButton(const char *feature) const
     {
@@ -191,11 +219,57 @@ class tst_camera_road : public QObject {
         return names;
     }
 
-    // The camera's picture, once it has the camera's size.
-    QImage cameraPicture() const
+    // The camera's picture, once it has that size.
+    QImage cameraPicture(const QSize &size = QSize(kWidth, kHeight)) const
     {
         const QImage picture = tvc::test::renderOf(m_camera);
-        return picture.size() == QSize(kWidth, kHeight) ? picture : QImage();
+        return picture.size() == size ? picture : QImage();
+    }
+
+    // What a failed wait says about the camera: its size and the private settings it was given
+    // (background and beauty).
+    QString cameraState() const
+    {
+        if (!m_camera)
+            return QStringLiteral("no camera");
+        OBSDataAutoRelease stored = obs_source_get_private_settings(m_camera);
+        return QStringLiteral("camera %1x%2, private settings %3")
+            .arg(obs_source_get_width(m_camera))
+            .arg(obs_source_get_height(m_camera))
+            .arg(QString::fromUtf8(obs_data_get_json(stored)));
+    }
+
+    // The camera's properties window: the size chosen there and OK; with a picture background on,
+    // the notice that the picture was fitted again, which must read as words.
+    void chooseSize(const QSize &wanted)
+    {
+        const QString text = QStringLiteral("%1x%2").arg(wanted.width()).arg(wanted.height());
+        const QString notice = TVCApplication::LocaleText("virtual.camera.resolution.change.reset.image");
+        QString shown;
+        Steps steps(kPatienceMs);
+        steps.when(QStringLiteral("the properties window"), [] { return visibleTopLevel("TVCBasicProperties"); },
+                   [text](QWidget *window) {
+                       QComboBox *size = nullptr;
+                       QVERIFY(waitFor([&] { return (size = comboHolding(window, text)) && size->isEnabled(); }));
+                       size->setCurrentIndex(size->findText(text));
+                       // OK opens the notice, which waits in its own loop: clicked from the event
+                       // loop, so that the next step can answer it.
+                       QTimer::singleShot(0, window, [window] { QTest::mouseClick(okOf(window), Qt::LeftButton); });
+                   });
+        steps.when(QStringLiteral("the notice"),
+                   [] {
+                       QWidget *modal = QApplication::activeModalWidget();
+                       return modal && modal->inherits("TVCAlertView") ? modal : nullptr;
+                   },
+                   [&shown](QWidget *alert) {
+                       if (auto *message = alert->findChild<QLabel *>(QStringLiteral("message")))
+                           shown = message->text();
+                       QTest::mouseClick(okOf(alert), Qt::LeftButton);
+                   });
+        m_studio.main->CreatePropertiesWindow(OBSSource(m_camera.Get()), false, m_studio.main, 0);
+        QVERIFY2(steps.waitDone(), qPrintable(QStringLiteral("waiting for %1; %2").arg(steps.pending(), cameraState())));
+        QVERIFY2(notice != QLatin1String("virtual.camera.resolution.change.reset.image") && shown == notice,
+                 qPrintable(shown));
     }
 
 private slots:
@@ -204,20 +278,21 @@ private slots:
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         const QString portrait = QStringLiteral("/usr/share/talvo-test-pictures/astronaut.png");
         QVERIFY2(QFile::exists(portrait), "test pictures missing: run scripts/setup.sh");
-        // The synthetic capture appends its own size and rate to the picture's last filter: the
-        // metadata value at the end takes them, the chain before it sizes the picture itself.
-        const QString picture = QStringLiteral("movie=%1,scale=450:450,pad=%2:%3:255:45:color=0x808080,loop=loop=-1:"
-                                               "size=1,setpts=N/(30*TB),metadata=mode=add:key=tvc:value=\\'")
-                                    .arg(portrait)
-                                    .arg(kWidth)
-                                    .arg(kHeight);
+        // The picture takes the size and rate of the capability chosen.
+        const QString picture = QStringLiteral("movie=%1,scale={h}*5/6:{h}*5/6,pad={w}:{h}:(ow-iw)/2:(oh-ih)/2:"
+                                               "color=0x808080,loop=loop=-1:size=1,setpts=N/(({rate})*TB)")
+                                    .arg(portrait);
         const QJsonArray cameras{
             QJsonObject{{"name", "Test pattern camera"}, {"path", "synthetic:test-pattern-camera"}},
             QJsonObject{{"name", "Portrait camera"},
                         {"path", "synthetic:portrait-camera"},
                         {"picture", picture},
-                        {"capabilities", QJsonArray{QJsonObject{
-                                             {"format", "YUY2"}, {"width", kWidth}, {"height", kHeight}, {"fps", 30}}}}}};
+                        {"capabilities",
+                         QJsonArray{QJsonObject{{"format", "YUY2"}, {"width", kWidth}, {"height", kHeight}, {"fps", 30}},
+                                    QJsonObject{{"format", "YUY2"},
+                                                {"width", kSmall.width()},
+                                                {"height", kSmall.height()},
+                                                {"fps", 30}}}}}};
         QVERIFY(QDir().mkpath(tvc::test::TestEnvironment::userFolder()));
         QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -229,6 +304,7 @@ private slots:
         QVERIFY(GoLiveStudio::useServices(m_services));
         // The phone source finds its API plug-in beside the program, as the studio has it.
         QCoreApplication::addLibraryPath(tvc::test::treePath(TVC_PROGRAM_DIR "/talvo-plugins"));
+        QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.startApplication());
         m_frame = App()->GetMainView();
         QVERIFY(m_frame);
@@ -262,20 +338,22 @@ private slots:
             QComboBox *size = nullptr;
             const QString wanted = QStringLiteral("%1x%2").arg(kWidth).arg(kHeight);
             QVERIFY(waitFor([&] { return (size = comboHolding(window, wanted)) && size->isEnabled(); }));
+            // Both of the camera's sizes are offered.
+            QVERIFY(size->findText(QStringLiteral("%1x%2").arg(kSmall.width()).arg(kSmall.height())) >= 0);
             size->setCurrentIndex(size->findText(wanted));
         });
         QVERIFY(camera);
         m_camera = obs_source_get_ref(camera);
-        QVERIFY2(waitFor([this] { return !cameraPicture().isNull(); }, kPatienceMs),
-                 qPrintable(QStringLiteral("%1x%2").arg(obs_source_get_width(m_camera)).arg(obs_source_get_height(m_camera))));
+        QVERIFY2(waitFor([this] { return !cameraPicture().isNull(); }, kPatienceMs), qPrintable(cameraState()));
         OBSDataAutoRelease settings = obs_source_get_settings(m_camera);
         QCOMPARE(QString::fromUtf8(obs_data_get_string(settings, "resolution")), QStringLiteral("960x540"));
         // The portrait as the camera shows it: the face is lit, the sides grey.
-        QVERIFY(waitFor([this] {
+        QVERIFY2(waitFor([this] {
             m_plain = cameraPicture();
             return !m_plain.isNull() && qGray(m_plain.pixel(kFace.center())) > 40
                    && qAbs(qGray(m_plain.pixel(20, 20)) - 0x80) < 12;
-        }, kPatienceMs));
+        }, kPatienceMs),
+                 qPrintable(cameraState()));
     }
 
     // Beauty on in the beauty panel, then a picture behind the person in the Virtual Background
@@ -296,6 +374,21 @@ private slots:
         if (!beautyOn->isChecked())
             QTest::mouseClick(beautyOn, Qt::LeftButton);
         QVERIFY(beautyOn->isChecked());
+        // The "Sharp" preset: beauty reaches the camera, whose face is no longer the plain one.
+        TVCBeautyFaceItemView *sharp = nullptr;
+        for (TVCBeautyFaceItemView *item : static_cast<TVCBeautyFilterView *>(beauty)->items())
+            if (item->GetFilterId() == QLatin1String("Sharp"))
+                sharp = item;
+        QVERIFY(sharp);
+        QTest::mouseClick(sharp, Qt::LeftButton, {}, QPoint(sharp->width() / 2, 10));
+        QImage beautified;
+        QVERIFY2(waitFor([&] {
+            beautified = cameraPicture();
+            return !beautified.isNull() && sameShare(beautified, m_plain, kFace, 4) < 0.95;
+        }, kPatienceMs),
+                 qPrintable(QStringLiteral("the face stayed the plain one (%1 alike); %2")
+                                .arg(beautified.isNull() ? -1.0 : sameShare(beautified, m_plain, kFace, 4))
+                                .arg(cameraState())));
 
         QTest::mouseClick(sideBarButton("VirtualbackgroundConfig"), Qt::LeftButton);
         QWidget *background = nullptr;
@@ -322,43 +415,63 @@ private slots:
             return obs_data_get_int(stored, "background_select_type") == 3
                    && QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")) == pictureId;
         };
-        QVERIFY(pictureChosen());
+        QVERIFY2(pictureChosen(), qPrintable(cameraState()));
         // The window lists its cameras again, as a camera's status change makes it: the
         // picture stays the chosen one.
         static_cast<TVCVirtualBackgroundDialog *>(background)->updateSourceList();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents();
-        QVERIFY(pictureChosen());
+        QVERIFY2(pictureChosen(), qPrintable(cameraState()));
 
-        // The picture comes behind the person; under load the first frames with it may still
-        // lack the person's mask (the renderer's first segmentation), so the person is awaited
-        // with it, and then held frame after frame.
+        // The picture's colour comes behind the person; under load the first frames with it may
+        // still lack the person's mask (the renderer's first segmentation), so the person (as
+        // beauty shows it) is awaited with it, and then held frame after frame.
+        const QRect strip = backgroundOf(QSize(kWidth, kHeight));
         QImage both;
+        const auto shares = [&](const QImage &face) {
+            return QStringLiteral("background %1 of the picture's colour, person %2; %3")
+                .arg(both.isNull() ? -1.0 : colourShare(both, kPictureColour, strip))
+                .arg(both.isNull() ? -1.0 : sameShare(both, face, kFace))
+                .arg(cameraState());
+        };
         QVERIFY2(waitFor([&] {
             both = cameraPicture();
-            return !both.isNull() && sameShare(both, m_plain, kBackground) < 0.5
-                   && sameShare(both, m_plain, kFace) > 0.6;
+            return !both.isNull() && colourShare(both, kPictureColour, strip) > 0.95
+                   && sameShare(both, beautified, kFace) > 0.6;
         }, kPatienceMs),
-                 qPrintable(QStringLiteral("the picture never came behind the person: background %1, person %2")
-                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kBackground))
-                                .arg(both.isNull() ? -1.0 : sameShare(both, m_plain, kFace))));
+                 qPrintable(QStringLiteral("the picture never came behind the person: ") + shares(beautified)));
         for (int frame = 0; frame < 5; ++frame) {
             both = cameraPicture();
-            const double person = sameShare(both, m_plain, kFace);
-            QVERIFY2(person > 0.6, qPrintable(QStringLiteral("with beauty: person %1").arg(person)));
+            QVERIFY2(!both.isNull() && sameShare(both, beautified, kFace) > 0.6, qPrintable(shares(beautified)));
         }
 
-        // Beauty off again, the picture kept: the person is there as well.
+        // Beauty off again, the picture kept: the plain person is there as well.
         QTest::mouseClick(beautyOn, Qt::LeftButton);
         QVERIFY(!beautyOn->isChecked());
-        QImage plainBeauty;
-        QVERIFY(waitFor([&] {
-            plainBeauty = cameraPicture();
-            return !plainBeauty.isNull() && sameShare(plainBeauty, m_plain, kBackground) < 0.5
-                   && sameShare(plainBeauty, m_plain, kFace) > 0.6;
-        }, kPatienceMs));
+        QVERIFY2(waitFor([&] {
+            both = cameraPicture();
+            return !both.isNull() && colourShare(both, kPictureColour, strip) > 0.95
+                   && sameShare(both, m_plain, kFace) > 0.6;
+        }, kPatienceMs),
+                 qPrintable(QStringLiteral("beauty off: ") + shares(m_plain)));
         background->close();
         beauty->close();
+    }
+
+    // With the picture on, the camera's other size in its properties window and back: the
+    // notice in words each time, the camera at that size with the picture still behind the person.
+    void pictureBackgroundFollowsTheSize()
+    {
+        QVERIFY(m_camera);
+        for (const QSize &size : {kSmall, QSize(kWidth, kHeight)}) {
+            chooseSize(size);
+            QImage picture;
+            QVERIFY2(waitFor([&] {
+                picture = cameraPicture(size);
+                return !picture.isNull() && colourShare(picture, kPictureColour, backgroundOf(size)) > 0.95;
+            }, kPatienceMs),
+                     qPrintable(QStringLiteral("at %1x%2: %3").arg(size.width()).arg(size.height()).arg(cameraState())));
+        }
     }
 
     // Add Source, a phone source: a phone reads its QR code, pairs and pushes a picture; when the
@@ -427,6 +540,11 @@ int main(int argc, char *argv[])
         tst_camera_road test;
         QTEST_SET_MAIN_SOURCE_PATH
         result = QTest::qExec(&test, argc, argv);
+    }
+    // libobs has shut down with the application: what it still counts was never released.
+    if (const long leaks = bnum_allocs()) {
+        std::fprintf(stderr, "FAIL!  : the exit after the camera road left %ld libobs allocations\n", leaks);
+        result = result ? result : 1;
     }
     return result;
 }

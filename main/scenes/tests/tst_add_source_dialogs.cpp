@@ -1,9 +1,11 @@
 // The add-source dialog and the source naming dialog over a main window and real libobs: the
-// columns and places of the types, the name proposal, the lists of existing sources and the
-// per-type placement of what is added.
+// columns and places of the types, the name proposal, the lists of existing sources, the
+// per-type placement of what is added, and the two camera kinds of the camera modules.
 #include "ItemsTestStage.h"
 #include "ModalAnswerer.h"
+#include "ObsPluginModule.h"
 #include "ObsTestSource.h"
+#include "TestPaths.h"
 
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
@@ -268,6 +270,24 @@ private slots:
         QCOMPARE(QPointF(bounds.x, bounds.y), QPointF(1920, 1080));
         QCOMPARE(obs_sceneitem_get_bounds_type(filled), OBS_BOUNDS_SCALE_INNER);
         QCOMPARE(obs_sceneitem_get_bounds_alignment(filled), uint32_t(OBS_ALIGN_CENTER));
+    }
+
+    // With both camera modules loaded, the plain capture (first column) and the camera with
+    // beauty and a virtual background (the studio's own column) have names of their own.
+    void cameraKindsNamedApart()
+    {
+        for (const char *module : {"dshow-input", "win-dshow"})
+            QVERIFY2(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR),
+                                                 tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), module),
+                     module);
+        TVCAddSourceView view(stage.main);
+        QVERIFY(columnIds(view, "verticalLayout_baseSource").contains("dshow_input_obs"));
+        QVERIFY(columnIds(view, "verticalLayout_talvoSource").contains("dshow_input"));
+        QMap<QString, QString> names;
+        for (auto *item : view.findChildren<TVCAddSourceItem *>())
+            names.insert(item->sourceId(), item->displayName());
+        QCOMPARE(names.value("dshow_input_obs"), QStringLiteral("Video Capture Device"));
+        QCOMPARE(names.value("dshow_input"), QStringLiteral("Camera with Effects"));
     }
 };
 

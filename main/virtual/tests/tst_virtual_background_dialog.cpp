@@ -6,6 +6,7 @@
 #include "SliderIgnoreScroll.h"
 #include "TVCComboBox.h"
 #include "TVCMotionErrorLayer.h"
+#include "TVCMotionImageListView.h"
 #include "TVCVirtualBackgroundDialog.h"
 #include "TVCVirtualBackgroundDisplay.h"
 #include "TVCVirtualBackgroundForm.h"
@@ -41,6 +42,8 @@ struct Command {
     QString motionId;
 };
 std::vector<Command> commands;
+// The backgrounds the cameras could not show, by the code of their notice.
+QHash<int, QString> failures;
 
 // The camera kind: its size from its settings, every private update recorded.
 void registerCamera()
@@ -61,6 +64,14 @@ void registerCamera()
         return uint32_t(obs_data_get_int(settings, "height"));
     };
     static tvc_source_ext_info ext = {};
+    ext.get_private_data = [](void *, obs_data_t *query) {
+        if (qstrcmp(obs_data_get_string(query, "method"), "background_failure") != 0)
+            return;
+        const int code = int(obs_data_get_int(query, "code"));
+        obs_data_set_bool(query, "found", failures.contains(code));
+        obs_data_set_string(query, "path", failures.value(code).toUtf8().constData());
+        obs_data_set_string(query, "stop_motion_file_path", failures.value(code).toUtf8().constData());
+    };
     ext.private_update = [](void *data, obs_data_t *s) {
         commands.push_back({QString::fromUtf8(obs_source_get_name(static_cast<obs_source_t *>(data))),
                             int(obs_data_get_int(s, "background_select_type")), obs_data_get_double(s, "_zoom_value"),
@@ -306,6 +317,40 @@ private slots:
         for (auto it = commands.begin(); it != firstB; ++it)
             QCOMPARE(it->camera, QStringLiteral("A"));
         QCOMPARE(commands.back().camera, QStringLiteral("B"));
+    }
+
+    // Replies that come late, about the background of an earlier choice, leave the user's
+    // choice; the same replies about the one shown take the camera back to its origin.
+    void lateRepliesLeaveTheChoice_data()
+    {
+        QTest::addColumn<bool>("notice");
+        QTest::addColumn<bool>("late");
+        QTest::newRow("not found, for an earlier attempt with the same id") << false << true;
+        QTest::newRow("not found, for the picture shown") << false << false;
+        QTest::newRow("camera notice, for an earlier picture") << true << true;
+        QTest::newRow("camera notice, for the picture shown") << true << false;
+    }
+    void lateRepliesLeaveTheChoice()
+    {
+        QFETCH(bool, notice);
+        QFETCH(bool, late);
+        open(addCamera("Late", 1280, 720));
+        choosePicture(640, 360, QStringLiteral("sea"));
+        if (notice) {
+            failures.insert(7, picture(640, 360));
+            if (late)
+                choosePicture(1920, 1080, QStringLiteral("forest"));
+            dialog->onSourceDeleted(QStringLiteral("Late"), 7);
+        } else {
+            // Queued by the lists; the user picks the same picture again before it is handled.
+            emit ui()->motionListView->setSelectedItemFailed(QStringLiteral("sea"));
+            if (late)
+                choosePicture(640, 360, QStringLiteral("sea"));
+        }
+        QCoreApplication::sendPostedEvents();
+        QCOMPARE(record().selectType, late ? 3 : 1);
+        QCOMPARE(commands.back().selectType, late ? 3 : 1);
+        failures.clear();
     }
 
     // A stored resource without its id goes back to the origin background at once.

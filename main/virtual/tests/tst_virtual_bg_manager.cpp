@@ -1,12 +1,16 @@
 // The virtual background manager over real libobs: the cover placement, the "segmentation"
 // command as a stand-in camera receives it, the camera items held by scene and id, the
-// resolution baseline, the resources in use and the preview's hand-over of the camera size.
+// resolution baseline, the resources in use, the preview's hand-over of the camera size, the
+// cameras' late failure notices, and the window's side-bar button.
 
 #include "ItemsTestStage.h"
 #include "LogCapture.h"
 #include "ObsTestSource.h"
 #include "TVCApp.h"
+#include "TVCSideBar.h"
+#include "TVCVirtualBackgroundDialog.h"
 #include "TVCVirtualBgManager.h"
+#include "frontkit-sidebar.h"
 #include "obs-ext-camera.h"
 #include "obs-ext-properties.h"
 #include "obs-ext-records.h"
@@ -14,6 +18,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
+#include <QScopeGuard>
+#include <QToolButton>
 #include <QStandardPaths>
 #include <QtTest>
 
@@ -31,6 +37,10 @@ struct FakeCamera {
 
 QMutex g_sentLock;
 QHash<QString, QList<QJsonObject>> g_sent;
+// The backgrounds the cameras could not show, by the code of their notice (a camera plug-in's
+// record); without it the camera answers nothing, as an older plug-in.
+QHash<int, QString> g_failures;
+bool g_failureRecords = true;
 
 QList<QJsonObject> sentTo(obs_source_t *source)
 {
@@ -69,6 +79,14 @@ void registerFakeCamera()
     info.get_width = [](void *data) { return static_cast<FakeCamera *>(data)->width; };
     info.get_height = [](void *data) { return static_cast<FakeCamera *>(data)->height; };
     tvc_source_ext_info ext{};
+    ext.get_private_data = [](void *, obs_data_t *query) {
+        if (!g_failureRecords || qstrcmp(obs_data_get_string(query, "method"), "background_failure") != 0)
+            return;
+        const int code = int(obs_data_get_int(query, "code"));
+        obs_data_set_bool(query, "found", g_failures.contains(code));
+        obs_data_set_string(query, "path", g_failures.value(code).toUtf8().constData());
+        obs_data_set_string(query, "stop_motion_file_path", "");
+    };
     ext.private_update = [](void *data, obs_data_t *settings) {
         auto *camera = static_cast<FakeCamera *>(data);
         const QJsonObject sent = QJsonDocument::fromJson(obs_data_get_json(settings)).object();
@@ -491,6 +509,71 @@ private slots:
         QTRY_COMPARE(sentTo(b).size(), 3);
         QCOMPARE(sentTo(b).last()["background_select_type"].toInt(), 1);
         QCOMPARE(sentTo(a).size(), 1);
+    }
+
+    // The camera's notice that it could not show a background comes late: it names a picture
+    // chosen before, and the user's newer choice stays. Notices about the picture shown, or
+    // that name none (an older camera plug-in), take the camera back to its origin.
+    void lateCameraNoticesLeaveTheChoice_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("failed");
+        QTest::addColumn<bool>("records");
+        QTest::addColumn<int>("selectType");
+        QTest::newRow("about an earlier picture") << 7 << "old.png" << true << 3;
+        QTest::newRow("about a picture no longer kept") << 9 << QString() << true << 3;
+        QTest::newRow("about the picture shown") << 8 << "sea.png" << true << 1;
+        QTest::newRow("naming none") << 0 << QString() << true << 1;
+        QTest::newRow("from a camera that keeps no record") << 7 << QString() << false << 1;
+    }
+    void lateCameraNoticesLeaveTheChoice()
+    {
+        QFETCH(int, code);
+        QFETCH(QString, failed);
+        QFETCH(bool, records);
+        QFETCH(int, selectType);
+        obs_source_t *camera = obs_sceneitem_get_source(addCamera("Cam late"));
+        storePrivate(camera, {{"background_select_type", 3}, {"ui_motion_id", "sea"}, {"path", "sea.png"},
+                              {"method", "segmentation"}});
+        if (!failed.isEmpty())
+            g_failures.insert(code, failed);
+        g_failureRecords = records;
+        stage.main->OnSourceNotifyAsync(QStringLiteral("Cam late"), 5, code);
+        QCoreApplication::sendPostedEvents();
+        g_failures.clear();
+        g_failureRecords = true;
+        OBSDataAutoRelease stored = obs_source_get_private_settings(camera);
+        QCOMPARE(int(obs_data_get_int(stored, "background_select_type")), selectType);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(stored, "ui_motion_id")),
+                 selectType == 3 ? QStringLiteral("sea") : QString());
+    }
+
+    // The side bar's button opens the window whenever it is hidden, also after the window was
+    // closed with its own X; pressed while the window shows, it closes it.
+    void sideBarButtonAfterTheWindowsX()
+    {
+        QAbstractButton *button = stage.frame->sideBar()->sidebarButton(WindowConfigEnum::VirtualbackgroundConfig);
+        QVERIFY(button);
+        // As the application connects them.
+        const QMetaObject::Connection clicks =
+            connect(stage.frame, &TVCMainView::sideBarButtonClicked, stage.main, &TVCBasic::OnSideBarButtonClicked);
+        const auto disconnectClicks = qScopeGuard([&clicks] { disconnect(clicks); });
+        const auto shown = [this] {
+            TVCVirtualBackgroundDialog *dialog = stage.main->virtualBackgroundPanel();
+            return dialog && dialog->isVisible();
+        };
+        button->click();
+        QTRY_VERIFY(shown());
+        QVERIFY(button->property("showMode").toBool());
+        auto *close = stage.main->virtualBackgroundPanel()->findChild<QToolButton *>(QStringLiteral("close"));
+        QVERIFY(close);
+        QTest::mouseClick(close, Qt::LeftButton);
+        QTRY_VERIFY(!shown());
+        QVERIFY(!button->property("showMode").toBool());
+        button->click();
+        QTRY_VERIFY(shown());
+        button->click();
+        QTRY_VERIFY(!shown());
     }
 
     void resourcesInUse_data()

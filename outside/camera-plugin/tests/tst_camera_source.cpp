@@ -16,6 +16,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 #include <QtTest>
 
@@ -108,6 +111,34 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+// The lines of the effect sessions' logs (tracelog files in the user folder) that hold text.
+QStringList sessionLogLines(const QString &text)
+{
+    QStringList lines;
+    const QDir folder(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/tracelog"));
+    for (const QString &name : folder.entryList({QStringLiteral("camfx-session-log-*.jsonl")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (line.contains(text.toUtf8()))
+                lines << QString::fromUtf8(line);
+    }
+    return lines;
+}
+
+// The camera the running session's status file names; empty without one.
+QString statusDeviceName()
+{
+    const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+    for (const QString &name : statusFiles()) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            return QJsonDocument::fromJson(file.readAll()).object().value(QStringLiteral("deviceName")).toString();
+    }
+    return QString();
+}
+
 // The frame pools in shared memory of the session whose status file is named
 // ("status-<guid>.json"; the pools are "…<guid>camera_video_pixels-<n>").
 QStringList framePools(const QString &statusFile)
@@ -133,7 +164,12 @@ private slots:
                           "capabilities": [{"format": "YUY2", "width": 320, "height": 240},
                                            {"format": "YUY2", "width": 160, "height": 120}]},
                           {"name": "Stall", "picture": "color=c=0x4080C0", "faults": {"stall": {"afterFrames": 10}},
-                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},
+                          {"name": "Integrated Camera: Integrated C", "path": "/dev/v4l/by-path/pci-0:14.0-video-index0",
+                          "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},)"
+                      // moc stops reading at a '#' inside a raw string.
+                      "{\"name\": \"Desk: #3A cam\", \"path\": \"usb#1:2\","
+                      R"("capabilities": [{"format": "YUY2", "width": 320, "height": 240}]}]})");
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
@@ -193,6 +229,11 @@ private slots:
             },
             60000));
         QCOMPARE(picture.size(), QSize(320, 240));
+        // The session made the named objects of its frame and audio rings (their names, from
+        // the source's guid, fit a socket address in the test's runtime folder too).
+        QVERIFY(!sessionLogLines(QStringLiteral("Cam-effect start")).isEmpty());
+        QVERIFY2(sessionLogLines(QStringLiteral("named objects could not all be made")).isEmpty(),
+                 qPrintable(sessionLogLines(QStringLiteral("named objects could not all be made")).join('\n')));
         // What the studio's panels use of the source's properties: the camera list with the
         // synthetic camera (from the session's device list) and the settings button.
         QVERIFY(tvc::test::waitFor([&] {
@@ -275,6 +316,101 @@ private slots:
         }
 
         QCOMPARE(statusFiles().size(), 1);
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
+    // Cameras whose names hold ':' (as Linux names its cards) and '#': the id an older version
+    // stored (the name unescaped) opens its camera, the properties offer each camera under its
+    // own id and take the older one for it, and that id opens the other camera.
+    void camerasNamedWithColons()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        const QByteArray older = "Integrated Camera: Integrated C:/dev/v4l/by-path/pci-0#3A14.0-video-index0";
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", older.constData());
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "colons", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        int code = -1;
+        const auto opened = [&](const QString &name) {
+            return tvc::test::waitFor(
+                [&] {
+                    return obs_source_get_capture_valid(camera, &code) && code == 0 && statusDeviceName() == name;
+                },
+                60000);
+        };
+        QVERIFY2(opened(QStringLiteral("Integrated Camera: Integrated C")),
+                 qPrintable(QStringLiteral("code %1, device '%2'").arg(code).arg(statusDeviceName())));
+
+        QByteArray deskId;
+        QVERIFY(tvc::test::waitFor([&] {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            for (size_t i = 0; list && i < obs_property_list_item_count(list); ++i)
+                if (qstrcmp(obs_property_list_item_name(list, i), "Desk: #3A cam") == 0)
+                    deskId = obs_property_list_item_string(list, i);
+            OBSDataAutoRelease current = obs_source_get_settings(camera);
+            if (list)
+                obs_property_modified(list, current);
+            const QByteArray shown = obs_data_get_string(current, "video_device_id");
+            obs_properties_destroy(props);
+            return !deskId.isEmpty() && shown == "Integrated Camera#3A Integrated C:/dev/v4l/by-path/pci-0#3A14.0-video-index0";
+        }));
+        QCOMPARE(deskId, QByteArray("Desk#3A #223A cam:usb#221#3A2"));
+        // Kept in the collection as JSON, and given back.
+        OBSDataAutoRelease chosen = obs_data_create();
+        obs_data_set_string(chosen, "video_device_id", deskId.constData());
+        OBSDataAutoRelease stored = obs_data_create_from_json(obs_data_get_json(chosen));
+        obs_source_update(camera, stored);
+        QVERIFY2(opened(QStringLiteral("Desk: #3A cam")),
+                 qPrintable(QStringLiteral("code %1, device '%2'").arg(code).arg(statusDeviceName())));
+        obs_set_output_source(0, nullptr);
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));
+    }
+
+    // A camera written into the cameras file while a camera source runs comes into that
+    // source's list (its session follows the file), and goes from it when taken out again.
+    void openSourceListFollowsTheCamerasFile()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "following", settings, nullptr);
+        QVERIFY(camera);
+        obs_set_output_source(0, camera);
+        const auto listed = [&](const char *name) {
+            obs_properties_t *props = obs_source_properties(camera);
+            obs_property_t *list = obs_properties_get(props, "video_device_id");
+            bool found = false;
+            for (size_t i = 0; list && i < obs_property_list_item_count(list); ++i)
+                found = found || qstrcmp(obs_property_list_item_name(list, i), name) == 0;
+            obs_properties_destroy(props);
+            return found;
+        };
+        QVERIFY(tvc::test::waitFor([&] { return listed("Cam"); }, 60000));
+        QVERIFY(!listed("Late cam"));
+
+        QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QJsonObject cameras = QJsonDocument::fromJson(original).object();
+        QJsonArray list = cameras.value(QStringLiteral("cameras")).toArray();
+        list.append(QJsonObject{{"name", "Late cam"}});
+        cameras.insert(QStringLiteral("cameras"), list);
+        const auto write = [&file](const QByteArray &json) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(json);
+            file.close();
+        };
+        write(QJsonDocument(cameras).toJson());
+        QVERIFY(tvc::test::waitFor([&] { return listed("Late cam"); }, 30000));
+        write(original);
+        QVERIFY(tvc::test::waitFor([&] { return !listed("Late cam"); }, 30000));
+        QVERIFY(listed("Cam"));
         obs_set_output_source(0, nullptr);
         camera = nullptr;
         QVERIFY(tvc::test::waitFor([] { return statusFiles().isEmpty(); }, 30000));

@@ -76,6 +76,7 @@ double variance(const QImage &image, const QRect &block)
 struct Notices {
     QMutex mutex;
     QList<int> seen;
+    QList<int> codes;
     explicit Notices(obs_source_t *source)
         : m_source(source)
     {
@@ -90,6 +91,11 @@ struct Notices {
         QMutexLocker lock(&mutex);
         return int(seen.count(message));
     }
+    int lastCode()
+    {
+        QMutexLocker lock(&mutex);
+        return codes.isEmpty() ? -1 : codes.last();
+    }
 
 private:
     static void raised(void *data, calldata_t *cd)
@@ -97,6 +103,7 @@ private:
         auto *self = static_cast<Notices *>(data);
         QMutexLocker lock(&self->mutex);
         self->seen << int(calldata_int(cd, "message"));
+        self->codes << int(calldata_int(cd, "sub_code"));
     }
     obs_source_t *m_source;
 };
@@ -400,7 +407,8 @@ private slots:
             return near(picture.pixel(corners[0]), kPictureRest, 3) && near(picture.pixel(corners[1]), kPictureLeft, 3);
         }));
 
-        // A background that cannot be shown is reported (5), once.
+        // A background that cannot be shown is reported (5), once; its code names that
+        // background also once another one is chosen.
         {
             Notices notices(camera);
             OBSDataAutoRelease gone = segmentation(3);
@@ -410,6 +418,12 @@ private slots:
             obs_source_private_update(camera, resource);
             QVERIFY(waitFor([&] { return near(picture.pixel(corners[0]), kPictureRest, 3); }));
             QCOMPARE(notices.count(5), 1);
+            OBSDataAutoRelease query = obs_data_create();
+            obs_data_set_string(query, "method", "background_failure");
+            obs_data_set_int(query, "code", notices.lastCode());
+            obs_source_get_private_data(camera, query);
+            QVERIFY(obs_data_get_bool(query, "found"));
+            QCOMPARE(QString::fromUtf8(obs_data_get_string(query, "path")), QStringLiteral("/nonexistent/background.png"));
         }
 
         // Origin with blur 50: the portrait's own background (the flag) is smoothed.
@@ -436,6 +450,8 @@ private slots:
         obs_data_set_string(privateSettings, "method", "beauty");
         camera = obs_load_source(saved);
         QVERIFY(camera);
+        // As the collection's loader does once every source is there.
+        obs_source_load2(camera);
         obs_set_output_source(0, camera);
         QVERIFY2(waitFor([&] {
                      return near(picture.pixel(corners[0]), kPictureLeft, 3)

@@ -1,6 +1,7 @@
 #pragma once
 // The process's one watch of capture devices coming and going: V4L2 nodes through one udev
-// monitor, and the synthetic cameras' scripted losses and returns. Every user of the library
+// monitor, the synthetic cameras' scripted losses and returns, and cameras written into (or
+// taken out of) the synthetic cameras' file while the process runs. Every user of the library
 // (running devices, device lists of a source, the camera session) subscribes here instead of
 // watching for itself.
 
@@ -33,7 +34,8 @@ public:
     static void Unsubscribe(uint64_t token);
     // Hands an event to every subscriber on the watch thread (the synthetic cameras use it).
     static void Post(const DeviceEvent &event);
-    // Waits until every event posted before the call has been handed out.
+    // Waits until every event posted before the call, and every change of the cameras' file
+    // made before it, has been handed out.
     static void Flush();
 };
 

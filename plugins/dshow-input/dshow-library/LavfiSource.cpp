@@ -1,5 +1,7 @@
 #include "LavfiSource.h"
 
+#include <utility>
+
 extern "C" {
 #include <libavfilter/buffersink.h>
 #include <libavutil/channel_layout.h>
@@ -60,11 +62,21 @@ bool LavfiGraph::OpenVideo(const std::string &picture, int width, int height, AV
     if (picture.find("[out]") != std::string::npos)
         return Build(picture, true, 0);
     const std::string source = picture.empty() ? "testsrc2" : picture;
-    const char joiner = source.find('=') == std::string::npos ? '=' : ':';
-    const std::string description = source + joiner + "size=" + std::to_string(width) + "x" + std::to_string(height) +
-                                    ":rate=" + std::to_string(rate.num) + "/" + std::to_string(rate.den) +
-                                    ",format=pix_fmts=" + av_get_pix_fmt_name(format);
-    return Build(description, true, 0);
+    const std::string rateText = std::to_string(rate.num) + "/" + std::to_string(rate.den);
+    std::string sized;
+    if (source.find("{w}") != std::string::npos || source.find("{h}") != std::string::npos ||
+        source.find("{rate}") != std::string::npos) {
+        // A picture that sizes itself from the capability chosen.
+        sized = source;
+        for (const auto &[token, value] : {std::pair<std::string, std::string>{"{w}", std::to_string(width)},
+                                           {"{h}", std::to_string(height)}, {"{rate}", rateText}})
+            for (size_t at = sized.find(token); at != std::string::npos; at = sized.find(token, at + value.size()))
+                sized.replace(at, token.size(), value);
+    } else {
+        const char joiner = source.find('=') == std::string::npos ? '=' : ':';
+        sized = source + joiner + "size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=" + rateText;
+    }
+    return Build(sized + ",format=pix_fmts=" + av_get_pix_fmt_name(format), true, 0);
 }
 
 bool LavfiGraph::OpenAudio(double frequency, int sampleRate, int channels, AVSampleFormat format, int frameSize)

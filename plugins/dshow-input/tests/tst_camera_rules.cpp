@@ -4,7 +4,10 @@
 #include "dshow-settings.h"
 #include "ffmpeg-decode.h"
 
+#include "DeviceIdCases.h"
 #include "Text.h"
+
+#include <obs.hpp>
 
 #include <QtTest>
 
@@ -80,28 +83,40 @@ class TestCameraRules : public QObject {
 private slots:
     void deviceIdRoundTrip_data()
     {
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QByteArray>("id");
-        QTest::newRow("escapes") << "Cam#1" << "USB\\a:b" << QByteArray("Cam#221:USB\\a#3Ab");
-        QTest::newRow("plain") << "Test pattern camera" << "synthetic:Test pattern camera"
-                               << QByteArray("Test pattern camera:synthetic#3ATest pattern camera");
-        QTest::newRow("empty path") << "Cam" << "" << QByteArray("Cam:");
+        QTest::addColumn<int>("index");
+        for (size_t i = 0; i < tvc::test::deviceIdCases().size(); ++i)
+            QTest::newRow(tvc::test::deviceIdCases()[i].row) << int(i);
     }
+    // The id the properties list offers, kept in the source's settings as a collection keeps
+    // them, finds its device among all the others, as does the id an older camera plug-in wrote.
     void deviceIdRoundTrip()
     {
-        QFETCH(QString, name);
-        QFETCH(QString, path);
-        QFETCH(QByteArray, id);
-        const std::u16string n(reinterpret_cast<const char16_t *>(name.utf16()), size_t(name.size()));
-        const std::u16string p(reinterpret_cast<const char16_t *>(path.utf16()), size_t(path.size()));
-        QCOMPARE(QByteArray::fromStdString(EncodeDeviceId(n, p)), id);
-        std::u16string dn, dp;
-        QVERIFY(DecodeDeviceId(id.toStdString(), dn, dp));
-        QVERIFY(dn == n);
-        QVERIFY(dp == p);
-        QVERIFY(!DecodeDeviceId("", dn, dp));
-        QVERIFY(!DecodeDeviceId("no separator", dn, dp));
+        QFETCH(int, index);
+        const tvc::test::DeviceIdCase &c = tvc::test::deviceIdCases()[size_t(index)];
+        std::vector<DShow::VideoDevice> devices;
+        for (const tvc::test::DeviceIdCase &other : tvc::test::deviceIdCases()) {
+            DShow::VideoDevice device;
+            device.name = DShow::FromUtf8(other.name);
+            device.path = DShow::FromUtf8(other.path);
+            devices.push_back(device);
+        }
+        const std::u16string name = DShow::FromUtf8(c.name), path = DShow::FromUtf8(c.path);
+        for (const std::string &id : {EncodeDeviceId(name, path), tvc::test::cameraPluginId(c.name, c.path)}) {
+            OBSDataAutoRelease settings = obs_data_create();
+            obs_data_set_string(settings, "video_device_id", id.c_str());
+            OBSDataAutoRelease stored = obs_data_create_from_json(obs_data_get_json(settings));
+            const std::string read = obs_data_get_string(stored, "video_device_id");
+            const DShow::VideoDevice *found = FindVideoDevice(devices, read);
+            QVERIFY2(found, read.c_str());
+            QVERIFY(found->name == name);
+            QVERIFY(found->path == path);
+        }
+        std::u16string decodedName, decodedPath;
+        QVERIFY(DecodeDeviceId(EncodeDeviceId(name, path), decodedName, decodedPath));
+        QVERIFY(decodedName == name);
+        QVERIFY(decodedPath == path);
+        QVERIFY(!DecodeDeviceId("", decodedName, decodedPath));
+        QVERIFY(!DecodeDeviceId("no separator", decodedName, decodedPath));
     }
 
     void matchCaps()

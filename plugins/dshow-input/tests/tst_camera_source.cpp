@@ -2,6 +2,7 @@
 // synthetic cameras: frames and audio reach libobs, the capture state follows scripted starts,
 // losses and returns, a failed start is retried quietly every 3 s, a stall notifies once, and the
 // commands and the settings summary answer.
+#include "DeviceEvents.h"
 #include "DShowInput.h"
 // Before the X11 headers that the test support pulls in.
 #include "TVCDialogView.h"
@@ -79,6 +80,9 @@ void writeCameras(const QByteArray &json)
     QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(json);
+    file.close();
+    // Running devices see the file's changes before what the test does next.
+    DShow::DeviceEvents::Flush();
 }
 
 QByteArray cameraId(const char *name)

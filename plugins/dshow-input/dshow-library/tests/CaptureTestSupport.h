@@ -2,6 +2,7 @@
 // What the capture library's device tests share: the synthetic cameras' file in the test's own
 // user folder, a log collector, device notices and sample collectors.
 
+#include "DeviceEvents.h"
 #include "DShowLog.h"
 #include "Device.h"
 #include "Text.h"
@@ -24,6 +25,9 @@ inline void WriteCameras(const QByteArray &json)
     QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(json);
+    file.close();
+    // Running devices see the file's changes before what the test does next.
+    DShow::DeviceEvents::Flush();
 }
 
 inline void RemoveCameras()

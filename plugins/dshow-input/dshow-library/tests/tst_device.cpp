@@ -51,6 +51,8 @@ private slots:
     void checkLinesAndDefaultConfig();
     void inUse();
     void lossAndReturn();
+    void camerasFileChangesAreDeviceEvents();
+    void pictureSizedByTheCapability();
     void formatChangeMidStream();
     void encodedPiecesRegroupedOneFrameLate();
     void streamWithoutTimesStaysBounded();
@@ -290,6 +292,58 @@ void tst_device::lossAndReturn()
     QCOMPARE(log.Count("Device is removed."), 1);
     QCOMPARE(log.Count("Device is inserted again."), 1);
     QVERIFY(samples.Count() > 0);
+}
+
+// A camera written into the file while the process runs is inserted, one taken out removed;
+// the others are left alone.
+void tst_device::camerasFileChangesAreDeviceEvents()
+{
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    std::mutex lock;
+    std::vector<std::pair<DeviceEvent::Kind, std::u16string>> seen;
+    const uint64_t token = DeviceEvents::Subscribe([&](const DeviceEvent &event) {
+        std::lock_guard<std::mutex> guard(lock);
+        seen.emplace_back(event.kind, event.name);
+    });
+    const auto events = [&] {
+        std::lock_guard<std::mutex> guard(lock);
+        auto copy = seen;
+        seen.clear();
+        return copy;
+    };
+    DeviceEvents::Flush();
+    events();
+    WriteCameras(R"({"cameras": [{"name": "Stays"}, {"name": "Comes"}]})");
+    QVERIFY(events() == (std::vector<std::pair<DeviceEvent::Kind, std::u16string>>{{DeviceEvent::Kind::Inserted, u"Comes"}}));
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    QVERIFY(events() == (std::vector<std::pair<DeviceEvent::Kind, std::u16string>>{{DeviceEvent::Kind::Removed, u"Comes"}}));
+    // Written again unchanged: nothing.
+    WriteCameras(R"({"cameras": [{"name": "Stays"}]})");
+    QVERIFY(events().empty());
+    DeviceEvents::Unsubscribe(token);
+}
+
+// A picture that names the chosen size and rate ({w}, {h}, {rate}) follows each capability.
+void tst_device::pictureSizedByTheCapability()
+{
+    WriteCameras(R"({"cameras": [{"name": "Sized", "picture": "color=c=0x4080C0:s=64x48:r=5,scale={w}:{h},fps={rate}",
+        "capabilities": [{"format": "YUY2", "width": 320, "height": 240}, {"format": "YUY2", "width": 160, "height": 120}]}]})");
+    for (const auto &[cx, cy] : {std::pair{320, 240}, std::pair{160, 120}}) {
+        Samples samples;
+        Device device;
+        VideoConfig config;
+        config.useDefaultConfig = false;
+        config.cx = cx;
+        config.cy = cy;
+        config.frameInterval = 333333;
+        config.internalFormat = config.format = VideoFormat::YUY2;
+        QVERIFY(OpenVideo(device, config, u"Sized", samples));
+        QVERIFY(device.ConnectFilters());
+        QCOMPARE(device.Start(), Result::Success);
+        QVERIFY(samples.WaitFor(
+            [cx = cx, cy = cy](const Sample &s) { return s.bytes.size() == size_t(cx * cy * 2) && s.cx == cx; }));
+        device.Stop();
+    }
 }
 
 void tst_device::formatChangeMidStream()

@@ -1,6 +1,9 @@
-// The device identity rules and the closest-type scoring over a pin's capability list.
+// The device identity rules, the device id text and the closest-type scoring over a pin's
+// capability list.
 
 #include "ClosestMediaType.h"
+#include "DeviceIdCases.h"
+#include "DeviceIdText.h"
 #include "DeviceRules.h"
 #include "Text.h"
 #include "TestEnvironment.h"
@@ -100,6 +103,9 @@ private slots:
     void namesMatch_data();
     void namesMatch();
     void sameNamedDevicesByPath();
+    void deviceIdText_data();
+    void deviceIdText();
+    void deviceIdRejectsAndPrefers();
 
     void videoScoring();
     void videoTies();
@@ -129,6 +135,77 @@ void tst_rules::instanceIds()
     QCOMPARE(QString::fromStdString(ToUtf8(out)), id);
     if (result == S_OK && id.startsWith(QStringLiteral("USB")))
         QVERIFY(VendorHasSeparateAudio(out));
+}
+
+namespace {
+
+struct NamedDevice {
+    std::string name, path;
+};
+
+const NamedDevice *findDevice(const std::vector<NamedDevice> &devices, const std::string &id)
+{
+    const auto found = FindDeviceById(
+        devices.begin(), devices.end(), id, [](const NamedDevice &d) { return d.name; },
+        [](const NamedDevice &d) { return d.path; });
+    return found == devices.end() ? nullptr : &*found;
+}
+
+std::vector<NamedDevice> caseDevices()
+{
+    std::vector<NamedDevice> devices;
+    for (const tvc::test::DeviceIdCase &c : tvc::test::deviceIdCases())
+        devices.push_back({c.name, c.path});
+    return devices;
+}
+
+} // namespace
+
+void tst_rules::deviceIdText_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < tvc::test::deviceIdCases().size(); ++i)
+        QTest::newRow(tvc::test::deviceIdCases()[i].row) << int(i);
+}
+
+// Each device's id reads back to it, is the text the capture plug-in always wrote, and an id the
+// camera plug-in wrote (its name unescaped) still finds the device among all the others.
+void tst_rules::deviceIdText()
+{
+    QFETCH(int, index);
+    const tvc::test::DeviceIdCase &c = tvc::test::deviceIdCases()[size_t(index)];
+    const std::vector<NamedDevice> devices = caseDevices();
+    const std::string id = EncodeDeviceId(c.name, c.path);
+    QCOMPARE(QString::fromStdString(id), QString::fromStdString(tvc::test::capturePluginId(c.name, c.path)));
+    std::string name, path;
+    QVERIFY(DecodeDeviceId(id, name, path));
+    QCOMPARE(QString::fromStdString(name), QString::fromUtf8(c.name));
+    QCOMPARE(QString::fromStdString(path), QString::fromUtf8(c.path));
+    for (const std::string &stored : {id, tvc::test::cameraPluginId(c.name, c.path)}) {
+        const NamedDevice *found = findDevice(devices, stored);
+        QVERIFY2(found, stored.c_str());
+        QCOMPARE(QString::fromStdString(found->name), QString::fromUtf8(c.name));
+        QCOMPARE(QString::fromStdString(found->path), QString::fromUtf8(c.path));
+    }
+}
+
+void tst_rules::deviceIdRejectsAndPrefers()
+{
+    std::string name, path;
+    QVERIFY(!DecodeDeviceId("", name, path));
+    QVERIFY(!DecodeDeviceId("no separator", name, path));
+    // A camera plug-in's id whose name holds a colon splits at its last one.
+    QVERIFY(DecodeDeviceId("Integrated Camera: Integrated C:/dev/video0", name, path));
+    QCOMPARE(QString::fromStdString(name), QStringLiteral("Integrated Camera: Integrated C"));
+    QCOMPARE(QString::fromStdString(path), QStringLiteral("/dev/video0"));
+    // A path written with a colon of its own still names its device.
+    const std::vector<NamedDevice> devices{{"Cam", "synthetic:one"}, {"Cam:synthetic", "two"}};
+    QCOMPARE(QString::fromStdString(findDevice(devices, "Cam:synthetic:one")->path), QStringLiteral("synthetic:one"));
+    // Of two devices an id could name, the one whose own id it is wins.
+    QCOMPARE(QString::fromStdString(findDevice(devices, "Cam#3Asynthetic:two")->path), QStringLiteral("two"));
+    const std::vector<NamedDevice> both{{"A", "B:C"}, {"A:B", "C"}};
+    QCOMPARE(QString::fromStdString(findDevice(both, "A:B:C")->name), QStringLiteral("A:B"));
+    QVERIFY(!findDevice(devices, "Other:synthetic#3Aone"));
 }
 
 void tst_rules::separateAudioVendors_data()

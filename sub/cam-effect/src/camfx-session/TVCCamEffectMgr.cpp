@@ -267,15 +267,15 @@ void TVCCamEffectMgr::ProcessPendingMessages()
     }
 }
 
-void TVCCamEffectMgr::FilterMessage(const std::string &body, const char *switchKey, FILTER_TYPE first,
+bool TVCCamEffectMgr::FilterMessage(const std::string &body, const char *switchKey, FILTER_TYPE first,
                                     FILTER_TYPE second)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_render)
-        return;
+        return false;
     json settings;
     if (!parseBody(body, settings))
-        return;
+        return false;
     const bool enable = GetJsonValue<bool>(settings, switchKey, false);
     for (FILTER_TYPE type : {first, second}) {
         if (type == 0)
@@ -285,6 +285,7 @@ void TVCCamEffectMgr::FilterMessage(const std::string &body, const char *switchK
         else
             m_render->DisableFilter(type);
     }
+    return true;
 }
 
 void TVCCamEffectMgr::HandleMessage(const PendingMessage &message)
@@ -377,7 +378,17 @@ void TVCCamEffectMgr::BeautyConfigMsgHandle(const std::string &body)
 
 void TVCCamEffectMgr::SegmentConfigMsgHandle(const std::string &body)
 {
-    FilterMessage(body, "vb_enable", FILTER_TYPE_SEGMENTATION, FILTER_TYPE(0));
+    // Camera sources number their commands ("generation"; older ones send none, and each of
+    // theirs is carried out): one below a command already carried out came late and is dropped.
+    json value;
+    const std::int64_t generation = parseBody(body, value) ? GetJsonValue<std::int64_t>(value, "generation", 0) : 0;
+    if (generation > 0 && generation < m_segmentationGeneration) {
+        SESSION_LOG_INFO("SegmentConfigMsgHandle: generation %lld is older than %lld, dropped",
+                         static_cast<long long>(generation), static_cast<long long>(m_segmentationGeneration));
+        return;
+    }
+    if (FilterMessage(body, "vb_enable", FILTER_TYPE_SEGMENTATION, FILTER_TYPE(0)) && generation > 0)
+        m_segmentationGeneration = generation;
 }
 
 void TVCCamEffectMgr::AutoBeautyConfigMsgHandle(const std::string &body)

@@ -95,7 +95,8 @@ private:
     void ExtraInfoMsgHandle(const std::string &body);
     void SendVideoDeviceList(const std::vector<DShow::VideoDevice> &devices);
     void SendAudioDeviceList(const std::vector<DShow::AudioDevice> &devices);
-    void FilterMessage(const std::string &body, const char *switchKey, FILTER_TYPE first, FILTER_TYPE second);
+    // False when nothing was carried out (no renderer, a body that does not parse).
+    bool FilterMessage(const std::string &body, const char *switchKey, FILTER_TYPE first, FILTER_TYPE second);
 
     std::shared_ptr<TVCIRender> m_render;
     std::shared_ptr<TVCDShowCapture> m_capture;
@@ -115,6 +116,8 @@ private:
     std::thread m_messageThread;
     std::string m_adapterName;
     std::string m_sourceName;
+    // The newest segmentation command carried out (message thread).
+    std::int64_t m_segmentationGeneration = 0;
     int m_parentPidfd = -1;
     std::atomic<int> m_exitCode{0};
 };

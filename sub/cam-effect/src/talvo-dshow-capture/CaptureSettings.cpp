@@ -1,5 +1,6 @@
 #include "CaptureSettings.h"
 
+#include "DeviceIdText.h"
 #include "MediaType.h"
 #include "Text.h"
 
@@ -15,19 +16,6 @@ std::string Lower(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-void ReplaceAll(std::string &text, const std::string &from, const std::string &to)
-{
-    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-}
-
-std::string Unescape(std::string part)
-{
-    ReplaceAll(part, "#3A", ":");
-    ReplaceAll(part, "#22", "#");
-    return part;
 }
 
 nlohmann::json WithoutRenderKeys(const nlohmann::json &settings)
@@ -69,13 +57,21 @@ bool SettingsNeedRestart(const nlohmann::json &oldSettings, const nlohmann::json
 
 std::optional<DShow::DeviceId> DecodeDeviceId(const std::string &text)
 {
-    const size_t colon = text.find(':');
-    if (text.empty() || colon == std::string::npos)
+    std::string name, path;
+    if (!DShow::DecodeDeviceId(text, name, path))
         return std::nullopt;
     DShow::DeviceId id;
-    id.name = DShow::FromUtf8(Unescape(text.substr(0, colon)));
-    id.path = DShow::FromUtf8(Unescape(text.substr(colon + 1)));
+    id.name = DShow::FromUtf8(name);
+    id.path = DShow::FromUtf8(path);
     return id;
+}
+
+const DShow::VideoDevice *FindVideoDevice(const std::vector<DShow::VideoDevice> &devices, const std::string &text)
+{
+    const auto found = DShow::FindDeviceById(
+        devices.begin(), devices.end(), text, [](const DShow::VideoDevice &d) { return DShow::ToUtf8(d.name); },
+        [](const DShow::VideoDevice &d) { return DShow::ToUtf8(d.path); });
+    return found == devices.end() ? nullptr : &*found;
 }
 
 CapsMatch MatchVideoCaps(const DShow::VideoDevice &device, int width, int height, DShow::VideoFormat format,

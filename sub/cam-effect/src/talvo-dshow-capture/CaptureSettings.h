@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace capture {
 
@@ -19,8 +20,11 @@ const std::vector<std::string> &RenderOnlyKeys();
 // True when anything but the render-only keys changed (always for a null old value).
 bool SettingsNeedRestart(const nlohmann::json &oldSettings, const nlohmann::json &newSettings);
 
-// "name:path" with "#3A" for a colon and "#22" for "#" inside each part; empty when rejected.
+// The device id text of DeviceIdText.h as wide name and path; empty when rejected.
 std::optional<DShow::DeviceId> DecodeDeviceId(const std::string &text);
+// The device of the list that the id text names (ids stored by older versions included); null
+// when none.
+const DShow::VideoDevice *FindVideoDevice(const std::vector<DShow::VideoDevice> &devices, const std::string &text);
 
 struct CapsMatch {
     bool matched = false;      // the wanted interval lies within a fitting capability (±20)

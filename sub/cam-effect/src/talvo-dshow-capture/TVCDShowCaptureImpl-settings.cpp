@@ -87,14 +87,12 @@ bool TVCDShowCaptureImpl::ConfigureVideo(const nlohmann::json &settings)
         return false;
     m_flipVertically = GetJsonValue(settings, "flip_vertically", false);
     m_flipHorizontally = GetJsonValue(settings, "flip_horizontally", false);
-    const auto id = capture::DecodeDeviceId(encoded);
+    auto id = capture::DecodeDeviceId(encoded);
     if (!id) {
         CAPTURE_TRACE(TVC_LOG_WARN, "[TRACE-DEVICE] DecodeDeviceId failed (cannot parse device id) settings:%s",
                       encoded.c_str());
         return false;
     }
-    const std::string name = DShow::ToUtf8(id->name);
-    TVCDeviceStatus::Instance().SetDevice(name.empty() ? "unknown" : name, DShow::ToUtf8(id->path));
 
     DShow::VideoDevice device;
     bool found = false;
@@ -102,14 +100,16 @@ bool TVCDShowCaptureImpl::ConfigureVideo(const nlohmann::json &settings)
         EnumerationMark mark;
         std::vector<DShow::VideoDevice> devices;
         DShow::Device::EnumVideoDevices(devices);
-        for (DShow::VideoDevice &candidate : devices) {
-            if (candidate.name == id->name && candidate.path == id->path) {
-                device = std::move(candidate);
-                found = true;
-                break;
-            }
+        if (const DShow::VideoDevice *named = capture::FindVideoDevice(devices, encoded)) {
+            device = *named;
+            found = true;
+            // The device's own name and path: an id an older version stored may split otherwise.
+            id->name = device.name;
+            id->path = device.path;
         }
     }
+    const std::string name = DShow::ToUtf8(id->name);
+    TVCDeviceStatus::Instance().SetDevice(name.empty() ? "unknown" : name, DShow::ToUtf8(id->path));
     if (!found) {
         CAPTURE_TRACE(TVC_LOG_WARN, "[TRACE-DEVICE] Get device failed (cannot find device) [%s]", name.c_str());
         return false;

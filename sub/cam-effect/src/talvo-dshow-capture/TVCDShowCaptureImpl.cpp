@@ -438,8 +438,13 @@ void TVCDShowCaptureImpl::HandleActivateResult(int result, const nlohmann::json 
 void TVCDShowCaptureImpl::UpdateDeviceNames(const nlohmann::json &settings)
 {
     std::string videoName, audioName;
-    if (auto id = capture::DecodeDeviceId(GetJsonValue(settings, "video_device_id", "")))
-        videoName = DShow::ToUtf8(id->name);
+    const std::string videoId = GetJsonValue(settings, "video_device_id", "");
+    if (auto id = capture::DecodeDeviceId(videoId)) {
+        // The listed camera's own name: an id an older version stored may split otherwise.
+        std::lock_guard<std::mutex> lock(g_deviceListLock);
+        const DShow::VideoDevice *listed = capture::FindVideoDevice(g_videoDevices, videoId);
+        videoName = DShow::ToUtf8(listed ? listed->name : id->name);
+    }
     if (GetJsonValue(settings, "use_custom_audio_device", false)) {
         if (auto id = capture::DecodeDeviceId(GetJsonValue(settings, "audio_device_id", ""))) {
             audioName = DShow::ToUtf8(id->name);
@@ -557,7 +562,9 @@ bool TVCDShowCaptureImpl::IsDevicePresent(const std::string &encodedId, bool vid
     if (video) {
         std::vector<DShow::VideoDevice> devices;
         DShow::Device::EnumVideoDevices(devices);
-        return std::any_of(devices.begin(), devices.end(), [&](const DShow::VideoDevice &d) { return d.path == id->path; });
+        // By path (a renamed camera is the same one), or as the id names a device otherwise.
+        return std::any_of(devices.begin(), devices.end(), [&](const DShow::VideoDevice &d) { return d.path == id->path; }) ||
+               capture::FindVideoDevice(devices, encodedId) != nullptr;
     }
     std::vector<DShow::AudioDevice> devices;
     DShow::Device::EnumAudioDevices(devices);

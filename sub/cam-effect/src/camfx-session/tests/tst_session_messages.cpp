@@ -217,6 +217,47 @@ private slots:
         manager->Stop();
     }
 
+    // Segmentation commands numbered by their camera source: one older than a command carried
+    // out is dropped, the same one again (a resend) and unnumbered ones (older sources) act, and a
+    // command that came before the renderer was carried out by nothing.
+    void segmentationActsOnTheNewest_data()
+    {
+        QTest::addColumn<QStringList>("beforeRenderer");
+        QTest::addColumn<QStringList>("bodies");
+        QTest::addColumn<QStringList>("expected");
+        const QString on2 = R"({"generation":2,"vb_enable":true})", off1 = R"({"generation":1,"vb_enable":false})";
+        const QString on3 = R"({"generation":3,"vb_enable":true})";
+        QTest::newRow("an older one after a newer is dropped")
+            << QStringList() << QStringList{on2, off1, on3} << QStringList{"enable 4 " + on2, "enable 4 " + on3};
+        QTest::newRow("a resend acts again") << QStringList() << QStringList{on2, on2}
+                                             << QStringList{"enable 4 " + on2, "enable 4 " + on2};
+        QTest::newRow("unnumbered ones act") << QStringList() << QStringList{on2, R"({"vb_enable":false})"}
+                                             << QStringList{"enable 4 " + on2, "disable 4"};
+        QTest::newRow("one before the renderer does not count")
+            << QStringList{on3} << QStringList{on2} << QStringList{"enable 4 " + on2};
+    }
+    void segmentationActsOnTheNewest()
+    {
+        QFETCH(QStringList, beforeRenderer);
+        QFETCH(QStringList, bodies);
+        QFETCH(QStringList, expected);
+        auto manager = std::make_shared<TestManager>();
+        for (const QString &body : beforeRenderer)
+            manager->receive(PIPE_MSG_SEGMEN_CONFIG, body.toUtf8().constData());
+        manager->ProcessPendingMessages();
+        QVERIFY(manager->InitProcess(0, 0));
+        // Each command on its own, a device list after it as the mark that it was handled.
+        for (int i = 0; i < bodies.size(); ++i) {
+            manager->receive(PIPE_MSG_SEGMEN_CONFIG, bodies[i].toUtf8().constData());
+            manager->receive(PIPE_MSG_AUDIO_DEVICE_REQUEST, nullptr);
+            QTRY_COMPARE(calls().count(QStringLiteral("audio devices")), i + 1);
+        }
+        QStringList filters = calls();
+        filters.removeAll(QStringLiteral("audio devices"));
+        QCOMPARE(filters, expected);
+        manager->Stop();
+    }
+
     // While a slow device list runs, three beauty messages come: the filters change once, with
     // the third; a frame rate that came between them still runs, in arrival order.
     void coalescing()

@@ -2,6 +2,7 @@
 // What the capture tests share: a frame sink and a status callback that record every call, and
 // the synthetic cameras' file in the test's own user folder.
 
+#include "DeviceEvents.h"
 #include "TVCDShowCapture.h"
 #include "TVCIRender.h"
 
@@ -30,6 +31,9 @@ inline void WriteCameras(const QByteArray &json)
     QFile file(tvc::test::TestEnvironment::userFolder() + QStringLiteral("/synthetic-cameras.json"));
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(json);
+    file.close();
+    // Running devices see the file's changes before what the test does next.
+    DShow::DeviceEvents::Flush();
 }
 
 // The encoded id of a synthetic camera of that name ("synthetic:" + name as its path).

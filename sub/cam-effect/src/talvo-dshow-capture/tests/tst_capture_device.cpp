@@ -1,10 +1,15 @@
 // The device road of the capture through its exported interface, on synthetic cameras with
 // scripted faults and the test's own PulseAudio server: activation and deactivation, a camera
-// that goes and comes back, one in use, one that stalls, no camera at all, custom audio.
+// that goes and comes back, one in use, one that stalls, no camera at all, custom audio, and
+// cameras found by the ids the camera plug-ins store for them.
 
 #include "CaptureRecorder.h"
 
+#include "Device.h"
 #include "DeviceEvents.h"
+#include "DeviceIdCases.h"
+#include "DeviceIdText.h"
+#include "Text.h"
 #include "PulseAudioServer.h"
 #include "tracelog-testing.h"
 
@@ -37,15 +42,6 @@ qint64 MsOf(const tracelog::testing::Record &record)
     return QDateTime::fromString(QString::fromStdString(record.time), Qt::ISODateWithMs).toMSecsSinceEpoch();
 }
 
-std::string Encode(const std::u16string &text)
-{
-    std::string part = QString::fromStdU16String(text).toStdString();
-    std::string out;
-    for (char c : part)
-        out += c == '#' ? std::string("#22") : c == ':' ? std::string("#3A") : std::string(1, c);
-    return out;
-}
-
 std::string Settings(const std::string &camera)
 {
     return nlohmann::json{{"video_device_id", CameraId(camera)}}.dump();
@@ -74,20 +70,30 @@ private slots:
     void noCameraSelected();
     void customAudioDevice();
     void realCamera();
+    void camerasFoundByTheirIds_data();
+    void camerasFoundByTheirIds();
 };
 
 void tst_capture_device::initTestCase()
 {
     tracelog::testing::startCapture();
-    WriteCameras(R"({"cameras": [
+    // The id cases' cameras beside the others.
+    QByteArray idCameras;
+    for (const tvc::test::DeviceIdCase &c : tvc::test::deviceIdCases())
+        idCameras += ",\n" + QByteArray::fromStdString(nlohmann::json{
+                                  {"name", c.name},
+                                  {"path", c.path},
+                                  {"capabilities", {{{"format", "YUY2"}, {"width", 160}, {"height", 120}}}}}
+                                                               .dump());
+    WriteCameras(QByteArray(R"({"cameras": [
         {"name": "Cam", "capabilities": [{"format": "YUY2", "width": 320, "height": 240}]},
         {"name": "Busy cam", "capabilities": [{"format": "YUY2", "width": 320, "height": 240}],
          "faults": {"start": "inuse"}},
         {"name": "Stall cam", "capabilities": [{"format": "YUY2", "width": 320, "height": 240}],
          "faults": {"stall": {"afterFrames": 15, "forMs": 3200}}},
         {"name": "Lost cam", "capabilities": [{"format": "NV12", "width": 320, "height": 240}],
-         "faults": {"loss": {"afterMs": 800, "returnAfterMs": 6500}}}
-    ]})");
+         "faults": {"loss": {"afterMs": 800, "returnAfterMs": 6500}}}%1
+    ]})").replace("%1", idCameras));
 }
 
 void tst_capture_device::onThenOff()
@@ -271,7 +277,7 @@ void tst_capture_device::customAudioDevice()
     const auto monitor = std::find_if(devices.begin(), devices.end(), [&](const DShow::AudioDevice &d) {
         return QString::fromStdU16String(d.path).contains(pulse.monitorName());
     });
-    const std::string audioId = Encode(monitor->name) + ":" + Encode(monitor->path);
+    const std::string audioId = DShow::EncodeDeviceId(DShow::ToUtf8(monitor->name), DShow::ToUtf8(monitor->path));
     c.capture->UpdateAudioConfig(R"({"audio_channel":2,"audio_format":1,"audio_samplerate":48000})");
     c.capture->UpdateSettings(nlohmann::json{{"video_device_id", CameraId("Cam")},
                                              {"use_custom_audio_device", true},
@@ -309,13 +315,41 @@ void tst_capture_device::realCamera()
     c.capture->OnDeviceChange();
     c.capture->GetVideoDevices(devices);
     const auto camera = std::find_if(devices.begin(), devices.end(), [](const DShow::VideoDevice &d) {
-        return !QString::fromStdU16String(d.path).startsWith(QStringLiteral("synthetic:"));
+        return QFile::exists(QString::fromStdU16String(d.path));
     });
     if (camera == devices.end())
         QSKIP("the video nodes are no cameras");
-    c.capture->UpdateSettings(nlohmann::json{{"video_device_id", Encode(camera->name) + ":" + Encode(camera->path)}}.dump());
+    c.capture->UpdateSettings(nlohmann::json{{"video_device_id", DShow::EncodeDeviceId(DShow::ToUtf8(camera->name), DShow::ToUtf8(camera->path))}}.dump());
     c.capture->SetActive(true);
     QVERIFY(c.sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 3; }));
+}
+
+void tst_capture_device::camerasFoundByTheirIds_data()
+{
+    QTest::addColumn<int>("index");
+    for (size_t i = 0; i < tvc::test::deviceIdCases().size(); ++i)
+        QTest::newRow(tvc::test::deviceIdCases()[i].row) << int(i);
+}
+
+// The id the camera plug-ins offer now, and the one the camera plug-in stored before (its name
+// unescaped), each in the settings text the session hands over: the capture opens that camera.
+void tst_capture_device::camerasFoundByTheirIds()
+{
+    QFETCH(int, index);
+    const tvc::test::DeviceIdCase &c = tvc::test::deviceIdCases()[size_t(index)];
+    std::vector<DShow::VideoDevice> devices;
+    DShow::Device::EnumVideoDevices(devices);
+    const auto device = std::find_if(devices.begin(), devices.end(),
+                                     [&](const DShow::VideoDevice &d) { return DShow::ToUtf8(d.name) == c.name; });
+    QVERIFY(device != devices.end());
+    const std::string path = DShow::ToUtf8(device->path);
+    for (const std::string &id : {DShow::EncodeDeviceId(c.name, path), tvc::test::cameraPluginId(c.name, path.c_str())}) {
+        Capture capture;
+        capture.capture->SetActive(true);
+        capture.capture->UpdateSettings(nlohmann::json{{"video_device_id", id}}.dump());
+        QVERIFY2(capture.sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 1; }), id.c_str());
+        QCOMPARE(QString::fromStdString(capture.callback->Names().back().first), QString::fromUtf8(c.name));
+    }
 }
 
 TVC_TEST_GUILESS_MAIN(tst_capture_device)

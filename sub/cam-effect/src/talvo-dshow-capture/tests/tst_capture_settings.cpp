@@ -83,7 +83,9 @@ void tst_capture_settings::deviceIds_data()
     QTest::addColumn<QString>("path");
     QTest::newRow("plain") << "Cam:/dev/v4l/by-path/usb-0" << true << "Cam" << "/dev/v4l/by-path/usb-0";
     QTest::newRow("escapes") << "A#3AB:x#22y#3Az" << true << "A:B" << "x#y:z";
-    QTest::newRow("second colon belongs to the path") << "Cam:synthetic:one" << true << "Cam" << "synthetic:one";
+    // An older camera plug-in left a colon of the name unescaped: the path follows the last one.
+    QTest::newRow("colon in an unescaped name") << "Integrated Camera: Integrated C:/dev/v4l/by-path/pci-0#3A1"
+                                                << true << "Integrated Camera: Integrated C" << "/dev/v4l/by-path/pci-0:1";
     QTest::newRow("escape made of escapes") << "#223A:p" << true << "#3A" << "p";
     QTest::newRow("empty name") << ":path" << true << "" << "path";
     QTest::newRow("no colon") << "Cam" << false << "" << "";
