@@ -1,11 +1,32 @@
 #include "TVCRemoteChatSockets.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpSocket>
 
 #include <sys/socket.h>
 
 using tvc::platform::ConnectionBudget;
+
+namespace {
+
+// Gives a socket's count back when the socket is deleted, whoever deletes it. A child of the
+// socket, not a connection to its destroyed(): what the socket is handed on to may cut its
+// connections.
+class CountTag : public QObject {
+public:
+    CountTag(QTcpSocket *socket, std::function<void()> gone) : QObject(socket), m_gone(std::move(gone)) {}
+    ~CountTag() override
+    {
+        if (m_gone)
+            m_gone();
+    }
+
+private:
+    std::function<void()> m_gone;
+};
+
+} // namespace
 
 TVCRemoteChatSockets::TVCRemoteChatSockets(int total, int perAddress, int places, int placesPerAddress, Evict evict,
                                            QObject *parent)
@@ -34,7 +55,11 @@ TVCRemoteChatSockets::Entry TVCRemoteChatSockets::enter(QTcpSocket *socket)
     m_held.insert(socket, Held{peer, true});
     m_waiting.append(socket);
     // Sockets handed on (an admitted page) are counted until they are deleted.
-    connect(socket, &QObject::destroyed, this, [this, socket] { release(socket); });
+    const QPointer<TVCRemoteChatSockets> self(this);
+    new CountTag(socket, [self, socket] {
+        if (self)
+            self->release(socket);
+    });
     return Entry::Waiting;
 }
 
@@ -77,7 +102,6 @@ void TVCRemoteChatSockets::release(QTcpSocket *socket)
     }
     m_total.give(found->peer);
     m_held.erase(found);
-    disconnect(socket, nullptr, this, nullptr);
 }
 
 void TVCRemoteChatSockets::close(QTcpSocket *socket, const QByteArray &reply)

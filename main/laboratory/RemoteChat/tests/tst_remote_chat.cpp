@@ -551,6 +551,20 @@ private slots:
         QVERIFY(first.last("storageData").value("data").toObject().value("big").isUndefined());
     }
 
+    // Pages that come and go give their sockets back: a device that reloads its page more often
+    // than the door holds sockets still gets in.
+    void pagesComeAndGo()
+    {
+        for (int i = 0; i < 100; ++i) {
+            Client page;
+            QVERIFY2(page.open(wsPort(), token()), qPrintable(QStringLiteral("page %1").arg(i)));
+            QVERIFY(waitFor([&] { return chat->webSocketServer()->clientCount() == 1; }));
+            page.socket.close();
+            QVERIFY(waitFor([&] { return chat->webSocketServer()->clientCount() == 0; }));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
     void closingTheViewFreesBothPorts()
     {
         const int ws = wsPort();
