@@ -129,9 +129,17 @@ void QCefWidgetImpl::connectNotify(const QMetaMethod &signal)
 
 void QCefWidgetImpl::disconnectNotify(const QMetaMethod &signal)
 {
-    // An invalid method: every connection of the widget went at once.
+    // An invalid method: every connection of the widget went at once. Qt may call this with a
+    // lock of its own held, which receivers() would take again: who listens is read once the
+    // disconnection is over. Meanwhile the app-link handler asks again before it emits.
     if (m_page && (!signal.isValid() || signal == QMetaMethod::fromSignal(&QCefWidget::appLinkRequested)))
-        m_page->setAppLinksWanted(appLinksWanted());
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (m_page)
+                    m_page->setAppLinksWanted(appLinksWanted());
+            },
+            Qt::QueuedConnection);
 }
 
 bool QCefWidgetImpl::appLinksWanted()

@@ -17,6 +17,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <memory>
+#include <vector>
+
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
 
@@ -61,6 +64,7 @@ private slots:
     void scriptVisibleRead();
     void pageWidgetsGoBeforeEngine();
     void ownersAddressWinsOverTheFirst();
+    void appLinkReceiversComeAndGo();
     void popupAllowListWhileOwnerLives();
 
 private:
@@ -236,6 +240,31 @@ void tst_store::ownersAddressWinsOverTheFirst()
     }
     QVERIFY(view);
     QCOMPARE(view->property("url").toUrl().path(), QStringLiteral("/second"));
+}
+
+// Receivers of a page's app links that go away leave it working: the page rereads who listens
+// after Qt has dropped their connections, never from inside the drop, where Qt holds a lock of
+// its own (a receiver whose lock was the page's froze the thread).
+void tst_store::appLinkReceiversComeAndGo()
+{
+    QWidget host;
+    QScopedPointer<QCef> qcef(m_create());
+    QVERIFY(qcef && qcef->initBrowser());
+    QCefWidget *page = qcef->createWidget(&host, "", "", nullptr, {}, false, Qt::white, "", false);
+    QVERIFY(page);
+    // Receivers at many addresses, so that some share the page's lock in Qt's pool of them.
+    std::vector<std::unique_ptr<QObject>> receivers;
+    for (int i = 0; i < 1000; ++i) {
+        receivers.push_back(std::make_unique<QObject>());
+        QVERIFY(connect(page, SIGNAL(appLinkRequested(QString)), receivers.back().get(), SLOT(deleteLater())));
+    }
+    receivers.clear();
+    QCoreApplication::processEvents();
+    // The page still loads.
+    QSignalSpy loaded(page, SIGNAL(loadEnded()));
+    page->setURL(m_server.urlString("/after-receivers").toStdString());
+    host.show();
+    QVERIFY(loaded.wait(15000));
 }
 
 // A page that refuses pop-ups opens the listed ones all the same, while the entry's owner lives.
