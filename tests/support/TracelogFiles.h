@@ -11,6 +11,19 @@
 
 namespace tvc::test {
 
+// The bytes of every file under the folder and its subfolders: what a log folder (with its
+// restricted one) holds.
+inline qint64 folderBytes(const QString &folder)
+{
+    qint64 total = 0;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+    }
+    return total;
+}
+
 // Every line of the process's files under configFolder/TalvoCast/tracelog, in order.
 inline QList<QJsonObject> tracelogLines(const QString &configFolder, qint64 pid)
 {

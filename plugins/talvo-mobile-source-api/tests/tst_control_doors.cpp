@@ -3,6 +3,7 @@
 // the stream's address goes only to the phone that paired; a second address is refused while
 // the paired phone is connected; the paired phone leaving is let go at once; a flood of
 // connections holds a bounded number of descriptors; a stranger's frames do not fill the logs.
+#include "TracelogFiles.h"
 #include "TestEnvironment.h"
 #include "ConnectionsManager.h"
 #include "LoopbackFlood.h"
@@ -23,6 +24,7 @@
 using namespace connection_space;
 
 using Phone = tvc::test::PhoneSimulator;
+using tvc::test::folderBytes;
 
 namespace {
 
@@ -37,17 +39,6 @@ QByteArray header(qint32 length)
     return bytes;
 }
 
-// The bytes of every file under the folder.
-qint64 folderBytes(const QString &folder)
-{
-    qint64 total = 0;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
-}
 
 QByteArray folderText(const QString &folder)
 {

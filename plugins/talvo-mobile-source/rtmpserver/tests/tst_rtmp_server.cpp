@@ -1,6 +1,7 @@
 // The RTMP server against a raw client on loopback: handshake, command replies, publishing
 // rules, malformed input, the connection bound (per address, and a silent connection giving its
 // place to a new one) and deadlines, restart, and high descriptors.
+#include "TracelogFiles.h"
 #include "TestEnvironment.h"
 #include "FakeRtmpOwner.h"
 #include "RawRtmpClient.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using tvc::test::RawRtmpClient;
+using tvc::test::folderBytes;
 
 namespace {
 
@@ -28,16 +30,6 @@ std::string chunkSize(uint32_t size)
     return p;
 }
 
-qint64 folderBytes(const QString &folder)
-{
-    qint64 total = 0;
-    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        total += it.fileInfo().size();
-    }
-    return total;
-}
 
 struct Server {
     FakeRtmpOwner owner;
