@@ -169,9 +169,9 @@ void FaceDetector::reset()
     m_nearPlaces.clear();
 }
 
-st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format format, int width, int height,
-                                 int stride, st_rotate_type orientation, unsigned long long config,
-                                 st_mobile_human_action_t *result)
+// The checks every entry makes of the picture and the result it fills (cleared first).
+st_result_t FaceDetector::checkImage(const unsigned char *image, st_pixel_format format, int width, int height,
+                                     int stride, st_mobile_human_action_t *result)
 {
     if (!result)
         return ST_E_INVALIDARG;
@@ -179,7 +179,18 @@ st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format for
     const int bpp = bytesPerPixel(format);
     if (bpp == 0)
         return ST_E_INVALID_PIXEL_FORMAT;
-    if (!image || width <= 0 || height <= 0 || stride < width * bpp || orientation != ST_CLOCKWISE_ROTATE_0)
+    if (!image || width <= 0 || height <= 0 || stride < width * bpp)
+        return ST_E_INVALIDARG;
+    return ST_OK;
+}
+
+st_result_t FaceDetector::detect(const unsigned char *image, st_pixel_format format, int width, int height,
+                                 int stride, st_rotate_type orientation, unsigned long long config,
+                                 st_mobile_human_action_t *result)
+{
+    if (const st_result_t checked = checkImage(image, format, width, height, stride, result); checked != ST_OK)
+        return checked;
+    if (orientation != ST_CLOCKWISE_ROTATE_0)
         return ST_E_INVALIDARG;
 
     std::lock_guard<std::mutex> guard(m_lock);
@@ -356,13 +367,9 @@ st_result_t FaceDetector::segmentWithFaces(const unsigned char *image, st_pixel_
                                            int stride, const st_rect_t *faces, int faceCount,
                                            st_mobile_human_action_t *result)
 {
-    if (!result)
-        return ST_E_INVALIDARG;
-    std::memset(result, 0, sizeof(*result));
-    const int bpp = bytesPerPixel(format);
-    if (bpp == 0)
-        return ST_E_INVALID_PIXEL_FORMAT;
-    if (!image || width <= 0 || height <= 0 || stride < width * bpp || (faceCount > 0 && !faces))
+    if (const st_result_t checked = checkImage(image, format, width, height, stride, result); checked != ST_OK)
+        return checked;
+    if (faceCount > 0 && !faces)
         return ST_E_INVALIDARG;
     if (!m_model.segmentation)
         return ST_E_HANDLE;

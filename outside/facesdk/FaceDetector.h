@@ -49,6 +49,8 @@ private:
     static void addNew(std::vector<cv::Rect> &boxes, const std::vector<cv::Rect> &found);
     st_result_t segment(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
                         const std::vector<cv::Rect> *given, st_mobile_human_action_t *result);
+    static st_result_t checkImage(const unsigned char *image, st_pixel_format format, int width, int height, int stride,
+                                  st_mobile_human_action_t *result);
     static cv::Mat colourOf(const unsigned char *image, st_pixel_format format, int width, int height, int stride);
     // The mask into m_mask; true when it holds a person.
     bool networkMask(const cv::Mat &colour, const std::vector<cv::Rect> &faces, cv::Size maskSize);
