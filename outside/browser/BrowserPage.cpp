@@ -108,7 +108,7 @@ bool BrowserPage::admit(const QUrl &url, bool isMainFrame)
     if (web && m_admission.openOutside)
         m_admission.openOutside(url);
     else
-        tvc_log_refusal("obs-browser", __FILE__, __LINE__, "web page: a pop-up refused");
+        tvc_log_refusal("obs-browser", __FILE__, __LINE__, "web page: a pop-up");
     end();
     return false;
 }

@@ -67,10 +67,10 @@ void NavigationRules::restrictEngine(QWebEngineSettings *settings)
 
 void NavigationRules::logRefusal(const QUrl &target)
 {
-    const char *kind = "web page: a navigation to an address of another kind refused";
+    const char *kind = "web page: a navigation to an address of another kind";
     if (target.isLocalFile())
-        kind = "web page: a navigation to a local file refused";
+        kind = "web page: a navigation to a local file";
     else if (!isEngineScheme(target.scheme()))
-        kind = "web page: an app link refused";
+        kind = "web page: an app link";
     tvc_log_refusal("obs-browser", __FILE__, __LINE__, kind);
 }

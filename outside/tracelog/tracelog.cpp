@@ -4,7 +4,7 @@
 #include "LogBudget_p.h"
 #include "LogSession_p.h"
 #include "MessageFormat_p.h"
-#include "RefusalTally_p.h"
+#include "CountedLines_p.h"
 
 using tracelog::detail::LogSession;
 
@@ -80,10 +80,18 @@ void tvc_logvaex(bool kr, tvc_log_level_t level, const char *module, const char 
     logFormatted(kr, level, module, file, line, &fields, argc, format, args);
 }
 
+void tvc_log_counted(const char *module, const char *file, int line, const char *text)
+{
+    try {
+        tracelog::detail::CountedLines::instance().count(module, file, line, text ? text : "");
+    } catch (...) {
+    }
+}
+
 void tvc_log_refusal(const char *module, const char *file, int line, const char *kind)
 {
     try {
-        tracelog::detail::RefusalTally::instance().refuse(module, file, line, kind);
+        tracelog::detail::CountedLines::instance().count(module, file, line, std::string("refused: ") + (kind ? kind : ""));
     } catch (...) {
     }
 }
@@ -115,7 +123,7 @@ void tvc_log_init(const char *projectId, const char *secondProjectId, const char
 void tvc_log_cleanup()
 {
     guarded([](LogSession &s) {
-        tracelog::detail::RefusalTally::instance().flushCounts();
+        tracelog::detail::CountedLines::instance().flushCounts();
         s.cleanup();
     });
 }
@@ -123,7 +131,7 @@ void tvc_log_cleanup()
 void tvc_log_flush()
 {
     guarded([](LogSession &s) {
-        tracelog::detail::RefusalTally::instance().flushCounts();
+        tracelog::detail::CountedLines::instance().flushCounts();
         s.flush();
     });
 }

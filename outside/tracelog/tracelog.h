@@ -77,10 +77,14 @@ TRACELOG_API void tvc_logvaex(bool kr, tvc_log_level_t level, const char *module
                               const char *format, va_list args)
     __attribute__((format(printf, 8, 0)));
 
-// A stranger refused at one of the program's doors. kind names the door and the reason in the
-// program's own words, never with bytes the stranger sent. The first refusal of a kind is logged
-// at once; the next ones within its second are counted and logged as one line with their number
-// when the second is over, so that a flood writes a line a second.
+// A line that a stranger can make the program write again and again (a connection, a frame it
+// cannot use): text says what happened in the program's own words, never with bytes the stranger
+// sent. The first line of a text is logged at once; the next ones within its second are counted
+// and logged as one line with their number when the second is over, so that a flood writes a
+// line a second.
+TRACELOG_API void tvc_log_counted(const char *module, const char *file, int line, const char *text);
+// The same for a stranger refused at one of the program's doors: "refused: " and the kind (which
+// door, and why).
 TRACELOG_API void tvc_log_refusal(const char *module, const char *file, int line, const char *kind);
 
 TRACELOG_API void tvc_ui_step(bool kr, const char *module, const char *controls,

@@ -370,11 +370,11 @@ bool ConnectionsManager::takeSocket(const QSharedPointer<QTcpSocket> &socket)
         }
     }
     if (verdict == tvc::platform::ConnectionBudget::Verdict::Full) {
-        refuse("phone control: refused, the control servers hold all the connections they may");
+        refuse("phone control: the control servers hold all the connections they may");
         return false;
     }
     if (verdict == tvc::platform::ConnectionBudget::Verdict::AddressFull) {
-        refuse("phone control: refused, one address holds all the connections it may");
+        refuse("phone control: one address holds all the connections it may");
         return false;
     }
     // Counted until the socket is closed for good: aborted, or gone with its object.
@@ -433,7 +433,7 @@ void ConnectionsManager::acceptPending(QTcpServer *server)
     const ClientInfoPtr known = clientInfo(address);
     const bool replacing = known && known->socket && known->serverUuid == uuid;
     if (!replacing && serverConnections(uuid) >= kMaxServerConnections) {
-        refuse("phone control: refused, the source's server holds all the connections it may");
+        refuse("phone control: the source's server holds all the connections it may");
         releaseSocket(socket.data());
         return;
     }
@@ -443,7 +443,7 @@ void ConnectionsManager::acceptPending(QTcpServer *server)
         client = clients.value(address);
         if (!client && !makeRoomForRecord()) {
             lock.unlock();
-            refuse("phone control: refused, too many phones");
+            refuse("phone control: too many phones");
             releaseSocket(socket.data());
             return;
         }
@@ -499,7 +499,7 @@ void ConnectionsManager::acceptPending(QTcpServer *server)
     QTimer::singleShot(g_firstMessageMs.load(), this, [this, weak] { closeSilent(weak); });
     emit sigClientConnected(address);
     // Any host may connect: counted, not logged one by one.
-    refuse("phone control: a connection of a phone not yet paired");
+    count("phone control: a connection of a phone not yet paired");
 }
 
 void ConnectionsManager::closeSilent(const QWeakPointer<QTcpSocket> &weak)
@@ -580,7 +580,7 @@ void ConnectionsManager::removeClientSocket(QObject *socket)
                        .arg(client->localAddress)
                        .arg(client->serverPort));
     else
-        refuse("phone control: a phone not paired left");
+        count("phone control: a phone not paired left");
     emit clientDisconnected(client->address);
 }
 
@@ -600,7 +600,7 @@ void ConnectionsManager::removeClientInfo(const AddressIdType &address)
     if (isTrusted(client))
         logAddress(QStringLiteral(" client info removed  :"), address);
     else
-        refuse("phone control: the record of a phone not paired removed");
+        count("phone control: the record of a phone not paired removed");
 }
 
 void ConnectionsManager::disconnectSockets(const QList<QTcpSocket *> &sockets)
@@ -846,8 +846,10 @@ void ConnectionsManager::logFrame(const ClientInfoPtr &client, const MobilePacke
 {
     // The kind and size of a frame, never its text: a phone not paired is anyone on the network.
     if (!isTrusted(client)) {
-        refuse(command == packet.commandIndex ? "phone control: a message from a phone not paired"
-                                              : "phone control: a message refused");
+        if (command == packet.commandIndex)
+            count("phone control: a message from a phone not paired");
+        else
+            refuse("phone control: a message");
         return;
     }
     logAddress(QStringLiteral(" msg received from "), client->address,
@@ -861,6 +863,11 @@ void ConnectionsManager::logFrame(const ClientInfoPtr &client, const MobilePacke
 void ConnectionsManager::refuse(const char *kind)
 {
     tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, kind);
+}
+
+void ConnectionsManager::count(const char *what)
+{
+    tvc_log_counted(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, what);
 }
 
 bool ConnectionsManager::isTrusted(const ClientInfoPtr &client) const
@@ -886,12 +893,12 @@ void ConnectionsManager::onConnectRequested(AddressIdType addr)
         if (m_pending->address == addr && m_pending->socket == client->socket.toWeakRef())
             return;
         // One question at a time: no one pairs, and no second question stacks on the first.
-        refuse("phone control: pairing refused, a question is open");
+        refuse("phone control: pairing, a question is open");
         answerConnect(addr, false);
         return;
     }
     if (refusalPauseRuns(client->peerText)) {
-        refuse("phone control: pairing refused, asked again too soon");
+        refuse("phone control: pairing, asked again too soon");
         answerConnect(addr, false);
         return;
     }

@@ -226,7 +226,10 @@ private:
     // by one; a stranger's are counted.
     bool isTrusted(const ClientInfoPtr &client) const;
     void logFrame(const ClientInfoPtr &client, const MobilePacket &packet, int command);
+    // A stranger refused, and what a stranger did that is no refusal: both counted, never one
+    // line each.
     void refuse(const char *kind);
+    void count(const char *what);
     bool takeSocket(const QSharedPointer<QTcpSocket> &socket);
     void removeHolderEntries(const AddressIdType &address);
     void disconnectSockets(const QList<QTcpSocket *> &sockets);

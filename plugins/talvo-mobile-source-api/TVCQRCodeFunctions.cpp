@@ -80,7 +80,7 @@ MobilePacket parsePacket(const QByteArray &bytes)
     QJsonParseError error {};
     const QJsonDocument document = QJsonDocument::fromJson(packet.body, &error);
     if (error.error != QJsonParseError::NoError || document.isNull()) {
-        tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, " json is not right ");
+        tvc_log_counted(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, " json is not right ");
         packet.bodyStatus = 3;
         return packet;
     }
@@ -137,7 +137,7 @@ FrameReader::Result FrameReader::next(MobilePacket &packet)
     if (m_buffer.size() < MobilePacketHeader::kSize) {
         // Counted, as every line about the network's framing: any host may send such bytes.
         if (!m_buffer.isEmpty())
-            tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splited");
+            tvc_log_counted(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splited");
         return Result::NeedMore;
     }
     const qint32 length = qFromLittleEndian<qint32>(m_buffer.constData());
@@ -147,11 +147,11 @@ FrameReader::Result FrameReader::next(MobilePacket &packet)
         return Result::Invalid;
     }
     if (m_buffer.size() < length) {
-        tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splited");
+        tvc_log_counted(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splited");
         return Result::NeedMore;
     }
     if (m_buffer.size() > length)
-        tvc_log_refusal(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splicing");
+        tvc_log_counted(MOBILE_API_LOG_MODULE, __FILE__, __LINE__, "package splicing");
     packet = parsePacket(m_buffer.left(length));
     m_buffer.remove(0, length);
     return Result::Frame;

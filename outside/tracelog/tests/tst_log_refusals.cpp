@@ -64,6 +64,17 @@ private slots:
         tvc_log_flush();
         QCOMPARE(accountedFor(capture.messages("tst/flush"), QStringLiteral("wrong key")), 10);
     }
+
+    // A counted line that is no refusal keeps its own text.
+    void countedLinesKeepTheirText()
+    {
+        LogCapture capture;
+        for (int i = 0; i < 5; ++i)
+            tvc_log_counted("tst/counted", __FILE__, __LINE__, "a frame cut in two");
+        tvc_log_flush();
+        QCOMPARE(capture.messages("tst/counted"),
+                 QStringList({"a frame cut in two", "a frame cut in two (4 more in the last second)"}));
+    }
 };
 
 TVC_TEST_GUILESS_MAIN(TestLogRefusals)

@@ -232,7 +232,7 @@ void RtmpClient::HandleMessage(const RtmpMessage &message)
     case 18: HandleMessageData(message); break;
     case 20: HandleMessageInvoke(message); break;
     // Any connection may send these: counted, not logged one by one.
-    default: tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: message type not handled"); break;
+    default: tvc_log_counted(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: message type not handled"); break;
     }
 }
 
@@ -262,7 +262,7 @@ void RtmpClient::HandleMessageInvoke(const RtmpMessage &message)
     const auto it = table.find(*name);
     if (it == table.end()) {
         // The name is the peer's text: only the refusal is logged.
-        tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: command not handled");
+        tvc_log_counted(MOBILE_LOG_MODULE, __FILE__, __LINE__, "rtmp: command not handled");
         return;
     }
     if (it->second)

@@ -176,8 +176,8 @@ void RtmpServer::Accept()
             ::close(fd);
             tvc_log_refusal(MOBILE_LOG_MODULE, __FILE__, __LINE__,
                             verdict == tvc::platform::ConnectionBudget::Verdict::Full
-                                ? "rtmp: refused, the server holds all the connections it may"
-                                : "rtmp: refused, one address holds all the connections it may");
+                                ? "rtmp: the server holds all the connections it may"
+                                : "rtmp: one address holds all the connections it may");
             continue;
         }
         // Replies are small and go out at once, as a live ingest's do.

@@ -1,4 +1,4 @@
-#include "RefusalTally_p.h"
+#include "CountedLines_p.h"
 
 #include "LogSession_p.h"
 
@@ -7,25 +7,23 @@
 
 namespace tracelog::detail {
 
-RefusalTally &RefusalTally::instance()
+CountedLines &CountedLines::instance()
 {
-    static RefusalTally *tally = new RefusalTally;
+    static CountedLines *tally = new CountedLines;
     return *tally;
 }
 
-void RefusalTally::write(const Count &count, std::uint64_t held)
+void CountedLines::write(const Count &count, std::uint64_t held)
 {
-    const std::string message = held == 0
-        ? "refused: " + count.kind
-        : "refused: " + count.kind + " (" + std::to_string(held) + " more in the last second)";
+    const std::string message =
+        held == 0 ? count.text : count.text + " (" + std::to_string(held) + " more in the last second)";
     LogSession::instance().log(false, TVC_LOG_INFO, count.module.c_str(), count.file.c_str(), count.line,
                                nullptr, message);
 }
 
-void RefusalTally::refuse(const char *module, const char *file, int line, const char *kind)
+void CountedLines::count(const char *module, const char *file, int line, const std::string &text)
 {
     const std::string moduleText = module ? module : "";
-    const std::string kindText = kind ? kind : "";
     const auto now = std::chrono::steady_clock::now();
     Count written;
     std::uint64_t writtenHeld = 0;
@@ -33,11 +31,12 @@ void RefusalTally::refuse(const char *module, const char *file, int line, const 
     bool writeFirst = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_counts.find(moduleText + '\n' + kindText);
+        const std::string key = moduleText + '\n' + text;
+        auto found = m_counts.find(key);
         if (found == m_counts.end()) {
-            found = m_counts.emplace(moduleText + '\n' + kindText, Count()).first;
+            found = m_counts.emplace(key, Count()).first;
             found->second.module = moduleText;
-            found->second.kind = kindText;
+            found->second.text = text;
             found->second.windowStart = now - kWindow;
         }
         Count &count = found->second;
@@ -61,7 +60,7 @@ void RefusalTally::refuse(const char *module, const char *file, int line, const 
         write(written, 0);
 }
 
-void RefusalTally::flushCounts()
+void CountedLines::flushCounts()
 {
     std::vector<std::pair<Count, std::uint64_t>> due;
     {
@@ -77,7 +76,7 @@ void RefusalTally::flushCounts()
         write(item.first, item.second);
 }
 
-void RefusalTally::startTimerLocked()
+void CountedLines::startTimerLocked()
 {
     if (m_timerRunning)
         return;
@@ -85,12 +84,12 @@ void RefusalTally::startTimerLocked()
         std::thread([this] { runTimer(); }).detach();
         m_timerRunning = true;
     } catch (...) {
-        // Without a thread the counts wait for the next refusal of their kind or the flush.
+        // Without a thread the counts wait for the next line of their text or the flush.
     }
 }
 
 // Writes each count once its second is over, then ends when nothing is waiting.
-void RefusalTally::runTimer()
+void CountedLines::runTimer()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

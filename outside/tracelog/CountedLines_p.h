@@ -1,6 +1,6 @@
 #pragma once
-// Refusals at the program's doors, counted per kind so that a flood of them writes one line a
-// second, not one line a refusal.
+// Lines a stranger can make the program write again and again (refusals at its doors among
+// them), counted per text so that a flood of them writes one line a second, not one line each.
 
 #include <chrono>
 #include <condition_variable>
@@ -11,26 +11,26 @@
 
 namespace tracelog::detail {
 
-class RefusalTally {
+class CountedLines {
 public:
     // Never destroyed: its thread may still be waiting as the process ends.
-    static RefusalTally &instance();
+    static CountedLines &instance();
 
-    void refuse(const char *module, const char *file, int line, const char *kind);
+    void count(const char *module, const char *file, int line, const std::string &text);
     // Writes the counts still waiting for the end of their second.
     void flushCounts();
 
     static constexpr std::chrono::milliseconds kWindow {1000};
 
 private:
-    RefusalTally() = default;
+    CountedLines() = default;
     struct Count {
         std::string module;
-        std::string kind;
+        std::string text;
         std::string file;
         int line = 0;
         std::chrono::steady_clock::time_point windowStart;
-        std::uint64_t held = 0; // refusals since the window's first, not yet written
+        std::uint64_t held = 0; // lines since the window's first, not yet written
     };
     static void write(const Count &count, std::uint64_t held);
     void startTimerLocked();
