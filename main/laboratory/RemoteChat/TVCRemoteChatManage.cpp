@@ -251,8 +251,11 @@ void TVCRemoteChatManage::onWebServerReadyRead(QTcpSocket *socket)
     if (path.isEmpty())
         path = parts.at(1);
     // What the peer sent is logged by its kind and size, never as it is.
+    const QString method = parts.at(0) == QLatin1String("GET") || parts.at(0) == QLatin1String("POST")
+                               ? parts.at(0)
+                               : QStringLiteral("another method");
     tvc_remote_chat_log_detail(QStringLiteral("webserver receive new connection, receive data is %1, %2 bytes")
-                                   .arg(parts.at(0))
+                                   .arg(method)
                                    .arg(requestLine.toUtf8().size()));
     QString file = getLabFilePath(path);
     // Only files of the lab's own folder are served; anything else reads as missing.

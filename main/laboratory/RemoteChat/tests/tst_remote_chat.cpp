@@ -277,6 +277,10 @@ private slots:
         quiet.write("GET  /index.html HTTP/1.1\r\n\r\n");
         QVERIFY(rawRequest(webPort(), "GET /index.html HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1 200 OK"));
         QCOMPARE(quiet.bytesAvailable(), 0);
+        // A method of the peer's own words is answered and logged as no method of the server's.
+        QVERIFY(rawRequest(webPort(), "GETtvc-marker-of-the-peer /index.html HTTP/1.1\r\n\r\n").startsWith("HTTP/1.1"));
+        QVERIFY(m_log.contains(QStringLiteral("receive data is another method")));
+        QVERIFY(!m_log.contains(QStringLiteral("tvc-marker-of-the-peer")));
         // A line over 8 KiB is not read on: the connection is closed without an answer.
         bool closed = false;
         QCOMPARE(rawRequest(webPort(), "GET /" + QByteArray(9000, 'a') + " HTTP/1.1\r\n", &closed), QByteArray());
