@@ -29,6 +29,15 @@ class CamerasFileWatch {
 public:
     using Cameras = std::set<std::pair<std::u16string, std::u16string>>; // name, path
 
+    CamerasFileWatch() = default;
+    CamerasFileWatch(const CamerasFileWatch &) = delete;
+    CamerasFileWatch &operator=(const CamerasFileWatch &) = delete;
+    ~CamerasFileWatch()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+
     void Start()
     {
         m_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
