@@ -7,7 +7,7 @@
 // One read of nested values: the depth reached and whether it went too deep, which fails every
 // enclosing read instead of being taken as an empty value.
 struct CAmfValue::Reader {
-    const std::string &buffer;
+    std::string_view buffer;
     size_t &pos;
     int depth = 0;
     bool tooDeep = false;
@@ -57,7 +57,7 @@ struct CAmfValue::Reader {
             MOBILE_LOG(TVC_LOG_INFO, "CAmfValue::ReadShortString length %zu exceeds the payload", length);
             return std::nullopt;
         }
-        std::string s = buffer.substr(pos, length);
+        std::string s(buffer.substr(pos, length));
         pos += length;
         return s;
     }
@@ -262,26 +262,26 @@ void CAmfValue::Write(std::string &buffer) const
     }
 }
 
-std::optional<int8_t> CAmfValue::ReadType(const std::string &buffer, size_t &pos) { return Reader{buffer, pos}.type(); }
-std::optional<double> CAmfValue::ReadNumber(const std::string &buffer, size_t &pos) { return Reader{buffer, pos}.number(); }
-std::optional<bool> CAmfValue::ReadBool(const std::string &buffer, size_t &pos) { return Reader{buffer, pos}.boolean(); }
-std::optional<std::string> CAmfValue::ReadString(const std::string &buffer, size_t &pos)
+std::optional<int8_t> CAmfValue::ReadType(std::string_view buffer, size_t &pos) { return Reader{buffer, pos}.type(); }
+std::optional<double> CAmfValue::ReadNumber(std::string_view buffer, size_t &pos) { return Reader{buffer, pos}.number(); }
+std::optional<bool> CAmfValue::ReadBool(std::string_view buffer, size_t &pos) { return Reader{buffer, pos}.boolean(); }
+std::optional<std::string> CAmfValue::ReadString(std::string_view buffer, size_t &pos)
 {
     return Reader{buffer, pos}.string();
 }
-std::optional<AmfObject> CAmfValue::ReadObject(const std::string &buffer, size_t &pos)
+std::optional<AmfObject> CAmfValue::ReadObject(std::string_view buffer, size_t &pos)
 {
     return Reader{buffer, pos}.object();
 }
-std::optional<AmfObject> CAmfValue::ReadMixedArray(const std::string &buffer, size_t &pos)
+std::optional<AmfObject> CAmfValue::ReadMixedArray(std::string_view buffer, size_t &pos)
 {
     return Reader{buffer, pos}.mixedArray();
 }
-std::optional<AmfObject> CAmfValue::ReadStrictArray(const std::string &buffer, size_t &pos)
+std::optional<AmfObject> CAmfValue::ReadStrictArray(std::string_view buffer, size_t &pos)
 {
     return Reader{buffer, pos}.strictArray();
 }
-std::optional<CAmfValue> CAmfValue::ReadValue(const std::string &buffer, size_t &pos) { return Reader{buffer, pos}.value(); }
+std::optional<CAmfValue> CAmfValue::ReadValue(std::string_view buffer, size_t &pos) { return Reader{buffer, pos}.value(); }
 
 static void writeShortString(std::string &buffer, const std::string &value)
 {

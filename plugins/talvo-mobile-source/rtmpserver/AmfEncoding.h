@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class AmfType : int8_t {
     NUMBER = 0x00,
@@ -52,14 +53,14 @@ public:
     void Write(std::string &buffer) const;
 
     // Readers: the payload and a position that moves past what was read.
-    static std::optional<int8_t> ReadType(const std::string &buffer, size_t &pos);
-    static std::optional<double> ReadNumber(const std::string &buffer, size_t &pos);
-    static std::optional<bool> ReadBool(const std::string &buffer, size_t &pos);
-    static std::optional<std::string> ReadString(const std::string &buffer, size_t &pos);
-    static std::optional<AmfObject> ReadObject(const std::string &buffer, size_t &pos);
-    static std::optional<AmfObject> ReadMixedArray(const std::string &buffer, size_t &pos);
-    static std::optional<AmfObject> ReadStrictArray(const std::string &buffer, size_t &pos);
-    static std::optional<CAmfValue> ReadValue(const std::string &buffer, size_t &pos);
+    static std::optional<int8_t> ReadType(std::string_view buffer, size_t &pos);
+    static std::optional<double> ReadNumber(std::string_view buffer, size_t &pos);
+    static std::optional<bool> ReadBool(std::string_view buffer, size_t &pos);
+    static std::optional<std::string> ReadString(std::string_view buffer, size_t &pos);
+    static std::optional<AmfObject> ReadObject(std::string_view buffer, size_t &pos);
+    static std::optional<AmfObject> ReadMixedArray(std::string_view buffer, size_t &pos);
+    static std::optional<AmfObject> ReadStrictArray(std::string_view buffer, size_t &pos);
+    static std::optional<CAmfValue> ReadValue(std::string_view buffer, size_t &pos);
 
     static void WriteNumber(std::string &buffer, double value);
     static void WriteBool(std::string &buffer, bool value);

@@ -1,6 +1,7 @@
 #include "RtmpChunkStream.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace rtmp {
 
@@ -45,9 +46,9 @@ RtmpChunkReader::~RtmpChunkReader()
 
 size_t RtmpChunkReader::heldBytes() const
 {
-    size_t held = m_input.size();
-    for (const auto &[id, message] : m_streams)
-        held += message.payload.size();
+    size_t held = m_end - m_begin;
+    for (const auto &[id, assembly] : m_streams)
+        held += assembly.payload.size();
     return held;
 }
 
@@ -60,12 +61,21 @@ void RtmpChunkReader::account()
     m_accounted = held;
 }
 
-bool RtmpChunkReader::Feed(const char *data, size_t size)
+char *RtmpChunkReader::ReceiveSpace(size_t size)
+{
+    const size_t needed = m_end + size + kPayloadPadding;
+    if (m_input.size() < needed)
+        m_input.resize(needed);
+    return m_input.data() + m_end;
+}
+
+bool RtmpChunkReader::Commit(size_t size)
 {
     if (!m_error.empty())
         return false;
-    m_input.append(data, size);
+    m_end += size;
     const bool ok = parse();
+    compact();
     account();
     if (ok && heldBytes() > kMaxAssembly)
         m_error = "assembly above its bound";
@@ -74,17 +84,49 @@ bool RtmpChunkReader::Feed(const char *data, size_t size)
     return m_error.empty();
 }
 
+bool RtmpChunkReader::Feed(const char *data, size_t size)
+{
+    if (!m_error.empty())
+        return false;
+    if (size)
+        std::memcpy(ReceiveSpace(size), data, size);
+    return Commit(size);
+}
+
+void RtmpChunkReader::compact()
+{
+    // Once a read: what is left of a chunk moves to the front.
+    if (m_begin == m_end) {
+        m_begin = m_end = 0;
+    } else if (m_begin > 0) {
+        std::memmove(m_input.data(), m_input.data() + m_begin, m_end - m_begin);
+        m_end -= m_begin;
+        m_begin = 0;
+    }
+    // A buffer that grew for one large chunk is given back.
+    constexpr size_t kKeep = size_t(1) << 20;
+    if (m_input.capacity() > kKeep && m_end + kPayloadPadding <= kKeep) {
+        std::vector<char> smaller(m_input.begin(), m_input.begin() + static_cast<std::ptrdiff_t>(m_end));
+        smaller.resize(m_end + kPayloadPadding);
+        m_input.swap(smaller);
+    }
+}
+
+bool RtmpChunkReader::deliver(const RtmpMessageView &message)
+{
+    if (m_handler && !m_handler(message)) {
+        m_error = "closed by the handler";
+        return false;
+    }
+    return true;
+}
+
 bool RtmpChunkReader::parse()
 {
     static const size_t headerSizes[4] = {11, 7, 3, 0};
-    size_t consumed = 0;
-    auto drop = [&] {
-        m_input.erase(0, consumed);
-        consumed = 0;
-    };
-    while (consumed < m_input.size()) {
-        const auto *in = bytes(m_input.data() + consumed);
-        const size_t avail = m_input.size() - consumed;
+    while (m_begin < m_end) {
+        auto *in = reinterpret_cast<unsigned char *>(m_input.data() + m_begin);
+        const size_t avail = m_end - m_begin;
         const unsigned fmt = in[0] >> 6;
         uint32_t csid = in[0] & 0x3F;
         const size_t basic = csid == 0 ? 2 : csid == 1 ? 3 : 1;
@@ -102,9 +144,10 @@ bool RtmpChunkReader::parse()
                 m_error = "too many chunk streams";
                 return false;
             }
-            it = m_streams.emplace(csid, RtmpMessage()).first;
+            it = m_streams.emplace(csid, Assembly()).first;
         }
-        RtmpMessage &s = it->second;
+        Assembly &a = it->second;
+        RtmpMessageView &s = a.header;
         const unsigned char *h = in + basic;
         uint32_t length = s.length;
         uint8_t type = s.type_id;
@@ -119,10 +162,10 @@ bool RtmpChunkReader::parse()
             m_error = "message above its bound";
             return false;
         }
-        size_t received = s.payload.size();
+        size_t received = a.payload.size();
         if (received > length) {
             // A new header shorter than what was held starts over.
-            s.payload.clear();
+            a.payload.clear();
             received = 0;
         }
         const size_t n = static_cast<size_t>(std::min<uint64_t>(length - received, m_inChunkSize));
@@ -146,24 +189,48 @@ bool RtmpChunkReader::parse()
         s.type_id = type;
         s.length = length;
         s.stream_id = streamId;
-        s.payload.append(reinterpret_cast<const char *>(in + H), n);
-        consumed += H + n;
-        if (s.payload.size() == s.length) {
-            // The handler may change the chunk size for the chunks that follow.
-            drop();
-            const bool go = !m_handler || m_handler(s);
-            s.payload.clear();
-            if (!go) {
-                m_error = "closed by the handler";
+        char *body = reinterpret_cast<char *>(in + H);
+        m_begin += H + n;
+        if (received == 0 && n == length) {
+            // Whole in one chunk: handed on where it lies, the bytes after it zeroed for the call.
+            char saved[kPayloadPadding];
+            char *after = body + n;
+            std::memcpy(saved, after, kPayloadPadding);
+            std::memset(after, 0, kPayloadPadding);
+            RtmpMessageView message = s;
+            message.payload = std::string_view(body, n);
+            const bool go = deliver(message);
+            std::memcpy(after, saved, kPayloadPadding);
+            if (!go)
                 return false;
+            continue;
+        }
+        if (received == 0 && a.payload.capacity() < length + kPayloadPadding &&
+            m_reserved + length + kPayloadPadding <= kMaxAssembly) {
+            // The announced length, within the bound, so that the chunks append without moving.
+            m_reserved -= std::min(m_reserved, a.payload.capacity());
+            a.payload.reserve(length + kPayloadPadding);
+            m_reserved += a.payload.capacity();
+        }
+        a.payload.append(body, n);
+        if (a.payload.size() == length) {
+            a.payload.append(kPayloadPadding, '\0');
+            RtmpMessageView message = s;
+            message.payload = std::string_view(a.payload.data(), length);
+            const bool go = deliver(message);
+            a.payload.clear();
+            if (a.payload.capacity() > (size_t(1) << 20)) {
+                m_reserved -= std::min(m_reserved, a.payload.capacity());
+                std::string().swap(a.payload);
             }
+            if (!go)
+                return false;
         }
     }
-    drop();
     return true;
 }
 
-void RtmpChunkWriter::Write(std::string &out, uint8_t typeId, const std::string &payload, uint32_t csid,
+void RtmpChunkWriter::Write(std::string &out, uint8_t typeId, std::string_view payload, uint32_t csid,
                             uint32_t timestamp, uint32_t streamId)
 {
     unsigned fmt = 0;
@@ -202,11 +269,11 @@ void RtmpChunkWriter::Write(std::string &out, uint8_t typeId, const std::string 
             if (extended)
                 WriteBE32(out, t);
         }
-        out.append(payload, pos, static_cast<size_t>(m_outChunkSize));
+        out.append(payload.substr(pos, static_cast<size_t>(m_outChunkSize)));
         if (payload.empty())
             break;
     }
-    RtmpMessage &entry = m_streams[csid];
+    RtmpMessageView &entry = m_streams[csid];
     entry.type_id = typeId;
     entry.length = static_cast<uint32_t>(payload.size());
     entry.timestamp = timestamp;

@@ -55,7 +55,7 @@ RtmpClient::RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source)
 {
     MOBILE_LOG(TVC_LOG_INFO, "rtmp::RtmpClient::RtmpClient: %p", static_cast<void *>(this));
     m_reader.SetMaxMessage(kMaxSetupMessage);
-    m_reader.setHandler([this](const RtmpMessage &message) {
+    m_reader.setHandler([this](const RtmpMessageView &message) {
         if (m_pusher)
             m_statistics.OnPacketArrived(message.type_id, message.timestamp, int64_t(os_gettime_ns()));
         HandleMessage(message);
@@ -119,13 +119,13 @@ bool RtmpClient::ShakeHand()
 
 bool RtmpClient::ReadChunks()
 {
-    // One buffer for every connection of the loop thread: a push arrives in large blocks.
-    thread_local std::vector<char> buffer(kReadBlock);
-    const ssize_t n = recvRetry(m_socket, buffer.data(), buffer.size());
+    // Received straight into the reader's buffer, where the messages are read in place.
+    const size_t block = m_pusher ? kReadBlock : kSetupReadBlock;
+    const ssize_t n = recvRetry(m_socket, m_reader.ReceiveSpace(block), block);
     if (n <= 0)
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
     m_lastReceiveTime = steadyNs();
-    if (!m_reader.Feed(buffer.data(), size_t(n))) {
+    if (!m_reader.Commit(size_t(n))) {
         if (!m_close) {
             MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::ReadChunks: %p %s", static_cast<void *>(this),
                        m_reader.error().c_str());
@@ -136,7 +136,7 @@ bool RtmpClient::ReadChunks()
     return true;
 }
 
-void RtmpClient::SetInChunkSize(const RtmpMessage &message)
+void RtmpClient::SetInChunkSize(const RtmpMessageView &message)
 {
     if (message.payload.size() < 4)
         return;
@@ -150,7 +150,7 @@ void RtmpClient::SetInChunkSize(const RtmpMessage &message)
     m_reader.SetInChunkSize(size);
 }
 
-bool RtmpClient::SendMessage(uint8_t typeId, const std::string &payload, uint32_t csid, uint32_t timestamp,
+bool RtmpClient::SendMessage(uint8_t typeId, std::string_view payload, uint32_t csid, uint32_t timestamp,
                              uint32_t streamId)
 {
     m_writer.Write(m_output, typeId, payload, csid, timestamp, streamId);
@@ -213,7 +213,7 @@ void RtmpClient::Tick()
     m_messagesInWindow = 0;
 }
 
-void RtmpClient::HandleMessage(const RtmpMessage &message)
+void RtmpClient::HandleMessage(const RtmpMessageView &message)
 {
     if (message.type_id == 0 || message.type_id > 22) {
         MOBILE_LOG(TVC_LOG_WARN, "RtmpClient::HandleMessage [%d] is not supported", int(message.type_id));
@@ -236,9 +236,9 @@ void RtmpClient::HandleMessage(const RtmpMessage &message)
     }
 }
 
-void RtmpClient::HandleMessageInvoke(const RtmpMessage &message)
+void RtmpClient::HandleMessageInvoke(const RtmpMessageView &message)
 {
-    using Handler = void (RtmpClient::*)(const RtmpMessage &, double, size_t);
+    using Handler = void (RtmpClient::*)(const RtmpMessageView &, double, size_t);
     static const std::unordered_map<std::string, Handler> table = {
         {"connect", &RtmpClient::HandleInvokeConnect},
         {"releaseStream", nullptr},
@@ -288,7 +288,7 @@ void RtmpClient::AnnounceChunkSize()
     m_writer.SetOutChunkSize(kOutChunkSize);
 }
 
-void RtmpClient::HandleInvokeConnect(const RtmpMessage &message, double transactionId, size_t pos)
+void RtmpClient::HandleInvokeConnect(const RtmpMessageView &message, double transactionId, size_t pos)
 {
     const auto object = CAmfValue::ReadObject(message.payload, pos);
     if (!object) {
@@ -314,7 +314,7 @@ void RtmpClient::HandleInvokeConnect(const RtmpMessage &message, double transact
     MOBILE_LOG(TVC_LOG_INFO, "RtmpClient::HandleInvokeConnect: %p %s", static_cast<void *>(this), m_app.c_str());
 }
 
-void RtmpClient::HandleInvokeCreateStream(const RtmpMessage &message, double transactionId, size_t pos)
+void RtmpClient::HandleInvokeCreateStream(const RtmpMessageView &message, double transactionId, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     SendReply("_result", transactionId, CAmfValue(), CAmfValue(double(m_streamCounter) + 1));
@@ -334,7 +334,7 @@ std::string RtmpClient::PeerAddress() const
 
 bool RtmpClient::appAccepted() const { return m_connected && m_app == m_server->GetAppName(); }
 
-void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokePublish(const RtmpMessageView &message, double, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     const auto name = CAmfValue::ReadString(message.payload, pos);
@@ -377,7 +377,7 @@ void RtmpClient::HandleInvokePublish(const RtmpMessage &message, double, size_t 
                m_streamName.c_str());
 }
 
-void RtmpClient::HandleInvokeFCUnpublish(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokeFCUnpublish(const RtmpMessageView &message, double, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     CAmfValue::ReadString(message.payload, pos);
@@ -394,7 +394,7 @@ void RtmpClient::HandleInvokeFCUnpublish(const RtmpMessage &message, double, siz
                m_app.c_str(), m_streamName.c_str());
 }
 
-void RtmpClient::HandleInvokeDeleteStream(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokeDeleteStream(const RtmpMessageView &message, double, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     if (m_pusher) {
@@ -423,7 +423,7 @@ void RtmpClient::StartPlaying()
         SendMetadata();
 }
 
-void RtmpClient::HandleInvokePlay(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokePlay(const RtmpMessageView &message, double, size_t pos)
 {
     // A player names the stream key as a publisher does: the phone's camera is not for anyone.
     CAmfValue::ReadValue(message.payload, pos);
@@ -443,7 +443,7 @@ void RtmpClient::HandleInvokePlay(const RtmpMessage &message, double, size_t pos
     StartPlaying();
 }
 
-void RtmpClient::HandleInvokePause(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokePause(const RtmpMessageView &message, double, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     const auto pause = CAmfValue::ReadBool(message.payload, pos);
@@ -457,13 +457,13 @@ void RtmpClient::HandleInvokePause(const RtmpMessage &message, double, size_t po
     }
 }
 
-void RtmpClient::HandleInvokeSeek(const RtmpMessage &message, double, size_t pos)
+void RtmpClient::HandleInvokeSeek(const RtmpMessageView &message, double, size_t pos)
 {
     CAmfValue::ReadValue(message.payload, pos);
     SendStatus("NetStream.Seek.Notify", "Empty");
 }
 
-void RtmpClient::HandleMessageData(const RtmpMessage &message)
+void RtmpClient::HandleMessageData(const RtmpMessageView &message)
 {
     if (!m_pusher)
         return;
@@ -492,7 +492,7 @@ void RtmpClient::SendMetadata()
     SendMessage(18, payload, 4, 0, 1);
 }
 
-void RtmpClient::HandleAudio(const RtmpMessage &message)
+void RtmpClient::HandleAudio(const RtmpMessageView &message)
 {
     if (!m_pusher)
         return;
@@ -542,14 +542,14 @@ void RtmpClient::HandleAudio(const RtmpMessage &message)
     }
 }
 
-void RtmpClient::DecodeAudioPayload(const RtmpMessage &message)
+void RtmpClient::DecodeAudioPayload(const RtmpMessageView &message)
 {
     m_audioDecoding = true;
     uint64_t t = uint64_t(message.timestamp) * 1000000;
     const auto *data = reinterpret_cast<const uint8_t *>(message.payload.data()) + 2;
     size_t size = message.payload.size() - 2;
     for (;;) {
-        const DecodeResult result = DecodeAudio(m_audioDecoder, data, size, m_audioRecord);
+        const DecodeResult result = DecodeAudio(m_audioDecoder, data, size, m_audioRecord, true);
         data = nullptr;
         size = 0;
         if (!result.ok) {
@@ -577,7 +577,7 @@ void RtmpClient::DecodeAudioPayload(const RtmpMessage &message)
     }
 }
 
-void RtmpClient::HandleVideo(const RtmpMessage &message)
+void RtmpClient::HandleVideo(const RtmpMessageView &message)
 {
     if (!m_pusher)
         return;
@@ -643,12 +643,12 @@ void RtmpClient::PostPlaying()
     m_source->post_media_state(1);
 }
 
-void RtmpClient::DecodeVideoPayload(const RtmpMessage &message)
+void RtmpClient::DecodeVideoPayload(const RtmpMessageView &message)
 {
     int64_t packetTime = int64_t(message.timestamp) * 1000000;
     const DecodeResult result =
         DecodeVideo(m_videoDecoder, reinterpret_cast<const uint8_t *>(message.payload.data()) + 5,
-                    message.payload.size() - 5, packetTime, VIDEO_RANGE_DEFAULT, m_videoFrame);
+                    message.payload.size() - 5, packetTime, VIDEO_RANGE_DEFAULT, m_videoFrame, true);
     m_videoStarted = true;
     if (!result.ok || !result.got)
         return;

@@ -27,8 +27,10 @@ public:
     // Announced at connect and used for what the server sends; publishers that follow it send
     // whole messages in one chunk.
     static constexpr uint32_t kOutChunkSize = 65536;
-    // One receive takes up to this much of what the socket holds.
+    // One receive of a publisher takes up to this much of what the socket holds; any other
+    // connection sends commands only and reads in small blocks, so that it holds little.
     static constexpr size_t kReadBlock = 256u << 10;
+    static constexpr size_t kSetupReadBlock = 4u << 10;
 
     RtmpClient(int socket, RtmpServer *server, RtmpServerOwner *source);
     virtual ~RtmpClient();
@@ -38,8 +40,8 @@ public:
     void OnReadable();
     bool ShakeHand();
     bool ReadChunks();
-    void SetInChunkSize(const RtmpMessage &message);
-    bool SendMessage(uint8_t typeId, const std::string &payload, uint32_t csid, uint32_t timestamp, uint32_t streamId);
+    void SetInChunkSize(const RtmpMessageView &message);
+    bool SendMessage(uint8_t typeId, std::string_view payload, uint32_t csid, uint32_t timestamp, uint32_t streamId);
     bool Flush();
     bool HasPendingOutput() const { return !m_output.empty(); }
     // Liveness of the pusher and the deadline for handshake and connect.
@@ -67,19 +69,19 @@ public:
     static constexpr std::chrono::nanoseconds kLivenessWindow = std::chrono::seconds(2);
 
 private:
-    void HandleMessage(const RtmpMessage &message);
-    void HandleMessageInvoke(const RtmpMessage &message);
-    void HandleMessageData(const RtmpMessage &message);
-    void HandleInvokeConnect(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokeCreateStream(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokePublish(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokeFCUnpublish(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokeDeleteStream(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokePlay(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokePause(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleInvokeSeek(const RtmpMessage &message, double transactionId, size_t pos);
-    void HandleAudio(const RtmpMessage &message);
-    void HandleVideo(const RtmpMessage &message);
+    void HandleMessage(const RtmpMessageView &message);
+    void HandleMessageInvoke(const RtmpMessageView &message);
+    void HandleMessageData(const RtmpMessageView &message);
+    void HandleInvokeConnect(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokeCreateStream(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokePublish(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokeFCUnpublish(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokeDeleteStream(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokePlay(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokePause(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleInvokeSeek(const RtmpMessageView &message, double transactionId, size_t pos);
+    void HandleAudio(const RtmpMessageView &message);
+    void HandleVideo(const RtmpMessageView &message);
     void StartPlaying();
     void PostPlaying();
     void SendReply(const char *name, double transactionId, const CAmfValue &object, const CAmfValue &info);
@@ -90,8 +92,8 @@ private:
     void Close();
     // The arrival summary logged at close, then the figures and the last receive time reset.
     void ReportAndResetStatistics();
-    void DecodeAudioPayload(const RtmpMessage &message);
-    void DecodeVideoPayload(const RtmpMessage &message);
+    void DecodeAudioPayload(const RtmpMessageView &message);
+    void DecodeVideoPayload(const RtmpMessageView &message);
     bool appAccepted() const;
     // The peer's IPv4 address in dotted form; empty when it cannot be read.
     std::string PeerAddress() const;

@@ -9,6 +9,7 @@ extern "C" {
 }
 
 #include "MobileLog.h"
+#include "RtmpChunkStream.h"
 #include "obs-ext-avtables.h"
 
 #include <obs-avc.h>
@@ -135,16 +136,23 @@ int InitDecoder(DecoderState &state, int codecId, bool, const uint8_t *config, s
     return 0;
 }
 
-// The packet over a padded copy of the data: FFmpeg's readers may look past its end.
-static AVPacket *packetOver(DecoderState &state, const uint8_t *data, size_t size)
+static_assert(AV_INPUT_BUFFER_PADDING_SIZE <= rtmp::kPayloadPadding, "the chunk reader pads for FFmpeg");
+
+// The packet over the data where it lies when it is padded, else over a padded copy: FFmpeg's
+// readers may look past its end.
+static AVPacket *packetOver(DecoderState &state, const uint8_t *data, size_t size, bool padded)
 {
     AVPacket *packet = av_packet_alloc();
     if (!packet)
         return nullptr;
     if (data && size) {
-        state.input.assign(data, data + size);
-        state.input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-        packet->data = state.input.data();
+        if (padded) {
+            packet->data = const_cast<uint8_t *>(data);
+        } else {
+            state.input.assign(data, data + size);
+            state.input.resize(size + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+            packet->data = state.input.data();
+        }
         packet->size = int(size);
     }
     return packet;
@@ -172,12 +180,12 @@ static int sendAndReceive(DecoderState &state, AVPacket *packet, bool send)
 }
 
 DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, int64_t &packetTime,
-                         video_range_type range, obs_source_frame2 &frame)
+                         video_range_type range, obs_source_frame2 &frame, bool padded)
 {
     DecodeResult result;
     if (!state.context || !frameReady(state))
         return result;
-    AVPacket *packet = packetOver(state, data, size);
+    AVPacket *packet = packetOver(state, data, size, padded);
     if (!packet)
         return result;
     packet->pts = packetTime;
@@ -221,12 +229,13 @@ DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, 
     return result;
 }
 
-DecodeResult DecodeAudio(DecoderState &state, const uint8_t *data, size_t size, obs_source_audio &audio)
+DecodeResult DecodeAudio(DecoderState &state, const uint8_t *data, size_t size, obs_source_audio &audio,
+                         bool padded)
 {
     DecodeResult result;
     if (!state.context || !frameReady(state))
         return result;
-    AVPacket *packet = packetOver(state, data, size);
+    AVPacket *packet = packetOver(state, data, size, padded);
     if (!packet)
         return result;
     const int got = sendAndReceive(state, packet, data && size);

@@ -39,11 +39,14 @@ int InitDecoder(DecoderState &state, int codecId, bool hardware, const uint8_t *
 // range: VIDEO_RANGE_DEFAULT takes the frame's own range. The colour matrix is recomputed only
 // when the range changes. A picture whose format libobs does not take (4:4:4 and high bit depths
 // among them) comes converted, in its own colour range.
+// padded: the caller guarantees AV_INPUT_BUFFER_PADDING_SIZE zero bytes after data (the chunk
+// reader's payloads), so it is decoded where it lies; otherwise a padded copy is made.
 DecodeResult DecodeVideo(DecoderState &state, const uint8_t *data, size_t size, int64_t &packetTime,
-                         video_range_type range, obs_source_frame2 &frame);
+                         video_range_type range, obs_source_frame2 &frame, bool padded = false);
 // Without data, collects a further block of the last packet. An unknown channel count leaves
 // SPEAKERS_UNKNOWN in the record for the caller to drop.
-DecodeResult DecodeAudio(DecoderState &state, const uint8_t *data, size_t size, obs_source_audio &audio);
+DecodeResult DecodeAudio(DecoderState &state, const uint8_t *data, size_t size, obs_source_audio &audio,
+                         bool padded = false);
 void FlushDecoder(DecoderState &state);
 // The opened decoder's channel count and sample rate; 0 without a decoder.
 int DecoderChannels(const DecoderState &state);

@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <cstring>
+
 using rtmp::RtmpChunkReader;
 using rtmp::RtmpChunkWriter;
 using rtmp::RtmpMessage;
@@ -59,7 +61,42 @@ struct Collector {
     }
 };
 
+struct Expected {
+    uint8_t type;
+    uint32_t timestamp;
+    std::string payload;
+};
+
+std::string be32(uint32_t v)
+{
+    std::string s;
+    rtmp::WriteBE32(s, v);
+    return s;
+}
+
+// Collects what a reader hands on, applying chunk sizes, and checks the padding promised after
+// every payload while it is handed on.
+struct SplitCollector {
+    RtmpChunkReader reader;
+    std::vector<RtmpMessage> messages;
+    bool padded = true;
+    SplitCollector()
+    {
+        reader.setHandler([this](const rtmp::RtmpMessageView &m) {
+            const char *after = m.payload.data() + m.payload.size();
+            for (size_t i = 0; i < rtmp::kPayloadPadding; ++i)
+                padded = padded && after[i] == 0;
+            if (m.type_id == 1)
+                reader.SetInChunkSize(rtmp::ReadBE32(m.payload.data()));
+            messages.push_back(m);
+            return true;
+        });
+    }
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(std::vector<Expected>)
 
 class TestChunkStream : public QObject {
     Q_OBJECT
@@ -138,7 +175,7 @@ private slots:
     void chunkSizeChangeAppliesToTheNextChunk()
     {
         Collector c;
-        c.reader.setHandler([&c](const RtmpMessage &m) {
+        c.reader.setHandler([&c](const rtmp::RtmpMessageView &m) {
             if (m.type_id == 1)
                 c.reader.SetInChunkSize(rtmp::ReadBE32(m.payload.data()));
             c.messages.push_back(m);
@@ -150,6 +187,58 @@ private slots:
         QVERIFY(c.reader.Feed(wire.data(), wire.size()));
         QCOMPARE(c.messages.size(), size_t(2));
         QCOMPARE(c.messages[1].payload, payloadOf(3000));
+    }
+
+    // Each wire is cut in two at every byte and fed as two reads (the second received in place):
+    // the messages are the same whatever the cut, and each is followed by zeros while handed on.
+    void splitAtEveryByte_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<std::vector<Expected>>("expected");
+        auto qb = [](const std::string &s) { return QByteArray(s.data(), int(s.size())); };
+        const std::string v300 = payloadOf(300);
+        const std::string v600 = payloadOf(600);
+        const std::string a1 = "audio-one!", a2 = "audio-two?";
+
+        std::string single = header0(3, 0, 5, 20, 0) + "hello" + header0(4, 40, 6, 8, 1) + "sound!" +
+                             header0(6, 40, 7, 9, 1) + "picture";
+        QTest::newRow("messages in one chunk each")
+            << qb(single) << std::vector<Expected> {{20, 0, "hello"}, {8, 40, "sound!"}, {9, 40, "picture"}};
+
+        // Audio completes twice between the chunks of one video message.
+        std::string interleaved = header0(6, 0, 300, 9, 1) + v300.substr(0, 128) + header0(4, 10, 10, 8, 1) + a1 +
+                                  basic(3, 6) + v300.substr(128, 128) + basic(2, 4);
+        rtmp::WriteBE24(interleaved, 23);
+        interleaved += a2 + basic(3, 6) + v300.substr(256);
+        QTest::newRow("interleaved chunk streams")
+            << qb(interleaved) << std::vector<Expected> {{8, 10, a1}, {8, 33, a2}, {9, 0, v300}};
+
+        // The size changes between two chunks of a message in progress: its rest comes in 256s.
+        std::string resized = header0(6, 5, 600, 9, 1) + v600.substr(0, 128) + header0(2, 0, 4, 1, 0) + be32(256) +
+                              basic(3, 6) + v600.substr(128, 256) + basic(3, 6) + v600.substr(384) +
+                              header0(4, 7, 300, 8, 1) + v300.substr(0, 256) + basic(3, 4) + v300.substr(256);
+        QTest::newRow("chunk size changed mid-stream")
+            << qb(resized) << std::vector<Expected> {{1, 0, be32(256)}, {9, 5, v600}, {8, 7, v300}};
+    }
+    void splitAtEveryByte()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(std::vector<Expected>, expected);
+        for (int cut = 0; cut <= wire.size(); ++cut) {
+            SplitCollector c;
+            QVERIFY(c.reader.Feed(wire.constData(), size_t(cut)));
+            const size_t rest = size_t(wire.size() - cut);
+            std::memcpy(c.reader.ReceiveSpace(rest), wire.constData() + cut, rest);
+            QVERIFY(c.reader.Commit(rest));
+            QVERIFY2(c.padded, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+            QCOMPARE(c.messages.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i) {
+                QCOMPARE(int(c.messages[i].type_id), int(expected[i].type));
+                QCOMPARE(c.messages[i].timestamp, expected[i].timestamp);
+                QCOMPARE(c.messages[i].payload, expected[i].payload);
+            }
+            QCOMPARE(c.reader.heldBytes(), size_t(0));
+        }
     }
 
     void bounds_data()
