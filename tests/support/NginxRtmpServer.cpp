@@ -54,7 +54,14 @@ bool NginxRtmpServer::start(int timeoutMs)
     for (int attempt = 0; attempt < 5 && !deadline.hasExpired(); ++attempt) {
         if (!m_keepPort || m_port == 0)
             m_port = freeLoopbackPort();
-        const QString conf = configuration(QString::fromLatin1(kModule), m_dir.path(), m_port, m_onPublish);
+        QString conf = configuration(QString::fromLatin1(kModule), m_dir.path(), m_port, m_onPublish);
+        if (m_bare) {
+            conf.replace(QLatin1String("record all;"), QLatin1String("record off;"));
+            conf.replace(QStringLiteral("/logs/error.log info;"), QStringLiteral("/logs/error.log %1;").arg(m_logLevel));
+            if (m_chunkSize > 0)
+                conf.replace(QStringLiteral("listen 127.0.0.1:%1;").arg(m_port),
+                             QStringLiteral("listen 127.0.0.1:%1;\n        chunk_size %2;").arg(m_port).arg(m_chunkSize));
+        }
         if (conf.isEmpty()) {
             m_error = QStringLiteral("cannot read the configuration template");
             return false;

@@ -30,6 +30,14 @@ public:
                                  const QString &onPublish = QString());
     // The on_publish address of the next start; empty (at first) takes every stream.
     void setOnPublish(const QString &url) { m_onPublish = url; }
+    // For the next start, as a bare ingest server (the benchmarks' reference): no recording, the
+    // error log at the given level, and the chunk size nginx announces (0 keeps its default).
+    void setBare(const QString &logLevel, int chunkSize)
+    {
+        m_bare = true;
+        m_logLevel = logLevel;
+        m_chunkSize = chunkSize;
+    }
     // Ends the process (SIGKILL) and waits for its end.
     void kill();
     // SIGSTOP and SIGCONT: the connections stay open and nothing is answered.
@@ -61,6 +69,9 @@ private:
     QString m_error;
     QString m_onPublish;
     bool m_keepPort = false;
+    bool m_bare = false;
+    QString m_logLevel;
+    int m_chunkSize = 0;
 };
 
 } // namespace tvc::test

@@ -1,9 +1,11 @@
 #pragma once
 // The benchmarks' peers: the server with an owner that lets anyone publish (output mode settable,
-// decoded pictures counted), nginx-rtmp, and a prepared 1280x720 30 fps FLV (x264 at 4 Mbit/s,
-// AAC stereo) of the given length.
+// decoded pictures counted), nginx-rtmp as a bare ingest server (no recording, warnings only, the
+// server's own 64 KiB chunk size), and a prepared 1280x720 30 fps FLV (x264 at 4 Mbit/s, AAC
+// stereo) of the given length.
 
 #include "NginxRtmpServer.h"
+#include "RtmpClient.h"
 #include "RtmpServer.h"
 #include "RtmpServerOwner.h"
 #include "TestChildProcess.h"
@@ -40,6 +42,7 @@ struct BenchPeers {
                       "lavfi", "-i", "sine=sample_rate=48000", "-t", QString::number(seconds), "-c:v", "libx264",
                       "-preset", "veryfast", "-b:v", "4M", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac", "2",
                       flv});
+        nginx.setBare(QStringLiteral("warn"), int(rtmp::RtmpClient::kOutChunkSize));
         ready = ffmpeg.waitForFinished(600000) && ffmpeg.exitCode() == 0 && ours.Start(true) && nginx.start();
     }
 };
