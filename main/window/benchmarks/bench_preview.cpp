@@ -68,17 +68,20 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
     if (mode == 1) {
         TVCBasic::DrawPreview(g_main, cx, cy);
     } else {
+        // libobs's main texture placed as the studio places it: the display's viewport kept, the
+        // canvas moved by the projection and scaled by the matrix.
         obs_video_info ovi;
         obs_get_video_info(&ovi);
         const TVCBasic::PreviewGeometry geometry = g_main->previewGeometrySnapshot();
-        gs_viewport_push();
+        const float left = float(-geometry.x);
+        const float top = float(-geometry.y);
         gs_projection_push();
-        gs_ortho(0.0f, float(ovi.base_width), 0.0f, float(ovi.base_height), -100.0f, 100.0f);
-        gs_set_viewport(geometry.x, geometry.y, int(float(ovi.base_width) * geometry.scale),
-                        int(float(ovi.base_height) * geometry.scale));
+        gs_ortho(left, float(cx) + left, top, float(cy) + top, -100.0f, 100.0f);
+        gs_matrix_push();
+        gs_matrix_scale3f(geometry.scale, geometry.scale, 1.0f);
         obs_render_main_texture();
+        gs_matrix_pop();
         gs_projection_pop();
-        gs_viewport_pop();
     }
     // Both sides end at the same point: llvmpipe runs the work it deferred (the main texture's
     // draw, on the bare side otherwise left to the swap) at the next state change or flush. The
@@ -168,17 +171,42 @@ void BM_PreviewDraw(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewDraw)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
+obs_scene_t *g_scene = nullptr;
+
+// Every selected item a pixel to the right or back, as a drag of the selection moves them: the
+// overlays' frames and handles change with each frame.
+void dragSelection(int step)
+{
+    obs_scene_enum_items(
+        g_scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            vec2 pos;
+            obs_sceneitem_get_pos(item, &pos);
+            pos.x += float(*static_cast<int *>(param));
+            obs_sceneitem_set_pos(item, &pos);
+            return true;
+        },
+        &step);
+}
+
 // ---- the editing overlays (frames and handles of every selected item, the overflow
-// pattern) against the same draw callback with the preview locked, which draws neither.
+// pattern) against the same draw callback with the preview locked, which draws neither; with
+// the argument 1 the selection is dragged before every frame of both sides.
 void BM_PreviewOverlays(benchmark::State &state)
 {
     TVCBasicPreview *preview = g_main->form()->preview;
+    const bool drag = state.range(0) == 1;
     std::vector<Frame> overlays;
     std::vector<Frame> plain;
+    int step = 1;
     for (auto _ : state) {
         preview->SetLocked(false);
+        if (drag)
+            dragSelection(step);
         const Frame overlaysFrame = drawOne(1);
         preview->SetLocked(true);
+        if (drag)
+            dragSelection(step = -step);
         plain.push_back(drawOne(1));
         overlays.push_back(overlaysFrame);
         state.SetIterationTime(overlaysFrame.wall);
@@ -186,7 +214,7 @@ void BM_PreviewOverlays(benchmark::State &state)
     preview->SetLocked(false);
     reportPair(state, "overlays", overlays, "plain", plain);
 }
-BENCHMARK(BM_PreviewOverlays)->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PreviewOverlays)->Arg(0)->Arg(1)->ArgName("drag")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -221,6 +249,7 @@ int main(int argc, char **argv)
 
     OBSSourceAutoRelease sceneSource = obs_source_create("scene", "bench", nullptr, nullptr);
     obs_scene_t *scene = obs_scene_from_source(sceneSource);
+    g_scene = scene;
     for (int i = 0; i < kItems; ++i) {
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, "color", 0xff000000u + uint32_t(i * 0x070503));
