@@ -1,4 +1,5 @@
 #include "TVCFilterMgr.h"
+#include "TVCMaskStatistics.h"
 
 #include "RenderLog.h"
 #include "TVCBeautyPass.h"
@@ -592,6 +593,7 @@ bool TVCFilterMgr::PrepareSegmentation(TVCRenderData *renderData, TVCTexture2D *
             copy.frameWidth = source->width;
             copy.frameHeight = source->height;
             AttachFaces(copy);
+            copy.madeMs = nowMs();
             maskWorker->Submit(std::move(copy));
         }
     }
@@ -618,6 +620,7 @@ void TVCFilterMgr::MakeMaskWorker()
                 out.person = detection->MaskHasPerson();
                 out.frameWidth = in.frameWidth;
                 out.frameHeight = in.frameHeight;
+                out.frameMs = in.madeMs;
                 return true;
             },
             kMaskInterval);
@@ -668,7 +671,9 @@ bool TVCFilterMgr::TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHei
             maskHold.Update(result.mask.data(), result.width, result.height, result.person, now);
             maskFrameWidth = frameWidth;
             maskFrameHeight = frameHeight;
+            maskMadeMs = result.frameMs;
             maskSizeLogged = false;
+            tvc::render::countMaskTaken();
         } else if (!maskSizeLogged) {
             RENDER_LOG_WARN("Segmentation mask refused: %dx%d for a %dx%d frame", result.width, result.height,
                             maskWidth, maskHeight);
@@ -677,7 +682,10 @@ bool TVCFilterMgr::TakeHeldMask(std::uint32_t frameWidth, std::uint32_t frameHei
     }
     if (maskHold.Has() && (maskFrameWidth != frameWidth || maskFrameHeight != frameHeight))
         maskHold.Clear();
-    return maskHold.Has();
+    if (!maskHold.Has())
+        return false;
+    tvc::render::countMaskDrawn(now - maskMadeMs);
+    return true;
 }
 
 void TVCFilterMgr::UnInitialize()
@@ -906,6 +914,7 @@ bool TVCFilterMgr::SegmentOnFrame(std::uint32_t frameWidth, std::uint32_t frameH
         copy.frameWidth = frameWidth;
         copy.frameHeight = frameHeight;
         AttachFaces(copy);
+        copy.madeMs = nowMs();
         maskWorker->Submit(std::move(copy));
     }
     const std::int64_t now = nowMs();

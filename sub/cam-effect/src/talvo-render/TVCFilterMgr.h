@@ -42,6 +42,8 @@ struct TVCFrameCopy {
     // is searched once for beauty and segmentation); else the segmentation searches them.
     std::vector<TVCFaceBox> faces;
     bool facesKnown = false;
+    // When the copy was made (steady clock, ms): the age of the mask made of it.
+    std::int64_t madeMs = 0;
 };
 
 struct TVCFaceResult {
@@ -57,6 +59,7 @@ struct TVCMaskResult {
     bool person = false;
     std::uint32_t frameWidth = 0;
     std::uint32_t frameHeight = 0;
+    std::int64_t frameMs = 0; // the copy's madeMs
 };
 
 class TVCFilterMgr {
@@ -165,6 +168,7 @@ private:
     std::uint64_t masksSeen = 0;
     TVCMaskHold maskHold;
     std::uint32_t maskFrameWidth = 0, maskFrameHeight = 0;
+    std::int64_t maskMadeMs = 0; // of the held mask's frame copy
     std::uint32_t enabled_filters = 0;
     TVCFlipPass *flipPass = nullptr;
     TVCHorFlipPass *mirrorPass = nullptr;

@@ -3,10 +3,12 @@
 // filter, beauty, beauty with skin smooth, the face maker, a blurred and a replaced background
 // and all together, the frames delivered per second, the added latency and the processor cores;
 // the frame's road with no effect beside a memcpy of the frame; and one person mask, the trained
-// network's and GrabCut's, beside the 15 Hz mask interval.
+// network's and GrabCut's, beside the 15 Hz mask interval. The rows with the background filter
+// also give the masks taken per second and the age of the mask each frame is drawn with.
 
 #include "CircleBufferIPC.h"
 #include "TVCIRender.h"
+#include "TVCMaskStatistics.h"
 #include "TVCSenseTime.h"
 #include "st_mobile_human_action.h"
 #include "TestPaths.h"
@@ -183,6 +185,7 @@ void BM_Engine(benchmark::State &state)
             if (measureStart == Clock::time_point {} && last >= kSettle) {
                 measureStart = now;
                 cpu0 = processSeconds();
+                tvc::render::setMaskStatistics(true);
             } else if (measureStart != Clock::time_point {}) {
                 ++delivered;
                 const double ms = std::chrono::duration<double, std::milli>(now - sent[size_t(last)]).count();
@@ -191,7 +194,18 @@ void BM_Engine(benchmark::State &state)
             }
         }
         camera.join();
+        const tvc::render::MaskStatistics masks = tvc::render::maskStatistics();
+        tvc::render::setMaskStatistics(false);
         const double seconds = double(kFrames) * 0.033333;
+        if (filters & FILTER_TYPE_SEGMENTATION) {
+            // A detector that falls behind shows here, not in the frame rate: the frames go on
+            // with the mask they hold.
+            std::vector<std::int64_t> ages = masks.agesMs;
+            std::sort(ages.begin(), ages.end());
+            state.counters["masks_per_s"] = double(masks.masks) / seconds;
+            state.counters["mask_age_ms"] = ages.empty() ? 0 : double(ages[ages.size() / 2]);
+            state.counters["mask_age_p95_ms"] = ages.empty() ? 0 : double(ages[ages.size() * 95 / 100]);
+        }
         state.counters["fps"] = delivered / seconds;
         state.counters["of_camera"] = delivered / double(kFrames);
         state.counters["latency_ms"] = delivered ? latency / delivered : 0;
