@@ -8,7 +8,7 @@
 // one start of each, untimed, makes the user folder (a first start saves the default scene) and
 // warms the file cache. Rounds: --rounds=N or TVC_BENCH_ROUNDS (default 10); --launcher=PATH runs
 // another tree's launcher (its studio's memory is read when its line is seen, if the line carries
-// none). Needs an X display.
+// none). BM_FirstStart sets a user's very first start beside the start after it. Needs an X display.
 
 #include <benchmark/benchmark.h>
 
@@ -247,6 +247,36 @@ void BM_Startup(benchmark::State &state)
     state.counters["qt_rss_mib"] = qtMiB;
 }
 
+// A user's very first start (a fresh user folder: the default scene, the profile and the
+// catalogues made) against the start that follows it in the same folder, each round in a folder
+// of its own.
+void BM_FirstStart(benchmark::State &state)
+{
+    const QString kept = g_root;
+    std::vector<double> first;
+    std::vector<double> later;
+    for (auto _ : state) {
+        QTemporaryDir fresh(QDir::tempPath() + QStringLiteral("/tvc-bench-first-XXXXXX"));
+        g_root = fresh.path();
+        QDir(g_root).mkpath(QStringLiteral("config"));
+        QDir(g_root).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(g_root + QStringLiteral("/run"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const std::optional<Start> a = startStudio();
+        const std::optional<Start> b = a ? startStudio() : std::nullopt;
+        g_root = kept;
+        if (!a || !b) {
+            state.SkipWithError("the studio did not show its main frame");
+            return;
+        }
+        first.push_back(a->ms);
+        later.push_back(b->ms);
+        state.SetIterationTime(a->ms / 1000.0);
+    }
+    state.counters["first_median_ms"] = median(first);
+    state.counters["later_median_ms"] = median(later);
+    state.counters["first_ratio"] = median(first) / median(later);
+}
+
 // Takes "--name=value" out of the arguments; null when it is not there.
 const char *takeOption(int &argc, char **argv, const char *name)
 {
@@ -297,6 +327,7 @@ int main(int argc, char **argv)
     }
 
     benchmark::RegisterBenchmark("BM_Startup", BM_Startup)->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_FirstStart", BM_FirstStart)->UseManualTime()->Iterations(n)->Unit(benchmark::kMillisecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
