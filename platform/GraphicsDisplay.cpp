@@ -75,6 +75,25 @@ void *graphicsDisplayBeforeQt()
     return g_display;
 }
 
+bool screenSizeBeforeQt(unsigned &width, unsigned &height)
+{
+    void *display = graphicsDisplayBeforeQt();
+    int (*defaultScreen)(void *) = nullptr;
+    int (*displayWidth)(void *, int) = nullptr;
+    int (*displayHeight)(void *, int) = nullptr;
+    if (!display || !x11().resolve("XDefaultScreen", defaultScreen) || !x11().resolve("XDisplayWidth", displayWidth) ||
+        !x11().resolve("XDisplayHeight", displayHeight))
+        return false;
+    const int screen = defaultScreen(display);
+    const int w = displayWidth(display, screen);
+    const int h = displayHeight(display, screen);
+    if (w <= 0 || h <= 0)
+        return false;
+    width = unsigned(w);
+    height = unsigned(h);
+    return true;
+}
+
 void syncApplicationDisplay()
 {
     auto *connection = static_cast<xcb_connection_t *>(nativeResource("connection"));

@@ -15,6 +15,10 @@ TVCPLATFORM_API void *graphicsDisplay();
 // platform connects when no -display argument is given); graphicsDisplay() returns it after.
 TVCPLATFORM_API void *graphicsDisplayBeforeQt();
 
+// The pixel size of the default screen of the display graphicsDisplayBeforeQt() opened (the
+// whole desktop where several monitors share one screen); false without that display.
+TVCPLATFORM_API bool screenSizeBeforeQt(unsigned &width, unsigned &height);
+
 // Returns once the X server has handled every request Qt has sent, so that a window Qt just
 // made exists for the other connection. Nothing on another Qt platform.
 TVCPLATFORM_API void syncApplicationDisplay();

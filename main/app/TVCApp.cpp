@@ -288,9 +288,12 @@ void TVCApp::StartEngineBeforeApp(int argc, char **argv, profiler_name_store_t *
     char path[512];
     if (GetConfigPath(path, sizeof(path), "TalvoCast/global.ini") <= 0)
         return;
+    // A user's first start has no configuration yet: the engine starts with a new profile's
+    // defaults.
     ConfigFile global;
-    if (global.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS ||
-        !config_has_user_value(global, "Basic", "ProfileDir"))
+    const bool firstStart = !QFileInfo::exists(QString::fromUtf8(path));
+    if (!firstStart && (global.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS ||
+                        !config_has_user_value(global, "Basic", "ProfileDir")))
         return;
     std::string locale;
     try {
@@ -309,7 +312,7 @@ void TVCApp::StartEngineBeforeApp(int argc, char **argv, profiler_name_store_t *
         obs_set_nix_platform_display(display);
         return obs_startup(locale.c_str(), modules, store);
     };
-    if (TVCBasic::StartEngineBeforeApp(global, startup))
+    if (TVCBasic::StartEngineBeforeApp(firstStart ? nullptr : static_cast<config_t *>(global), startup))
         tvc_info(false, kModule, __FILE__, __LINE__, 0, "engine start begun before the application");
 }
 

@@ -217,9 +217,10 @@ public:
     static void FinishEngineAhead();
     // The same reset begun before the application object exists, from the basic.ini of the
     // profile the global configuration given names, only when that file holds the canvas's sizes
-    // itself (the screen's defaults are not known yet): startup (libobs's start) runs once the
-    // settings are read, and the reset follows if it succeeds; false when no reset was begun.
-    // TVCInit takes the reset only where the settings it reads then are the same.
+    // itself: startup (libobs's start) runs once the settings are read, and the reset follows if
+    // it succeeds; false when no reset was begun. Without a global configuration (a user's first
+    // start) the reset takes the defaults a new profile gets, for the X screen's size. TVCInit
+    // takes the reset only where the settings it reads then are the same.
     static bool StartEngineBeforeApp(config_t *global, const std::function<bool()> &startup);
 
     // The developer test module sits above the main window; it registers here how its dialog

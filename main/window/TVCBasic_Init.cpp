@@ -5,6 +5,7 @@
 #include "CollectionFileReader.h"
 #include "FirstPaint.h"
 #include "GlxWarmup.h"
+#include "GraphicsDisplay.h"
 #include "LoginUserInfo.h"
 #include "NativeSiblings.h"
 #include "Registry.h"
@@ -869,23 +870,32 @@ void TVCBasic::StartEngineAhead()
 bool TVCBasic::StartEngineBeforeApp(config_t *global, const std::function<bool()> &startup)
 {
     EngineAhead &ahead = engineAhead();
-    if (!global || ahead.tried || ahead.worker.joinable())
+    if (ahead.tried || ahead.worker.joinable())
         return false;
     if (tvc_is_test_mode() && registrySwitch("CreateDeviceFailPop"))
         return false;
-    char path[512];
-    if (ProfileFilePathIn(global, path, sizeof(path), "basic.ini") <= 0)
-        return false;
     ConfigFile basic;
-    if (basic.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
-        return false;
-    for (const char *key : {"BaseCX", "BaseCY", "OutputCX", "OutputCY"}) {
-        if (!config_has_user_value(basic, "Video", key))
+    if (global) {
+        char path[512];
+        if (ProfileFilePathIn(global, path, sizeof(path), "basic.ini") <= 0)
             return false;
+        if (basic.Open(path, CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
+            return false;
+        for (const char *key : {"BaseCX", "BaseCY", "OutputCX", "OutputCY"}) {
+            if (!config_has_user_value(basic, "Video", key))
+                return false;
+        }
+        // The canvas's own sizes stand in for the screen's, which only give defaults.
+        ApplyBasicConfigDefaults(basic, global, uint32_t(config_get_uint(basic, "Video", "BaseCX")),
+                                 uint32_t(config_get_uint(basic, "Video", "BaseCY")));
+    } else {
+        // No profile yet: the defaults it will get, held in memory only (the studio writes the
+        // profile itself, from Qt's primary screen; where that differs, TVCInit resets again).
+        unsigned cx = 0, cy = 0;
+        if (!tvc::platform::screenSizeBeforeQt(cx, cy) || basic.OpenString("") != CONFIG_SUCCESS)
+            return false;
+        ApplyBasicConfigDefaults(basic, nullptr, cx, cy);
     }
-    // The canvas's own sizes stand in for the screen's, which only give defaults.
-    ApplyBasicConfigDefaults(basic, global, uint32_t(config_get_uint(basic, "Video", "BaseCX")),
-                             uint32_t(config_get_uint(basic, "Video", "BaseCY")));
     ahead.video = VideoInfoOf(basic, global);
     ahead.audio = AudioInfoOf(basic);
     if (!startup())

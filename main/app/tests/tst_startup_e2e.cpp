@@ -210,6 +210,13 @@ private slots:
         // The studio tells the launcher once its main view is shown.
         QTRY_VERIFY_WITH_TIMEOUT(m_launcherOutput.contains("message type=7"), kPatienceMs);
         QCOMPARE(m_launcher->state(), QProcess::Running);
+        // A user's first start too starts the engine beside the application, with the defaults
+        // the new profile then gets, and takes it as started.
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"), kEarlyEngine, 0, m_studioPid), m_studioPid);
+        QCOMPARE(m_session->waitForLine(QStringLiteral("main/main-frame"),
+                                        QStringLiteral("the engine started with other settings: reset again"), 0,
+                                        m_studioPid),
+                 0);
     }
 
     // The studio starts with its soft limit of descriptors raised to the hard one.
@@ -444,14 +451,13 @@ private slots:
         // Start-up ended there: no locale, no main frame.
         QVERIFY(!has(QStringLiteral("initialize app language")));
         QVERIFY(!has(kMarker));
-        // An engine started early is shut down whole before the process ends.
-        QCOMPARE(has(kEarlyEngine), profile);
+        // The engine starts early with a profile's settings and, on a first start, with a new
+        // profile's defaults; either way it is shut down whole before the process ends.
+        QVERIFY(has(kEarlyEngine));
         const QList<LogLine> obs = session.linesOf(pid, QStringLiteral("obs"));
-        QCOMPARE(std::any_of(obs.begin(), obs.end(),
-                             [](const LogLine &l) { return l.message == QLatin1String("Freeing OBS context data"); }),
-                 profile);
-        if (profile)
-            QVERIFY(has(QStringLiteral("Number of memory leaks: 0")));
+        QVERIFY(std::any_of(obs.begin(), obs.end(),
+                            [](const LogLine &l) { return l.message == QLatin1String("Freeing OBS context data"); }));
+        QVERIFY(has(QStringLiteral("Number of memory leaks: 0")));
 
         // Exactly one alert; the locale is not loaded yet, so the keys stand for their texts.
         const QString text = QStringLiteral("talvo.alert.init.failed\nFailed to load theme \nContact.Talvo\nsub-session-2");
