@@ -218,8 +218,10 @@ bool SetupJournal::removeLeftovers(const Log &log)
             ok = false;
         }
     }
-    if (ok)
+    if (ok) {
+        m_data.remove(QStringLiteral("leftovers"));
         say(log, QStringLiteral("what an earlier run left beside %1 is deleted").arg(target()));
+    }
     return ok;
 }
 

@@ -520,6 +520,14 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
     QTRY_VERIFY_WITH_TIMEOUT(commandLinesNaming(m_payload.filePath("app.7z")).isEmpty(), 20000);
 
     QFile::remove(tvc::test::TestEnvironment::root() + "/home/started");
+    // What a killed update of the launcher leaves (over 1 MB each): the next start deletes them.
+    const QString updates = tvc::test::TestEnvironment::userFolder() + "/updates";
+    for (const QString &file : {package + "/app.7z", updates + "/update-package.zip"}) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(2 << 20));
+    }
     if (next == "installer") {
         SetupCore core;
         core.setMode(kind == "uninstall" ? 1 : 0);
@@ -540,6 +548,8 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
         QCOMPARE(run({installDir() + "TalvoCast"}), 0);
 
     QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), beside);
+    QVERIFY(!QFileInfo::exists(package));
+    QVERIFY(!QFileInfo::exists(updates + "/update-package.zip"));
     if (version.isEmpty()) {
         QVERIFY(!QFileInfo::exists(installDir()));
         QVERIFY(SetupRecords::lastInstallPath().isEmpty());

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -98,7 +99,7 @@ void checkEarlierVersionBack()
     QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("1.0"));
     QVERIFY(tvc::platform::registryValue(kUninstallKey, "Extra").isNull()); // not set before: removed
     QCOMPARE(tvc::platform::registryValue(kUninstallKey, "Publisher").toString(), QString("Kelto Corp."));
-    QCOMPARE(besideInstallation(), QStringList{"TalvoCast"});
+    QVERIFY2(besideInstallation() == QStringList{"TalvoCast"}, qPrintable(besideInstallation().join(' ')));
 }
 
 QString crashFolder()
@@ -273,6 +274,7 @@ private slots:
     void killedRollbackLeavesOneWholeVersion_data();
     void killedRollbackLeavesOneWholeVersion();
     void nothingMovesUnderARunningStudio();
+    void unsettledRollbackIsToldAndRetried();
     void loadsNoWindowLibraries();
 };
 
@@ -568,6 +570,68 @@ void TestLauncherLink::nothingMovesUnderARunningStudio()
     LauncherProcess third("exit-early", studio);
     QVERIFY2(third.waitFor("earlier version restored and started"), qPrintable(third.dump()));
     checkEarlierVersionBack();
+}
+
+// A path made unchangeable: read-only, and immutable where the test runs as root. False when
+// this file system cannot.
+static bool setLocked(const QString &path, bool locked)
+{
+    if (::geteuid() == 0)
+        return QProcess::execute("chattr", {locked ? "+i" : "-i", path}) == 0;
+    return QFile::setPermissions(path, locked ? QFile::ReadOwner | QFile::ExeOwner
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A rollback whose next start cannot carry it through keeps its journal, starts nothing and says
+// what is left and where (exit code 2); a failed copy that cannot be deleted keeps the journal
+// while the earlier version starts. Both are settled by the first start that can.
+void TestLauncherLink::unsettledRollbackIsToldAndRetried()
+{
+    const QString install = installFolder();
+    const QString data = QFileInfo(install).absolutePath();
+    for (const char *point : {"restoreJournal", "restoreAside"}) {
+        makeUpdatedInstallation(true, false);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            LauncherProcess killed("exit-early", install + "/TalvoCast", {{"TVC_SETUP_KILL_AT", point}});
+            QVERIFY(killed.process.waitForFinished(60000));
+            QCOMPARE(killed.process.exitStatus(), QProcess::CrashExit);
+        }
+        const QStringList removing = QDir(data).entryList({".TalvoCast-removing-*"}, QDir::Dirs | QDir::Hidden);
+        // Nothing can move beside the installation, or the failed copy cannot be deleted.
+        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0) + "/version.txt";
+        QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
+        if (!setLocked(locked, true))
+            QSKIP("the folder cannot be made unchangeable here");
+        {
+            LauncherProcess blocked("serve", install + "/TalvoCast");
+            if (QByteArray(point) == "restoreJournal") {
+                QVERIFY(blocked.process.waitForFinished(60000));
+                blocked.waitFor("never said");
+                QVERIFY(setLocked(locked, false));
+                QCOMPARE(blocked.process.exitCode(), 2);
+                QVERIFY2(blocked.dump().contains("nothing started: an unfinished run of " + install)
+                             && blocked.dump().contains(data + "/.TalvoCast.journal"),
+                         qPrintable(blocked.dump()));
+                QVERIFY(!blocked.dump().contains("studio started"));
+                QCOMPARE(readText(install + "/version.txt"), QString("2"));
+            } else {
+                QVERIFY2(blocked.waitFor("studio shown"), qPrintable(blocked.dump()));
+                QVERIFY(setLocked(locked, false));
+                QCOMPARE(readText(install + "/version.txt"), QString("1"));
+                QVERIFY(blocked.dump().contains("tried again at the next start"));
+                blocked.command("close-studio");
+                QVERIFY(blocked.waitFor("studio ended code=42"));
+            }
+            QVERIFY(besideInstallation().contains(".TalvoCast.journal"));
+        }
+        LauncherProcess next("serve", install + "/TalvoCast");
+        QVERIFY2(next.waitFor("studio shown"), qPrintable(next.dump()));
+        checkEarlierVersionBack();
+        next.command("close-studio");
+        QVERIFY(next.waitFor("studio ended code=42"));
+    }
 }
 
 // The launcher has no window: none of the display's libraries (nor the studio's helpers that
