@@ -54,12 +54,7 @@ bool removeTree(const QString &path)
 // kill or a power cut would: nothing of the installer runs afterwards.
 void testPoint(const char *point)
 {
-#ifdef TVC_TEST_HOOKS
-    if (qgetenv("TVC_SETUP_KILL_AT") == point)
-        std::raise(SIGKILL);
-#else
-    Q_UNUSED(point)
-#endif
+    SetupJournal::testPoint(point);
 }
 
 void journalLog(const QString &text)
@@ -167,9 +162,14 @@ bool SetupCore::recoverUnfinishedRuns()
     QStringList folders{getLastInstallPath(), CommonFunctions::getDefaultInstallDir(), m_installDir};
     folders.removeAll(QString());
     folders.removeDuplicates();
+    m_recoveryLeft.clear();
     for (const QString &folder : qAsConst(folders)) {
-        if (SetupJournal::recoverBeside(folder, journalLog))
+        QString left;
+        const SetupJournal::Recovery result = SetupJournal::recoverAtStart(folder, journalLog, &left);
+        if (result == SetupJournal::Recovery::Recovered)
             found = true;
+        else if (result == SetupJournal::Recovery::Failed)
+            m_recoveryLeft = left;
     }
     return found;
 }
@@ -493,8 +493,10 @@ void SetupCore::removeOld()
         if (!m_journal.isNull()) {
             if (!journalStep(QStringLiteral("removeOld")))
                 return;
-            if (QDir().rename(folder, m_journal.removing()))
+            if (QDir().rename(folder, m_journal.removing())) {
+                SetupJournal::syncFolder(QFileInfo(folder).absolutePath());
                 folder = m_journal.removing();
+            }
             testPoint("uninstallFolder");
         }
         removeDirWithProgress(folder);
@@ -717,11 +719,13 @@ void SetupCore::placeInstallation()
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QDir().rename(staging, target))
             return failInstall(QStringLiteral("the new installation could not be moved in"));
+        SetupJournal::syncFolder(QFileInfo(target).absolutePath());
         testPoint("firstRename");
     } else {
         // The folder never stands empty where the file system swaps in one step.
         switch (tvc::platform::exchangePaths(staging, target)) {
         case tvc::platform::ExchangeResult::Exchanged:
+            SetupJournal::syncFolder(QFileInfo(target).absolutePath());
             testPoint("firstRename");
             if (!QDir().rename(staging, m_journal.aside()))
                 return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
@@ -729,6 +733,7 @@ void SetupCore::placeInstallation()
         case tvc::platform::ExchangeResult::Unsupported:
             if (!QDir().rename(target, m_journal.aside()))
                 return failInstall(QStringLiteral("the earlier installation could not be moved aside"));
+            SetupJournal::syncFolder(QFileInfo(target).absolutePath());
             testPoint("firstRename");
             if (!QDir().rename(staging, target))
                 return failInstall(QStringLiteral("the new installation could not be moved in"));
@@ -736,6 +741,7 @@ void SetupCore::placeInstallation()
         case tvc::platform::ExchangeResult::Failed:
             return failInstall(QStringLiteral("the new installation could not be moved in"));
         }
+        SetupJournal::syncFolder(QFileInfo(target).absolutePath());
         testPoint("secondRename");
     }
     addLog(QStringLiteral("installation placed in ") + target);
@@ -804,7 +810,7 @@ void SetupCore::addFirewallInfo()
     if (!m_journal.keepOrDropEarlier(journalLog))
         return failInstall(QStringLiteral("the earlier installation could not be kept"));
     testPoint("done");
-    m_journal.remove();
+    m_journal.finish(journalLog);
     m_journal = {};
     nextStep();
 }

@@ -51,6 +51,8 @@ public:
     // Finishes or reverses the unfinished runs beside the recorded, the default and the chosen
     // installation folder; true when there was one.
     bool recoverUnfinishedRuns();
+    // What the last recovery could not settle, and where; empty when it settled everything.
+    QString recoveryLeft() const { return m_recoveryLeft; }
 
     // Builds the list and runs its first step.
     void startInstall();
@@ -137,6 +139,7 @@ private:
     int m_lastProgressTicks = 0;
     bool m_stagedOk = false;
     SetupJournal m_journal;
+    QString m_recoveryLeft;
     bool m_removeUserConfig = false;
     bool m_userAgreedToClose = false;
 };

@@ -3,9 +3,12 @@
 #include "DesktopEntries.h"
 #include "SetupRecords.h"
 
+#include "NamedEvent.h"
 #include "PathExchange.h"
+#include "PerfCounters.h"
 #include "ProcessControl.h"
 #include "ProcessPaths.h"
+#include "Registry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,11 +16,17 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QSettings>
 #include <QUuid>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
-const char *const kOperations[] = {"install", "update", "uninstall"};
+const char *const kOperations[] = {"install", "update", "uninstall", "restore", "drop"};
+constexpr int kOperationCount = 5;
 
 bool isFolder(const QString &path)
 {
@@ -45,6 +54,47 @@ void say(const SetupJournal::Log &log, const QString &text)
 {
     if (log)
         log(text);
+}
+
+bool hasPreviousRecords(const QString &folder)
+{
+    return QFileInfo::exists(folder + QLatin1Char('/') + SetupJournal::previousRecordsName());
+}
+
+// The one-step swap; test builds can make it fail as a file system without it does.
+tvc::platform::ExchangeResult exchange(const QString &first, const QString &second)
+{
+#ifdef TVC_TEST_HOOKS
+    if (qEnvironmentVariableIsSet("TVC_SETUP_NO_EXCHANGE"))
+        return tvc::platform::ExchangeResult::Unsupported;
+#endif
+    return tvc::platform::exchangePaths(first, second);
+}
+
+// A rename that commits a step, made durable in the folder that holds both names.
+bool renameDurably(const QString &from, const QString &to)
+{
+    if (!QDir().rename(from, to))
+        return false;
+    SetupJournal::syncFolder(QFileInfo(to).absolutePath());
+    return true;
+}
+
+// The running processes other than this one, with their programs.
+QList<QPair<qint64, QString>> otherPrograms()
+{
+    QList<QPair<qint64, QString>> found;
+    std::vector<tvc::platform::ProcessEntryInfo> processes;
+    tvc::platform::listProcesses(&processes);
+    const qint64 self = QCoreApplication::applicationPid();
+    for (const auto &process : processes) {
+        if (qint64(process.pid) == self)
+            continue;
+        const QString exe = tvc::platform::processExecutablePath(process.pid);
+        if (!exe.isEmpty())
+            found.append({qint64(process.pid), exe});
+    }
+    return found;
 }
 
 } // namespace
@@ -79,7 +129,7 @@ QString SetupJournal::text(const char *key) const
 SetupJournal::Operation SetupJournal::operation() const
 {
     const QString name = text("operation");
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kOperationCount; ++i) {
         if (name == QLatin1String(kOperations[i]))
             return Operation(i);
     }
@@ -123,7 +173,10 @@ void SetupJournal::setRemoveUserConfig(const QString &folder)
 bool SetupJournal::write()
 {
     QSaveFile file(m_path);
-    return file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(m_data).toJson()) >= 0 && file.commit();
+    const QByteArray text = QJsonDocument(m_data).toJson();
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+        return false;
+    return syncFolder(QFileInfo(m_path).absolutePath());
 }
 
 bool SetupJournal::beginStep(const QString &step)
@@ -134,7 +187,80 @@ bool SetupJournal::beginStep(const QString &step)
 
 bool SetupJournal::remove()
 {
-    return !QFileInfo::exists(m_path) || QFile::remove(m_path);
+    if (!QFileInfo::exists(m_path))
+        return true;
+    if (!QFile::remove(m_path))
+        return false;
+    syncFolder(QFileInfo(m_path).absolutePath());
+    return true;
+}
+
+void SetupJournal::noteLeftover(const QString &path)
+{
+    if (!path.isEmpty() && QFileInfo::exists(path))
+        m_data.insert(QStringLiteral("leftovers"), true);
+}
+
+bool SetupJournal::finish(const Log &log)
+{
+    if (!m_data.value(QStringLiteral("leftovers")).toBool())
+        return remove();
+    say(log, QStringLiteral("what could not be deleted beside %1 is tried again at the next start").arg(target()));
+    return beginStep(QStringLiteral("leftovers"));
+}
+
+bool SetupJournal::removeLeftovers(const Log &log)
+{
+    bool ok = true;
+    for (const QString &path : {staging(), aside(), removing()}) {
+        if (!removeTree(path)) {
+            say(log, QStringLiteral("still cannot be deleted: ") + path);
+            ok = false;
+        }
+    }
+    if (ok) {
+        m_data.remove(QStringLiteral("leftovers"));
+        say(log, QStringLiteral("what an earlier run left beside %1 is deleted").arg(target()));
+    }
+    return ok;
+}
+
+bool SetupJournal::syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+void SetupJournal::testPoint(const char *point)
+{
+#ifdef TVC_TEST_HOOKS
+    if (qgetenv("TVC_SETUP_KILL_AT") == point)
+        std::raise(SIGKILL);
+#else
+    Q_UNUSED(point)
+#endif
+}
+
+QString SetupJournal::updatesFolder()
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return QDir::cleanPath(config + QStringLiteral("/TalvoCast/updates"));
+}
+
+bool SetupJournal::programRunsFrom(const QString &folder)
+{
+    const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
+    for (const auto &program : otherPrograms()) {
+        if (program.second.startsWith(inside))
+            return true;
+    }
+    return false;
 }
 
 bool SetupJournal::newVersionInTarget() const
@@ -161,17 +287,21 @@ bool SetupJournal::reverse(const Log &log)
         if (earlier.isEmpty()) {
             ok &= removeTree(target); // a first install leaves nothing
         } else {
-            switch (tvc::platform::exchangePaths(target, earlier)) {
+            switch (exchange(target, earlier)) {
             case tvc::platform::ExchangeResult::Exchanged:
-                ok &= removeTree(earlier);
+                syncFolder(QFileInfo(target).absolutePath());
+                if (!removeTree(earlier))
+                    noteLeftover(earlier);
                 break;
             case tvc::platform::ExchangeResult::Unsupported: {
                 const QString failed = target + QStringLiteral(".failed");
                 removeTree(failed);
-                if (QDir().rename(target, failed) && QDir().rename(earlier, target))
-                    ok &= removeTree(failed);
-                else
+                if (renameDurably(target, failed) && renameDurably(earlier, target)) {
+                    if (!removeTree(failed))
+                        say(log, QStringLiteral("the new version could not be deleted entirely: ") + failed);
+                } else {
                     ok = false;
+                }
                 break;
             }
             case tvc::platform::ExchangeResult::Failed: ok = false; break;
@@ -179,14 +309,16 @@ bool SetupJournal::reverse(const Log &log)
         }
     } else if (!QFileInfo::exists(target) && isFolder(aside())) {
         // Killed between the two renames: the earlier version goes back.
-        ok &= QDir().rename(aside(), target);
+        ok &= renameDurably(aside(), target);
     }
     if (QFileInfo::exists(target) && markerIn(target) != id()) {
-        removeTree(staging());
-        removeTree(aside());
+        for (const QString &side : {staging(), aside()}) {
+            if (!removeTree(side))
+                noteLeftover(side);
+        }
         QFile::remove(target + QLatin1Char('/') + previousRecordsName());
-    } else if (!QFileInfo::exists(target)) {
-        removeTree(staging());
+    } else if (!QFileInfo::exists(target) && !removeTree(staging())) {
+        noteLeftover(staging());
     }
     ok &= DesktopEntries::restoreEntries(m_data.value(QStringLiteral("entries")).toObject());
     ok &= SetupRecords::restoreRecords(m_data.value(QStringLiteral("records")).toArray());
@@ -242,7 +374,7 @@ bool SetupJournal::keepOrDropEarlier(const Log &log)
             // An earlier update's kept version is older still.
             if (isFolder(previous()) && !removeTree(previous()))
                 say(log, QStringLiteral("an older kept version could not be removed: ") + previous());
-            if (!QDir().rename(earlier, previous())) {
+            if (!renameDurably(earlier, previous())) {
                 say(log, QStringLiteral("the earlier version cannot be kept as ") + previous());
                 QFile::remove(earlier + QLatin1Char('/') + previousRecordsName());
                 return false;
@@ -250,19 +382,26 @@ bool SetupJournal::keepOrDropEarlier(const Log &log)
             say(log, QStringLiteral("earlier installation kept in ") + previous());
         } else if (!removeTree(earlier)) {
             say(log, QStringLiteral("the earlier version could not be removed: ") + earlier);
+            noteLeftover(earlier);
         }
     }
-    removeTree(staging());
+    if (!removeTree(staging()))
+        noteLeftover(staging());
     return true;
 }
 
 bool SetupJournal::recoverBeside(const QString &installDir, const Log &log)
 {
+    return recover(installDir, log) == Recovery::Recovered;
+}
+
+SetupJournal::Recovery SetupJournal::recover(const QString &installDir, const Log &log)
+{
     SetupJournal journal;
     journal.m_path = pathBeside(installDir);
     QFile file(journal.m_path);
     if (!file.open(QIODevice::ReadOnly))
-        return false;
+        return Recovery::None;
     journal.m_data = QJsonDocument::fromJson(file.readAll()).object();
     file.close();
     // A journal names only the folder it lies beside and that folder's own side folders: one that
@@ -278,31 +417,274 @@ bool SetupJournal::recoverBeside(const QString &installDir, const Log &log)
         || !beside(journal.removing(), "removing") || journal.previous() != target + QStringLiteral(".previous")) {
         say(log, QStringLiteral("an unreadable journal was removed: ") + journal.m_path);
         journal.remove();
-        return false;
+        return Recovery::None;
     }
     const qint64 pid = qint64(journal.m_data.value(QStringLiteral("pid")).toDouble());
     if (pid != QCoreApplication::applicationPid() && tvc::platform::processIsRunning(pid)
         && tvc::platform::processExecutablePath(pid) == journal.text("program")) {
         say(log, QStringLiteral("an installer is still at work on %1").arg(journal.target()));
-        return false;
+        return Recovery::Busy;
+    }
+    // The launcher never moves a folder from under a running studio.
+    if (journal.operation() == Operation::Restore && journal.step() != QLatin1String("leftovers")
+        && (programRunsFrom(journal.target()) || programRunsFrom(journal.previous()))) {
+        say(log, QStringLiteral("a program of %1 still runs: its rollback waits for the next start").arg(journal.target()));
+        return Recovery::Busy;
     }
     say(log, QStringLiteral("an unfinished %1 of %2 was found (step %3)")
                  .arg(journal.text("operation"), journal.target(), journal.step()));
-    if (journal.operation() == Operation::Uninstall) {
+    bool ok = false;
+    if (journal.step() == QLatin1String("leftovers")) {
+        ok = journal.removeLeftovers(log);
+    } else if (journal.operation() == Operation::Restore) {
+        ok = journal.runRestore(log);
+    } else if (journal.operation() == Operation::Drop) {
+        ok = journal.runDrop(log);
+    } else if (journal.operation() == Operation::Uninstall) {
         // A folder not yet taken away stays; one being removed goes.
         if (isFolder(journal.target()) && !isFolder(journal.removing()))
-            journal.reverse(log);
+            ok = journal.reverse(log);
         else
-            journal.complete(log);
+            ok = journal.complete(log);
     } else if (journal.newVersionInTarget()
                || (!QFileInfo::exists(journal.target()) && !isFolder(journal.aside()) && !journal.id().isEmpty()
-                   && markerIn(journal.staging()) == journal.id() && QDir().rename(journal.staging(), journal.target()))) {
+                   && markerIn(journal.staging()) == journal.id()
+                   && renameDurably(journal.staging(), journal.target()))) {
         // The new version stands in the folder (a first install's whole staged copy is put there).
-        if (!journal.complete(log))
-            journal.reverse(log);
+        ok = journal.complete(log) || journal.reverse(log);
     } else {
-        journal.reverse(log);
+        ok = journal.reverse(log);
     }
-    journal.remove();
+    // A journal goes only once its run is settled; otherwise it is tried again at the next start.
+    if (ok && journal.finish(log))
+        return Recovery::Recovered;
+    say(log, QStringLiteral("the unfinished %1 of %2 could not be settled: its journal %3 stays and is tried again "
+                            "at the next start")
+                 .arg(journal.text("operation"), journal.target(), journal.m_path));
+    return Recovery::Failed;
+}
+
+SetupJournal::Recovery SetupJournal::recoverAtStart(const QString &installDir, const Log &log, QString *left)
+{
+    const Recovery result = recover(installDir, log);
+    const QString target = QFileInfo(QDir::cleanPath(QDir::fromNativeSeparators(installDir))).absoluteFilePath();
+    if (result == Recovery::Failed && left) {
+        *left = QStringLiteral("an unfinished run of %1 could not be settled: its journal %2 and the folders beside "
+                               "it are left as they are")
+                    .arg(target, pathBeside(installDir));
+    }
+    if (result == Recovery::Failed || result == Recovery::Busy || QFileInfo::exists(pathBeside(installDir)))
+        return result;
+
+    // Nothing is touched while another installer works (its single-instance event, which an
+    // installer holds itself when it calls this), and the update files not while another
+    // launcher runs; a folder a program still runs from stays.
+    using tvc::platform::NamedEvent;
+    const QString self = QFileInfo(tvc::platform::executablePath()).fileName();
+    const bool selfInstaller = self == QLatin1String("TalvoSetup") || self == QLatin1String("TalvoCast_Uninstall");
+    if (!selfInstaller && NamedEvent::exists(QStringLiteral("TalvoSetUpSharedMemory")))
+        return result;
+    const QList<QPair<qint64, QString>> programs = otherPrograms();
+    const auto inUse = [&programs](const QString &folder) {
+        const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
+        if (tvc::platform::executablePath().startsWith(inside))
+            return true;
+        for (const auto &program : programs) {
+            if (program.second.startsWith(inside))
+                return true;
+        }
+        return false;
+    };
+    const auto drop = [&log, &inUse](const QString &path) {
+        if (!QFileInfo::exists(path) || inUse(path))
+            return;
+        say(log, (removeTree(path) ? QStringLiteral("left over, deleted: ") : QStringLiteral("left over, cannot be deleted: "))
+                     + path);
+    };
+    // The side folders of runs whose journal is gone, and the launcher's earlier failed copies.
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    const QStringList sides{QStringLiteral(".%1-staging-*").arg(name), QStringLiteral(".%1-previous-*").arg(name),
+                            QStringLiteral(".%1-removing-*").arg(name), QStringLiteral("%1.failed*").arg(name)};
+    for (const QString &entry : QDir(info.absolutePath()).entryList(sides, QDir::AllEntries | QDir::Hidden | QDir::System))
+        drop(info.absolutePath() + QLatin1Char('/') + entry);
+    // A killed update's package and its unpacked folder.
+    const QString updates = updatesFolder();
+    if (NamedEvent::exists(QStringLiteral("TALVOLauncher")))
+        return result;
+    drop(updates + QStringLiteral("/package"));
+    drop(updates + QStringLiteral("/update-package.zip"));
+    return result;
+}
+
+bool SetupJournal::restorePrevious(const QString &installDir, const RestoreNote &note, const Log &log, QString *why)
+{
+    SetupJournal journal(Operation::Restore, installDir);
+    QFile records(journal.previous() + QLatin1Char('/') + previousRecordsName());
+    QJsonArray saved;
+    if (records.open(QIODevice::ReadOnly))
+        saved = QJsonDocument::fromJson(records.readAll()).array();
+    records.close();
+    if (saved.isEmpty()) {
+        *why = QStringLiteral("its records are missing");
+        return false;
+    }
+    // The versions, for the note the earlier studio shows.
+    QString failedVersion;
+    QString earlierVersion;
+    for (const QJsonValue &item : saved) {
+        const QJsonObject entry = item.toObject();
+        if (entry.value(QStringLiteral("name")).toString() == QLatin1String("DisplayVersion")) {
+            failedVersion = tvc::platform::registryValue(entry.value(QStringLiteral("key")).toString(),
+                                                         QStringLiteral("DisplayVersion"))
+                                .toString();
+            earlierVersion = entry.value(QStringLiteral("value")).toString();
+        }
+    }
+    journal.setSavedRecords(saved);
+    journal.m_data.insert(QStringLiteral("note"),
+                          QJsonObject{{QStringLiteral("path"), note.path},
+                                      {QStringLiteral("failedVersion"), failedVersion},
+                                      {QStringLiteral("restoredVersion"), earlierVersion},
+                                      {QStringLiteral("exitCode"), note.exitCode}});
+    if (!journal.beginStep(QStringLiteral("exchange"))) {
+        *why = QStringLiteral("its journal cannot be written: ") + journal.m_path;
+        journal.remove();
+        return false;
+    }
+    testPoint("restoreJournal");
+    if (journal.runRestore(log)) {
+        journal.finish(log);
+        return true;
+    }
+    if (journal.step() == QLatin1String("exchange") && !QFileInfo::exists(journal.target())) {
+        *why = QStringLiteral("neither version stands in %1; the next start tries again").arg(journal.target());
+        return false;
+    }
+    if (journal.step() == QLatin1String("exchange")) {
+        // Nothing moved: the new version stays where it is.
+        *why = QStringLiteral("the two versions cannot be exchanged in ") + QFileInfo(journal.target()).absolutePath();
+        journal.remove();
+        return false;
+    }
+    // The earlier version is in place; what failed after it is tried again at the next start.
+    return true;
+}
+
+bool SetupJournal::runRestore(const Log &log)
+{
+    const QString target = this->target();
+    const QString previous = this->previous();
+    const QString removing = this->removing();
+    const QString parent = QFileInfo(target).absolutePath();
+    // The records file marks the earlier version, wherever it stands.
+    if (step() == QLatin1String("exchange")) {
+        if (isFolder(target) && !hasPreviousRecords(target) && isFolder(previous) && hasPreviousRecords(previous)) {
+            switch (exchange(target, previous)) {
+            case tvc::platform::ExchangeResult::Exchanged: syncFolder(parent); break;
+            case tvc::platform::ExchangeResult::Unsupported:
+                if (!renameDurably(target, removing)) {
+                    say(log, QStringLiteral("the new version cannot be moved aside: ") + target);
+                    return false;
+                }
+                testPoint("restoreFirstRename");
+                if (!renameDurably(previous, target)) {
+                    say(log, QStringLiteral("the earlier version cannot be moved back: ") + previous);
+                    // Back as it was; where even that fails, the journal stays for the next start.
+                    renameDurably(removing, target);
+                    return false;
+                }
+                break;
+            case tvc::platform::ExchangeResult::Failed:
+                say(log, QStringLiteral("the two versions cannot be exchanged: %1, %2").arg(target, previous));
+                return false;
+            }
+        } else if (!QFileInfo::exists(target) && isFolder(previous) && hasPreviousRecords(previous)) {
+            // Killed between the two renames.
+            if (!renameDurably(previous, target)) {
+                say(log, QStringLiteral("the earlier version cannot be moved back: ") + previous);
+                return false;
+            }
+        } else if (!hasPreviousRecords(target)) {
+            say(log, QStringLiteral("no earlier version to put back beside %1: the folder stays as it is").arg(target));
+            return true;
+        }
+        testPoint("restoreExchanged");
+        if (!beginStep(QStringLiteral("aside")))
+            return false;
+    }
+    if (step() == QLatin1String("aside")) {
+        // After the swap the kept folder's name holds the new version.
+        if (isFolder(previous) && !hasPreviousRecords(previous) && !renameDurably(previous, removing)) {
+            say(log, QStringLiteral("the new version cannot be moved aside: ") + previous);
+            return false;
+        }
+        testPoint("restoreAside");
+        if (!beginStep(QStringLiteral("records")))
+            return false;
+    }
+    if (step() == QLatin1String("records")) {
+        if (!SetupRecords::restoreRecords(m_data.value(QStringLiteral("records")).toArray())) {
+            say(log, QStringLiteral("the earlier version's records could not be written"));
+            return false;
+        }
+        const QJsonObject note = m_data.value(QStringLiteral("note")).toObject();
+        const QString path = note.value(QStringLiteral("path")).toString();
+        if (!path.isEmpty()) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QSettings restored(path, QSettings::IniFormat);
+            restored.clear();
+            for (const char *key : {"failedVersion", "restoredVersion", "exitCode"})
+                restored.setValue(QStringLiteral("restored/") + QLatin1String(key), note.value(QLatin1String(key)).toVariant());
+            restored.sync();
+            if (restored.status() != QSettings::NoError)
+                say(log, QStringLiteral("the note for the earlier version could not be written: ") + path);
+        }
+        QFile::remove(target + QLatin1Char('/') + previousRecordsName());
+        testPoint("restoreRecords");
+        if (!beginStep(QStringLiteral("delete")))
+            return false;
+    }
+    if (!removeTree(removing)) {
+        say(log, QStringLiteral("the new version could not be deleted entirely: ") + removing);
+        noteLeftover(removing);
+    }
+    say(log, QStringLiteral("the earlier version is back in ") + target);
+    return true;
+}
+
+bool SetupJournal::dropPrevious(const QString &installDir, const Log &log)
+{
+    SetupJournal journal(Operation::Drop, installDir);
+    if (!isFolder(journal.previous()))
+        return true;
+    if (!journal.beginStep(QStringLiteral("aside"))) {
+        say(log, QStringLiteral("the journal cannot be written: ") + journal.m_path);
+        return false;
+    }
+    if (!journal.runDrop(log)) {
+        journal.remove(); // nothing moved
+        return false;
+    }
+    journal.finish(log);
+    return !QFileInfo::exists(journal.removing());
+}
+
+bool SetupJournal::runDrop(const Log &log)
+{
+    if (step() == QLatin1String("aside")) {
+        // Moved aside first, so that a half-deleted copy never passes for the kept version.
+        if (isFolder(previous()) && !renameDurably(previous(), removing())) {
+            say(log, QStringLiteral("the earlier version cannot be moved aside: ") + previous());
+            return false;
+        }
+        testPoint("dropAside");
+        if (!beginStep(QStringLiteral("delete")))
+            return false;
+    }
+    if (!removeTree(removing())) {
+        say(log, QStringLiteral("the earlier version could not be deleted entirely: ") + removing());
+        noteLeftover(removing());
+    }
     return true;
 }

@@ -1,8 +1,9 @@
 #pragma once
-// The journal of an install, update or uninstall run: one small file beside the installation
-// folder, written in one piece before each step acts. A run that was killed is completed or
-// reversed by whoever starts next (the installer, the uninstaller, the launcher): afterwards the
-// folder holds one whole version, or nothing, and no staging or side folder is left.
+// The journal of an install, update or uninstall run, and of the launcher's rollback of an update
+// (restore) and its drop of the kept version: one small file beside the installation folder,
+// written in one piece before each step acts. A run that was killed is completed or reversed by
+// whoever starts next (the installer, the uninstaller, the launcher): afterwards the folder holds
+// one whole version, or nothing, and no staging or side folder is left.
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,7 +13,10 @@
 
 class SetupJournal {
 public:
-    enum class Operation { Install, Update, Uninstall };
+    enum class Operation { Install, Update, Uninstall, Restore, Drop };
+    // What a start found beside the folder: nothing to do, a run settled, a run still at work
+    // (an installer, or a studio of the folder), or a run that could not be settled.
+    enum class Recovery { None, Recovered, Busy, Failed };
     using Log = std::function<void(const QString &)>;
 
     // Where the journal of an installation folder lies: "<parent>/.TalvoCast.journal".
@@ -64,9 +68,44 @@ public:
     // completed when the new version stands in the folder, reversed otherwise. False when there
     // was none, or when its installer still runs.
     static bool recoverBeside(const QString &installDir, const Log &log);
+    static Recovery recover(const QString &installDir, const Log &log);
+    // What every start of the launcher, the installer and the uninstaller does before anything
+    // else: the journal settled, then (when no installer or other launcher runs) the side folders
+    // no journal names, the "<folder>.failed*" ones, and the update files a killed update left.
+    // On Failed, *left says what is left and where.
+    static Recovery recoverAtStart(const QString &installDir, const Log &log, QString *left = nullptr);
+
+    // The update's earlier version put back in place of the new one: one swap (two journalled
+    // renames where the file system cannot swap), the new one moved aside and deleted, the
+    // earlier records restored and the note for the earlier studio written. Once the journal is
+    // written it is carried through, also by the next start after a kill. False, with nothing
+    // moved, when the earlier version cannot be put back (*why says why).
+    struct RestoreNote {
+        QString path; // updateRestored.ini
+        int exitCode = 0;
+    };
+    static bool restorePrevious(const QString &installDir, const RestoreNote &note, const Log &log, QString *why);
+    // The kept version is no longer needed: moved aside, then deleted (retried at the next start).
+    static bool dropPrevious(const QString &installDir, const Log &log);
+    // Whether a running process's program lies in the folder.
+    static bool programRunsFrom(const QString &folder);
+    // The user's update files: "<config>/TalvoCast/updates".
+    static QString updatesFolder();
+    // fsync of a folder, so that the renames inside it survive a power cut.
+    static bool syncFolder(const QString &folder);
+    // Test builds end the process with SIGKILL at the point named by TVC_SETUP_KILL_AT.
+    static void testPoint(const char *point);
+
+    // The run is over: the journal goes, or stays naming what could not be deleted, for the
+    // next start to retry.
+    bool finish(const Log &log);
 
 private:
     bool write();
+    bool runRestore(const Log &log);
+    bool runDrop(const Log &log);
+    bool removeLeftovers(const Log &log);
+    void noteLeftover(const QString &path);
     QString text(const char *key) const;
 
     QString m_path;

@@ -60,6 +60,14 @@ int setup_main(int argc, char **argv)
     // A run that was killed is finished or reversed before this one looks at the installation.
     if (window.core()->recoverUnfinishedRuns())
         window.setMode(arguments.mode);
+    if (!window.core()->recoveryLeft().isEmpty()) {
+        // Nothing more is done over a run that could not be settled.
+        CommonFunctions::writeLog(QStringLiteral("Error"), window.core()->recoveryLeft());
+        std::fprintf(stderr, "%s\n", window.core()->recoveryLeft().toLocal8Bit().constData());
+        window.showAlert(QObject::tr("Notice"), window.core()->recoveryLeft(), nullptr);
+        CommonFunctions::cleanupLog();
+        return 2;
+    }
 
     // Started early, so that the region label is in before the run's report.
     CommonFunctions::getVarnoString();

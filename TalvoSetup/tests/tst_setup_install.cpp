@@ -95,6 +95,7 @@ private slots:
     void killedRunLeavesOneWholeVersion_data();
     void killedRunLeavesOneWholeVersion();
     void failedRecordWriteKeepsEarlierVersion();
+    void unsettledJournalEndsTheInstallerWith2();
     void journalNamingOtherFoldersIsIgnored_data();
     void journalNamingOtherFoldersIsIgnored();
 
@@ -520,6 +521,14 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
     QTRY_VERIFY_WITH_TIMEOUT(commandLinesNaming(m_payload.filePath("app.7z")).isEmpty(), 20000);
 
     QFile::remove(tvc::test::TestEnvironment::root() + "/home/started");
+    // What a killed update of the launcher leaves (over 1 MB each): the next start deletes them.
+    const QString updates = tvc::test::TestEnvironment::userFolder() + "/updates";
+    for (const QString &file : {package + "/app.7z", updates + "/update-package.zip"}) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QFile big(file);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(2 << 20));
+    }
     if (next == "installer") {
         SetupCore core;
         core.setMode(kind == "uninstall" ? 1 : 0);
@@ -540,6 +549,8 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
         QCOMPARE(run({installDir() + "TalvoCast"}), 0);
 
     QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name), beside);
+    QVERIFY(!QFileInfo::exists(package));
+    QVERIFY(!QFileInfo::exists(updates + "/update-package.zip"));
     if (version.isEmpty()) {
         QVERIFY(!QFileInfo::exists(installDir()));
         QVERIFY(SetupRecords::lastInstallPath().isEmpty());
@@ -598,6 +609,67 @@ void TstSetupInstall::failedRecordWriteKeepsEarlierVersion()
              (QStringList{"TalvoCast", "applications"}));
     QCOMPARE(m_alerts.size(), 1);
     QVERIFY(m_alerts.first().contains("earlier version"));
+}
+
+// A journal whose run cannot be settled (a rollback whose folders cannot be exchanged) stays: the
+// installer starts no run over it, says what is left and where, and ends with 2. The first start
+// that can settle it does, and the journal goes.
+void TstSetupInstall::unsettledJournalEndsTheInstallerWith2()
+{
+    QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QString target = QDir::cleanPath(installDir());
+    const QString previous = target + ".previous";
+    QVERIFY(QDir().mkpath(previous + "/data"));
+    QFile version(previous + "/data/version.txt");
+    QVERIFY(version.open(QIODevice::WriteOnly) && version.write("0") == 1);
+    version.close();
+    const QJsonArray records = tvc::platform::saveRegistryValues(SetupRecords::uninstallKey(), {"DisplayVersion"});
+    QFile saved(previous + "/" + SetupJournal::previousRecordsName());
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    saved.write(QJsonDocument(records).toJson());
+    saved.close();
+    const QString side = dataHome() + "/.TalvoCast-";
+    const QJsonObject journal{{"operation", "restore"}, {"id", "x"}, {"pid", 1}, {"program", "/nonexistent"},
+                              {"target", target}, {"staging", side + "staging-1"}, {"aside", side + "previous-1"},
+                              {"previous", previous}, {"removing", side + "removing-1"}, {"step", "exchange"},
+                              {"records", records}};
+    QFile file(SetupJournal::pathBeside(installDir()));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(journal).toJson());
+    file.close();
+
+    // Nothing can move in the folder that holds the installation.
+    const QString folder = dataHome();
+    const QFile::Permissions permissions = QFile::permissions(folder);
+    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+    const bool root = ::geteuid() == 0;
+    if (root && run({"chattr", "+i", folder}) != 0) {
+        QFile::setPermissions(folder, permissions);
+        QSKIP("the folder cannot be made unchangeable for root here");
+    }
+    tvc::test::TestChildProcess setup;
+    setup.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
+    QVERIFY(setup.waitForStarted());
+    const QString box = windowOf(setup.processId());
+    const bool answered = !box.isEmpty()
+        && keyUntil(box, QStringLiteral("Escape"), [&] { return setup.state() == QProcess::NotRunning; });
+    if (root)
+        QCOMPARE(run({"chattr", "-i", folder}), 0);
+    QVERIFY(QFile::setPermissions(folder, permissions));
+    QVERIFY(answered);
+    QCOMPARE(setup.exitCode(), 2);
+    const QString said = QString::fromLocal8Bit(setup.readAllStandardError());
+    QVERIFY2(said.contains("could not be settled") && said.contains(file.fileName()), qPrintable(said));
+    QVERIFY(file.exists());
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+
+    SetupCore core;
+    QVERIFY(core.recoverUnfinishedRuns());
+    QVERIFY(core.recoveryLeft().isEmpty());
+    QVERIFY(!file.exists());
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("0"));
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"TalvoCast", "applications"}));
 }
 
 // A journal is acted on only for the folder it lies beside and that folder's own side folders.

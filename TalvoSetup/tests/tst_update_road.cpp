@@ -507,7 +507,7 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
     const qint64 setup = updateInstaller();
     QVERIFY2(setup > 0, qPrintable(output()));
     installUpdate(setup, true);
-    QTRY_VERIFY_WITH_TIMEOUT(output().contains("the new version ended before it started (code=3)"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(output().contains("the new version failed (code=3)"), kPatienceMs);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version restored and started"), qPrintable(output()),
                               kPatienceMs);
     const qint64 studio = linkedStudio();
@@ -555,8 +555,16 @@ void TstUpdateRoad::updateInstallsAndStartsNewVersion()
     QVERIFY(studio > 0);
     QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "version: 2.0.0,"), kPatienceMs);
     QCOMPARE(studioVersion(), QString("2.0.0"));
+    // The user closes it after its window showed (SIGTERM is the main frame's close): a good
+    // version, kept, and the earlier one goes.
+    QTRY_VERIFY2_WITH_TIMEOUT(output().contains("studio shown"), qPrintable(output()), kPatienceMs);
+    QVERIFY(!output().contains("earlier version removed"));
+    QVERIFY(QFileInfo::exists(installDir() + ".previous"));
+    QCOMPARE(::kill(pid_t(studio), SIGTERM), 0);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version removed"), qPrintable(output()), kPatienceMs);
-    QVERIFY(output().indexOf("studio shown") < output().indexOf("earlier version removed"));
+    QVERIFY(output().indexOf("studio ended code=0") < output().indexOf("earlier version removed"));
+    QVERIFY(!output().contains("putting the earlier version back"));
+    QCOMPARE(installedVersion(), QString("2.0.0"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     // The update's files went with its installer.
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));

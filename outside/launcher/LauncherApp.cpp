@@ -35,13 +35,13 @@ const QString kResourcesOption = QStringLiteral("--check-resources");
 constexpr int kResourceTaskTimeoutMs = 120000;
 // The studio tells that its main window is shown.
 constexpr int kStudioShownMessage = 7;
-// After an update the earlier version stays until the new studio has shown its main window and
-// kept running this long; one that shows nothing within the bound is ended and rolled back.
-constexpr int kShownSettleMs = 5000;
+// After an update the earlier version stays until the new studio has run cleanly once: shown its
+// main window and ended normally, or kept running this long after it. One that crashes or ends
+// with an error before, or shows nothing within the bound, is rolled back.
+constexpr int kCleanRunMs = 180000;
 constexpr int kShowBoundMs = 120000;
 // Beside the installation after an update, with the records it replaced inside.
 const QString kPreviousSuffix = QStringLiteral(".previous");
-const QString kPreviousRecords = QStringLiteral(".previous-records.json");
 // In the user configuration folder: why the earlier version came back, read once by its studio.
 const QString kRestoredNote = QStringLiteral("updateRestored.ini");
 
@@ -51,16 +51,24 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
-int showBoundMs()
+// The test build waits less (TVC_LAUNCHER_SHOW_BOUND_MS, TVC_LAUNCHER_CLEAN_RUN_MS).
+int boundMs(const char *testVariable, int ms)
 {
 #ifdef TVC_TEST_HOOKS
-    // The test build waits less for a studio that never shows.
     bool ok = false;
-    const int ms = qEnvironmentVariableIntValue("TVC_LAUNCHER_SHOW_BOUND_MS", &ok);
-    if (ok && ms > 0)
-        return ms;
+    const int test = qEnvironmentVariableIntValue(testVariable, &ok);
+    if (ok && test > 0)
+        return test;
+#else
+    Q_UNUSED(testVariable)
 #endif
-    return kShowBoundMs;
+    return ms;
+}
+
+// A signal the user or the system sends to end a program: no verdict on the new version.
+bool endedFromOutside(int signal)
+{
+    return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
 }
 
 QString newSessionId()
@@ -92,6 +100,14 @@ LauncherApp::~LauncherApp()
 int LauncherApp::start()
 {
     m_session = newSessionId();
+    // An install, update, uninstall or rollback that was killed is finished or reversed, and what
+    // killed runs left is deleted, before anything of the folder starts.
+    QString left;
+    if (SetupJournal::recoverAtStart(QFileInfo(m_studioProgram).absolutePath(), say, &left)
+        == SetupJournal::Recovery::Failed) {
+        say(QStringLiteral("nothing started: ") + left);
+        return 2;
+    }
     // ---- an update start: the offered package is fetched, checked and its installer started;
     // when any of that fails, the installed studio starts as usual.
     if (m_arguments.contains(QStringLiteral("--from-type=update"))) {
@@ -131,9 +147,6 @@ int LauncherApp::start()
 
 int LauncherApp::startNormally()
 {
-    // An install, update or uninstall that was killed is finished or reversed before anything
-    // of the folder starts.
-    SetupJournal::recoverBeside(QFileInfo(m_studioProgram).absolutePath(), say);
     bool alreadyExists = false;
     m_event = tvc::platform::NamedEvent::create(kLauncherEvent, &alreadyExists);
     if (alreadyExists) {
@@ -184,54 +197,21 @@ int LauncherApp::startNormally()
 void LauncherApp::dropPrevious()
 {
     m_watchPrevious = false;
-    const QString previous = m_installFolder + kPreviousSuffix;
-    if (QDir(previous).removeRecursively())
+    if (SetupJournal::dropPrevious(m_installFolder, say))
         say(QStringLiteral("earlier version removed"));
     else
-        say(QStringLiteral("earlier version could not be removed: ") + previous);
+        say(QStringLiteral("earlier version could not be removed entirely: ") + m_installFolder + kPreviousSuffix);
 }
 
 void LauncherApp::restorePrevious(int studioCode)
 {
     m_watchPrevious = false;
-    say(QStringLiteral("the new version ended before it started (code=%1): putting the earlier version back")
-            .arg(studioCode));
-    const QString previous = m_installFolder + kPreviousSuffix;
-    const QString failed = m_installFolder + QStringLiteral(".failed-%1").arg(QCoreApplication::applicationPid());
-    QFile records(previous + QLatin1Char('/') + kPreviousRecords);
-    QJsonArray saved;
-    if (records.open(QIODevice::ReadOnly))
-        saved = QJsonDocument::fromJson(records.readAll()).array();
-    records.close();
-    if (saved.isEmpty()) {
-        say(QStringLiteral("earlier version not restored: its records are missing"));
+    say(QStringLiteral("the new version failed (code=%1): putting the earlier version back").arg(studioCode));
+    QString why;
+    if (!SetupJournal::restorePrevious(m_installFolder, {restoredNotePath(), studioCode}, say, &why)) {
+        say(QStringLiteral("earlier version not restored: ") + why);
         return;
     }
-    if (!QDir().rename(m_installFolder, failed)) {
-        say(QStringLiteral("earlier version not restored: the new version cannot be moved aside"));
-        return;
-    }
-    if (!QDir().rename(previous, m_installFolder)) {
-        QDir().rename(failed, m_installFolder);
-        say(QStringLiteral("earlier version not restored: it cannot be moved back"));
-        return;
-    }
-    // The versions, for the note the earlier studio shows.
-    QString failedVersion;
-    QString earlierVersion;
-    for (const QJsonValue &item : saved) {
-        const QJsonObject entry = item.toObject();
-        if (entry.value(QStringLiteral("name")).toString() == QLatin1String("DisplayVersion")) {
-            failedVersion = tvc::platform::registryValue(entry.value(QStringLiteral("key")).toString(),
-                                                         QStringLiteral("DisplayVersion")).toString();
-            earlierVersion = entry.value(QStringLiteral("value")).toString();
-        }
-    }
-    if (!tvc::platform::restoreRegistryValues(saved))
-        say(QStringLiteral("the earlier version's records could not be written"));
-    writeRestoredNote(failedVersion, earlierVersion, studioCode);
-    QFile::remove(m_installFolder + QLatin1Char('/') + kPreviousRecords);
-    QDir(failed).removeRecursively();
     // The earlier launcher is the only one: ours lets go of the launcher event first.
     stopEventThread();
     m_event.reset();
@@ -242,21 +222,12 @@ void LauncherApp::restorePrevious(int studioCode)
         say(QStringLiteral("earlier version restored; it did not start: ") + program);
 }
 
-void LauncherApp::writeRestoredNote(const QString &failedVersion, const QString &earlierVersion, int studioCode)
+QString LauncherApp::restoredNotePath()
 {
     QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (config.isEmpty() || !QDir::isAbsolutePath(config))
         config = QDir::homePath() + QStringLiteral("/.config");
-    const QString path = config + QStringLiteral("/TalvoCast/") + kRestoredNote;
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings note(path, QSettings::IniFormat);
-    note.clear();
-    note.setValue(QStringLiteral("restored/failedVersion"), failedVersion);
-    note.setValue(QStringLiteral("restored/restoredVersion"), earlierVersion);
-    note.setValue(QStringLiteral("restored/exitCode"), studioCode);
-    note.sync();
-    if (note.status() != QSettings::NoError)
-        say(QStringLiteral("the note for the earlier version could not be written: ") + path);
+    return config + QStringLiteral("/TalvoCast/") + kRestoredNote;
 }
 
 bool LauncherApp::startStudio()
@@ -287,20 +258,35 @@ bool LauncherApp::startStudio()
                 // On a crash exit the code is the signal that ended it.
                 if (status == QProcess::CrashExit)
                     writeDumpInfo(code, m_studioPid);
-                if (m_watchPrevious)
-                    restorePrevious(result);
+                if (m_watchPrevious) {
+                    if (status == QProcess::CrashExit && endedFromOutside(code) && !m_boundKilled)
+                        say(QStringLiteral("the new version was ended from outside: the earlier version stays "
+                                           "until it has run cleanly once"));
+                    else if (status == QProcess::CrashExit || result != 0 || !m_shown)
+                        restorePrevious(result);
+                    else
+                        dropPrevious(); // shown and closed normally: a good version
+                }
                 finish(result);
             });
     m_installFolder = QFileInfo(m_studioProgram).absolutePath();
     m_watchPrevious = QFileInfo(m_installFolder + kPreviousSuffix).isDir();
-    m_settling = false;
+    m_shown = false;
+    m_boundKilled = false;
+    if (m_watchPrevious && SetupJournal::programRunsFrom(m_installFolder)) {
+        // A studio this launcher did not start runs from the folder: nothing is moved under it,
+        // and the next start watches again.
+        say(QStringLiteral("a program of the installation still runs: the earlier version stays as it is"));
+        m_watchPrevious = false;
+    }
     if (m_watchPrevious) {
-        say(QStringLiteral("earlier version kept until the studio has shown its window"));
-        const int bound = showBoundMs();
+        say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
+        const int bound = boundMs("TVC_LAUNCHER_SHOW_BOUND_MS", kShowBoundMs);
         QTimer::singleShot(bound, this, [this, bound] {
-            if (!m_watchPrevious || m_settling || !m_studio || m_studio->state() == QProcess::NotRunning)
+            if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
                 return;
             say(QStringLiteral("the new version showed no window within %1 s: ending it").arg(bound / 1000.0));
+            m_boundKilled = true;
             m_studio->kill();
         });
     }
@@ -368,10 +354,10 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
                 QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
         if (type == kStudioShownMessage) {
             say(QStringLiteral("studio shown"));
-            if (m_watchPrevious && !m_settling) {
-                // Still running after the settle time: the new version has really started.
-                m_settling = true;
-                QTimer::singleShot(kShownSettleMs, this, [this] {
+            if (m_watchPrevious && !m_shown) {
+                // Still running a good while after its window: the new version runs cleanly.
+                m_shown = true;
+                QTimer::singleShot(boundMs("TVC_LAUNCHER_CLEAN_RUN_MS", kCleanRunMs), this, [this] {
                     if (m_watchPrevious && m_studio && m_studio->state() == QProcess::Running)
                         dropPrevious();
                 });

@@ -39,12 +39,13 @@ private:
     void stopEventThread();
     // The crash description the studio's launch wizard shows at its next start.
     void writeDumpInfo(int signal, qint64 studioPid);
-    // The earlier version an update kept: gone once the new studio has shown its window and kept
-    // running for a settle time; back when it ended, crashed or showed nothing within a bound.
+    // The earlier version an update kept: gone once the new studio has run cleanly once (shown its
+    // window and ended normally, or kept running a good while after it); back when it crashed,
+    // ended with an error, or showed nothing within a bound. Both are journalled steps.
     void dropPrevious();
     void restorePrevious(int studioCode);
     // updateRestored.ini: the versions and the new studio's exit code, for the earlier studio's alert.
-    void writeRestoredNote(const QString &failedVersion, const QString &earlierVersion, int studioCode);
+    static QString restoredNotePath();
 
     QStringList m_arguments;
     QString m_studioProgram;
@@ -61,5 +62,6 @@ private:
     qint64 m_studioPid = 0;
     QString m_installFolder;
     bool m_watchPrevious = false;
-    bool m_settling = false;
+    bool m_shown = false;
+    bool m_boundKilled = false;
 };

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "ProcessIds.h"
+#include "ProcessControl.h"
 #include "Registry.h"
 #include "Subproc.h"
 
@@ -21,10 +22,85 @@
 #include <cstdlib>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 const char *const kPeerMode = "TVC_LINK_PEER";
+const QString kUninstallKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvo Cast";
+
+QString installFolder()
+{
+    return tvc::test::TestEnvironment::root() + "/data/TalvoCast";
+}
+
+QString readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+}
+
+bool writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// What lies beside the installation folder under its name (the journal and side folders too).
+QStringList besideInstallation()
+{
+    return QDir(tvc::test::TestEnvironment::root() + "/data")
+        .entryList({"*TalvoCast*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// An installation after an update: version 2 (the peer as its studio, a copy of it where the
+// test looks for it among the processes) and the earlier version 1 kept beside it, with the
+// records the update replaced; their records then say 2.
+void makeUpdatedInstallation(bool records, bool copyStudio)
+{
+    const QString home = qEnvironmentVariable("HOME");
+    const QString install = installFolder();
+    const QString previous = install + ".previous";
+    for (const QString &name : besideInstallation()) {
+        const QString path = tvc::test::TestEnvironment::root() + "/data/" + name;
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+    QFile::remove(home + "/earlier-started");
+    QFile::remove(tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini");
+    QVERIFY(writeFile(install + "/version.txt", "2"));
+    if (copyStudio)
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
+    else
+        QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
+    QVERIFY(writeFile(previous + "/version.txt", "1"));
+    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), previous + "/TalvoCast"));
+    QVERIFY(writeFile(previous + "/TALVOSetupLauncher",
+                      "#!/bin/sh\npwd > \"$HOME/earlier-started.tmp\" && mv \"$HOME/earlier-started.tmp\" \"$HOME/earlier-started\"\n"));
+    QVERIFY(QFile::setPermissions(previous + "/TALVOSetupLauncher", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(tvc::platform::setRegistryValue(kUninstallKey, "DisplayVersion", "1.0"));
+    QVERIFY(tvc::platform::setRegistryValue(kUninstallKey, "Publisher", "Kelto Corp."));
+    QVERIFY(tvc::platform::removeRegistryValue(kUninstallKey, "Extra"));
+    if (records) {
+        const QJsonArray saved = tvc::platform::saveRegistryValues(kUninstallKey, {"DisplayVersion", "Extra"});
+        QVERIFY(writeFile(previous + "/.previous-records.json", QJsonDocument(saved).toJson()));
+    }
+    // What the update wrote over them.
+    QVERIFY(tvc::platform::setRegistryValue(kUninstallKey, "DisplayVersion", "2.0"));
+    QVERIFY(tvc::platform::setRegistryValue(kUninstallKey, "Extra", "new"));
+}
+
+// The earlier version 1 stands in the folder again with its records, nothing beside it.
+void checkEarlierVersionBack()
+{
+    QCOMPARE(readText(installFolder() + "/version.txt"), QString("1"));
+    QVERIFY(!QFileInfo::exists(installFolder() + "/.previous-records.json"));
+    QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("1.0"));
+    QVERIFY(tvc::platform::registryValue(kUninstallKey, "Extra").isNull()); // not set before: removed
+    QCOMPARE(tvc::platform::registryValue(kUninstallKey, "Publisher").toString(), QString("Kelto Corp."));
+    QVERIFY2(besideInstallation() == QStringList{"TalvoCast"}, qPrintable(besideInstallation().join(' ')));
+}
 
 QString crashFolder()
 {
@@ -102,14 +178,28 @@ int runPeer(int argc, char *argv[], const QString &mode)
     if (mode != QLatin1String("never-show"))
         link.send(7, QJsonObject());
     link.raiseMain();
+    if (mode == QLatin1String("show-close")) {
+        // The user closes it soon after its window showed.
+        QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    } else if (mode == QLatin1String("show-crash")) {
+        // A crash a while after the window (TVC_PEER_CRASH_MS).
+        QTimer::singleShot(qEnvironmentVariableIntValue("TVC_PEER_CRASH_MS"), [] {
+            ::prctl(PR_SET_DUMPABLE, 0);
+            std::signal(SIGABRT, SIG_DFL);
+            std::abort();
+        });
+    }
     return app.exec();
 }
 
 class LauncherProcess {
 public:
-    explicit LauncherProcess(const QString &peerMode, const QString &studio = QCoreApplication::applicationFilePath())
+    explicit LauncherProcess(const QString &peerMode, const QString &studio = QCoreApplication::applicationFilePath(),
+                             const QHash<QString, QString> &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            env.insert(it.key(), it.value());
         env.insert(kPeerMode, peerMode);
         // The launcher has no window: it runs where there is no display at all.
         for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
@@ -181,6 +271,10 @@ private slots:
     void crashedStudioLeavesDumpInfo();
     void earlierVersionAfterAnUpdate_data();
     void earlierVersionAfterAnUpdate();
+    void killedRollbackLeavesOneWholeVersion_data();
+    void killedRollbackLeavesOneWholeVersion();
+    void nothingMovesUnderARunningStudio();
+    void unsettledRollbackIsToldAndRetried();
     void loadsNoWindowLibraries();
 };
 
@@ -190,6 +284,9 @@ void TestLauncherLink::cleanup()
     const QString pids = qEnvironmentVariable("TVC_PEER_PIDS");
     const QString program = QCoreApplication::applicationFilePath();
     tvc::test::endRecordedProcesses(pids, program);
+    // The installed copies of the peer.
+    for (const char *folder : {"TalvoCast", "TalvoCast.previous"})
+        tvc::test::endRecordedProcesses(pids, installFolder() + "/../" + folder + "/TalvoCast");
     for (qint64 pid : tvc::test::recordedProcessIds(pids))
         QVERIFY2(!tvc::test::processRunsProgram(pid, program), qPrintable(QString("peer %1 still runs").arg(pid)));
     QFile::remove(pids);
@@ -276,62 +373,47 @@ void TestLauncherLink::crashedStudioLeavesDumpInfo()
     QDir(crashFolder()).removeRecursively();
 }
 
-// An update kept the earlier installation beside the new one: a studio that shows its window and
-// keeps running removes it; one that ends, crashes (also after linking) or never shows gets it
-// back in place, with its records, and started.
+// An update kept the earlier installation beside the new one. It goes once the new studio has run
+// cleanly: shown its window and closed normally, or kept running the clean-run time after it. A
+// studio that ends with an error, crashes (before its window, after it, or later while the earlier
+// version is still kept) or never shows gets the earlier version back in place, with its records,
+// and started.
 void TestLauncherLink::earlierVersionAfterAnUpdate_data()
 {
     QTest::addColumn<QString>("peer");
     QTest::addColumn<bool>("records");
+    QTest::addColumn<int>("cleanRunMs");
     QTest::addColumn<QString>("version");
-    QTest::newRow("studio links") << "serve" << true << "2";
-    QTest::newRow("studio ends first") << "exit-early" << true << "1";
-    QTest::newRow("studio crashes first") << "crash" << true << "1";
-    QTest::newRow("studio crashes after linking") << "link-crash" << true << "1";
-    QTest::newRow("studio never shows") << "never-show" << true << "1";
-    QTest::newRow("kept without records") << "exit-early" << false << "2";
+    QTest::newRow("studio runs the clean-run time") << "serve" << true << 2000 << "2";
+    QTest::newRow("good update closed after its window") << "show-close" << true << 600000 << "2";
+    QTest::newRow("studio ends first") << "exit-early" << true << 600000 << "1";
+    QTest::newRow("studio crashes first") << "crash" << true << 600000 << "1";
+    QTest::newRow("studio crashes after linking") << "link-crash" << true << 600000 << "1";
+    QTest::newRow("studio never shows") << "never-show" << true << 600000 << "1";
+    // 6 s after the window: later than a short settle, sooner than the clean-run time.
+    QTest::newRow("studio crashes after its window") << "show-crash" << true << 600000 << "1";
+    QTest::newRow("studio crashes after the clean-run time") << "show-crash" << true << 2000 << "2";
+    QTest::newRow("kept without records") << "exit-early" << false << 600000 << "2";
 }
 
 void TestLauncherLink::earlierVersionAfterAnUpdate()
 {
     QFETCH(QString, peer);
     QFETCH(bool, records);
-    const QString home = qEnvironmentVariable("HOME");
-    const QString install = tvc::test::TestEnvironment::root() + "/data/TalvoCast";
-    const QString previous = install + ".previous";
-    QDir(install).removeRecursively();
-    QDir(previous).removeRecursively();
-    QFile::remove(home + "/earlier-started");
-    const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini";
-    QFile::remove(note);
-    const auto writeFile = [](const QString &path, const QByteArray &text) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
-    };
-    QVERIFY(writeFile(install + "/version.txt", "2"));
-    QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
-    QVERIFY(writeFile(previous + "/version.txt", "1"));
-    QVERIFY(writeFile(previous + "/TALVOSetupLauncher",
-                      "#!/bin/sh\npwd > \"$HOME/earlier-started.tmp\" && mv \"$HOME/earlier-started.tmp\" \"$HOME/earlier-started\"\n"));
-    QVERIFY(QFile::setPermissions(previous + "/TALVOSetupLauncher", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const QString key = "HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Talvo Cast";
-    QVERIFY(tvc::platform::setRegistryValue(key, "DisplayVersion", "1.0"));
-    QVERIFY(tvc::platform::setRegistryValue(key, "Publisher", "Kelto Corp."));
-    QVERIFY(tvc::platform::removeRegistryValue(key, "Extra"));
-    if (records) {
-        const QJsonArray saved = tvc::platform::saveRegistryValues(key, {"DisplayVersion", "Extra"});
-        QVERIFY(writeFile(previous + "/.previous-records.json", QJsonDocument(saved).toJson()));
-    }
-    // What the update wrote over them.
-    QVERIFY(tvc::platform::setRegistryValue(key, "DisplayVersion", "2.0"));
-    QVERIFY(tvc::platform::setRegistryValue(key, "Extra", "new"));
-
-    LauncherProcess launcher(peer, install + "/TalvoCast");
+    QFETCH(int, cleanRunMs);
     QFETCH(QString, version);
-    QFile text(install + "/version.txt");
-    if (peer == "serve") {
-        // Linking alone keeps it: only the shown window and the settle time let it go.
+    const QString home = qEnvironmentVariable("HOME");
+    const QString install = installFolder();
+    const QString previous = install + ".previous";
+    const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini";
+    makeUpdatedInstallation(records, false);
+    if (QTest::currentTestFailed())
+        return;
+
+    LauncherProcess launcher(peer, install + "/TalvoCast",
+                             {{"TVC_LAUNCHER_CLEAN_RUN_MS", QString::number(cleanRunMs)}, {"TVC_PEER_CRASH_MS", "6000"}});
+    if (version == "2" && records) {
+        // Linking alone keeps it: only a clean run lets it go.
         QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version removed"), qPrintable(launcher.dump()));
         const auto lineOf = [&launcher](const QString &text) {
             for (int i = 0; i < launcher.output.size(); ++i) {
@@ -344,21 +426,19 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
                      && lineOf("TALVOLauncher: studio shown") < lineOf("TALVOLauncher: earlier version removed"),
                  qPrintable(launcher.dump()));
         QVERIFY(!QFileInfo::exists(previous));
-        launcher.command("close-studio");
-        QVERIFY2(launcher.waitFor("studio ended code=42"), qPrintable(launcher.dump()));
+        QCOMPARE(besideInstallation(), QStringList{"TalvoCast"});
+        if (peer == "serve")
+            launcher.command("close-studio");
+        QVERIFY2(launcher.dump().contains("studio ended code=") || launcher.waitFor("studio ended code="),
+                 qPrintable(launcher.dump()));
+        QVERIFY(!launcher.dump().contains("putting the earlier version back"));
+        QVERIFY(!QFile::exists(note));
+        QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("2.0"));
     } else if (records) {
         QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version restored and started"), qPrintable(launcher.dump()));
-        QVERIFY(launcher.dump().contains("the new version ended before it started"));
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(home + "/earlier-started"), 20000);
-        QFile started(home + "/earlier-started");
-        QVERIFY(started.open(QIODevice::ReadOnly));
-        QCOMPARE(QString::fromUtf8(started.readAll()).trimmed(), install);
-        QVERIFY(!QFileInfo::exists(previous));
-        QVERIFY(!QFileInfo::exists(install + "/.previous-records.json"));
-        QCOMPARE(tvc::platform::registryValue(key, "DisplayVersion").toString(), QString("1.0"));
-        QVERIFY(tvc::platform::registryValue(key, "Extra").isNull()); // not set before: removed
-        QCOMPARE(tvc::platform::registryValue(key, "Publisher").toString(), QString("Kelto Corp."));
-        QCOMPARE(QDir(install + "/..").entryList({"TalvoCast*"}, QDir::Dirs | QDir::Hidden), QStringList{"TalvoCast"});
+        QVERIFY(launcher.dump().contains("the new version failed"));
+        QTRY_COMPARE_WITH_TIMEOUT(readText(home + "/earlier-started"), install, 20000);
+        checkEarlierVersionBack();
         // The note the earlier studio shows at its start.
         QSettings restored(note, QSettings::IniFormat);
         QCOMPARE(restored.value("restored/failedVersion").toString(), QString("2.0"));
@@ -374,9 +454,184 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QVERIFY(!QFile::exists(note));
     }
     QVERIFY(launcher.process.state() == QProcess::NotRunning || launcher.process.waitForFinished(30000));
-    QVERIFY(text.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(text.readAll()), version);
+    QCOMPARE(readText(install + "/version.txt"), version);
     QDir(crashFolder()).removeRecursively();
+}
+
+// The kill table of the rollback and of the drop of the kept version: the launcher ends by SIGKILL
+// at a step (the test build's TVC_SETUP_KILL_AT; TVC_SETUP_NO_EXCHANGE for a file system without
+// the one-step swap), then the launcher starts again from the menu entry. Afterwards exactly one
+// whole version is installed and starts, with its records; nothing is left beside it, nor the
+// update files of a killed update.
+void TestLauncherLink::killedRollbackLeavesOneWholeVersion_data()
+{
+    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("point");
+    QTest::addColumn<bool>("swap");
+    QTest::addColumn<QString>("version");
+    for (const bool swap : {true, false}) {
+        const auto row = [swap](const char *name) -> QTestData & {
+            return QTest::addRow("%s, %s", name, swap ? "swap" : "two renames");
+        };
+        row("rollback killed after its journal") << "exit-early" << "restoreJournal" << swap << "1";
+        row("rollback killed after the exchange") << "exit-early" << "restoreExchanged" << swap << "1";
+        row("rollback killed with the new version aside") << "exit-early" << "restoreAside" << swap << "1";
+        row("rollback killed after the records") << "exit-early" << "restoreRecords" << swap << "1";
+    }
+    QTest::newRow("rollback killed between the two renames") << "exit-early" << "restoreFirstRename" << false << "1";
+    QTest::newRow("drop killed with the kept version aside") << "show-close" << "dropAside" << true << "2";
+}
+
+void TestLauncherLink::killedRollbackLeavesOneWholeVersion()
+{
+    QFETCH(QString, peer);
+    QFETCH(QString, point);
+    QFETCH(bool, swap);
+    QFETCH(QString, version);
+    const QString install = installFolder();
+    makeUpdatedInstallation(true, false);
+    if (QTest::currentTestFailed())
+        return;
+    // What killed updates left: the unpacked package and the download (over 1 MB each), an
+    // earlier launcher's failed copy.
+    const QString updates = tvc::test::TestEnvironment::userFolder() + "/updates";
+    QVERIFY(writeFile(updates + "/package/app.7z", QByteArray(2 << 20, 'p')));
+    QVERIFY(writeFile(updates + "/update-package.zip", QByteArray(2 << 20, 'z')));
+    QVERIFY(writeFile(install + ".failed-4242/TalvoCast", QByteArray(2 << 20, 'f')));
+
+    QHash<QString, QString> extra{{"TVC_SETUP_KILL_AT", point}};
+    if (!swap)
+        extra.insert("TVC_SETUP_NO_EXCHANGE", "1");
+    {
+        LauncherProcess killed(peer, install + "/TalvoCast", extra);
+        QVERIFY(killed.process.waitForFinished(60000));
+        killed.waitFor("never said");
+        QCOMPARE(killed.process.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(killed.process.exitCode() == SIGKILL, qPrintable(killed.dump()));
+        // Killed in the middle: its journal is there for the next start.
+        QVERIFY2(besideInstallation().contains(".TalvoCast.journal"), qPrintable(besideInstallation().join(' ')));
+    }
+
+    // The next start, from the menu entry: the studio of the folder starts and keeps running.
+    LauncherProcess next("serve", install + "/TalvoCast");
+    QVERIFY2(next.waitFor("studio shown"), qPrintable(next.dump()));
+    QVERIFY2(next.dump().contains("was found"), qPrintable(next.dump()));
+    if (version == "1") {
+        checkEarlierVersionBack();
+        QSettings restored(tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini", QSettings::IniFormat);
+        QCOMPARE(restored.value("restored/restoredVersion").toString(), QString("1.0"));
+        // Version 1 has nothing kept to watch.
+        QVERIFY(!next.dump().contains("earlier version kept"));
+    } else {
+        QCOMPARE(readText(install + "/version.txt"), QString("2"));
+        QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("2.0"));
+        QCOMPARE(besideInstallation(), QStringList{"TalvoCast"});
+    }
+    QVERIFY(!QFileInfo::exists(updates + "/package"));
+    QVERIFY(!QFileInfo::exists(updates + "/update-package.zip"));
+    next.command("close-studio");
+    QVERIFY2(next.waitFor("studio ended code=42"), qPrintable(next.dump()));
+    QDir(crashFolder()).removeRecursively();
+}
+
+// A launcher killed after its new studio linked leaves that studio running on its own. The next
+// start moves nothing from under it (its own studio ending at once notwithstanding); once it has
+// ended, a failing new version is rolled back again.
+void TestLauncherLink::nothingMovesUnderARunningStudio()
+{
+    const QString install = installFolder();
+    makeUpdatedInstallation(true, true);
+    if (QTest::currentTestFailed())
+        return;
+    const QString studio = install + "/TalvoCast";
+    qint64 running = 0;
+    {
+        LauncherProcess first("serve", studio, {{"TVC_LAUNCHER_CLEAN_RUN_MS", "600000"}});
+        QVERIFY2(first.waitFor("studio shown"), qPrintable(first.dump()));
+        const QRegularExpressionMatch match = QRegularExpression("studio started pid=(\\d+)").match(first.dump());
+        QVERIFY(match.hasMatch());
+        running = match.captured(1).toLongLong();
+        first.process.kill();
+        QVERIFY(first.process.waitForFinished(10000));
+    }
+    QVERIFY(tvc::test::processRunsProgram(running, studio));
+
+    LauncherProcess second("exit-early", studio);
+    QVERIFY(second.process.waitForFinished(60000));
+    second.waitFor("never said");
+    QVERIFY2(second.dump().contains("studio ended code=3"), qPrintable(second.dump()));
+    QVERIFY2(!second.dump().contains("putting the earlier version back"), qPrintable(second.dump()));
+    QVERIFY(tvc::test::processRunsProgram(running, studio));
+    QCOMPARE(readText(install + "/version.txt"), QString("2"));
+    QVERIFY(QFileInfo(install + ".previous").isDir());
+
+    // The positive control: with that studio gone, the same failing start brings version 1 back.
+    QCOMPARE(tvc::platform::terminateProcess(running, "TalvoCast", 5000), tvc::platform::TerminateResult::Ended);
+    LauncherProcess third("exit-early", studio);
+    QVERIFY2(third.waitFor("earlier version restored and started"), qPrintable(third.dump()));
+    checkEarlierVersionBack();
+}
+
+// A path made unchangeable: read-only, and immutable where the test runs as root. False when
+// this file system cannot.
+static bool setLocked(const QString &path, bool locked)
+{
+    if (::geteuid() == 0)
+        return QProcess::execute("chattr", {locked ? "+i" : "-i", path}) == 0;
+    return QFile::setPermissions(path, locked ? QFile::ReadOwner | QFile::ExeOwner
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A rollback whose next start cannot carry it through keeps its journal, starts nothing and says
+// what is left and where (exit code 2); a failed copy that cannot be deleted keeps the journal
+// while the earlier version starts. Both are settled by the first start that can.
+void TestLauncherLink::unsettledRollbackIsToldAndRetried()
+{
+    const QString install = installFolder();
+    const QString data = QFileInfo(install).absolutePath();
+    for (const char *point : {"restoreJournal", "restoreAside"}) {
+        makeUpdatedInstallation(true, false);
+        if (QTest::currentTestFailed())
+            return;
+        {
+            LauncherProcess killed("exit-early", install + "/TalvoCast", {{"TVC_SETUP_KILL_AT", point}});
+            QVERIFY(killed.process.waitForFinished(60000));
+            QCOMPARE(killed.process.exitStatus(), QProcess::CrashExit);
+        }
+        const QStringList removing = QDir(data).entryList({".TalvoCast-removing-*"}, QDir::Dirs | QDir::Hidden);
+        // Nothing can move beside the installation, or the failed copy cannot be deleted.
+        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0) + "/version.txt";
+        QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
+        if (!setLocked(locked, true))
+            QSKIP("the folder cannot be made unchangeable here");
+        {
+            LauncherProcess blocked("serve", install + "/TalvoCast");
+            if (QByteArray(point) == "restoreJournal") {
+                QVERIFY(blocked.process.waitForFinished(60000));
+                blocked.waitFor("never said");
+                QVERIFY(setLocked(locked, false));
+                QCOMPARE(blocked.process.exitCode(), 2);
+                QVERIFY2(blocked.dump().contains("nothing started: an unfinished run of " + install)
+                             && blocked.dump().contains(data + "/.TalvoCast.journal"),
+                         qPrintable(blocked.dump()));
+                QVERIFY(!blocked.dump().contains("studio started"));
+                QCOMPARE(readText(install + "/version.txt"), QString("2"));
+            } else {
+                QVERIFY2(blocked.waitFor("studio shown"), qPrintable(blocked.dump()));
+                QVERIFY(setLocked(locked, false));
+                QCOMPARE(readText(install + "/version.txt"), QString("1"));
+                QVERIFY(blocked.dump().contains("tried again at the next start"));
+                blocked.command("close-studio");
+                QVERIFY(blocked.waitFor("studio ended code=42"));
+            }
+            QVERIFY(besideInstallation().contains(".TalvoCast.journal"));
+        }
+        LauncherProcess next("serve", install + "/TalvoCast");
+        QVERIFY2(next.waitFor("studio shown"), qPrintable(next.dump()));
+        checkEarlierVersionBack();
+        next.command("close-studio");
+        QVERIFY(next.waitFor("studio ended code=42"));
+    }
 }
 
 // The launcher has no window: none of the display's libraries (nor the studio's helpers that
