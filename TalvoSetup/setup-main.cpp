@@ -24,8 +24,11 @@ int setup_main(int argc, char **argv)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     QApplication app(argc, argv);
     CommonFunctions::initLog();
+#ifdef TVC_TEST_HOOKS
+    // Test builds: only programs started under this HOME are the product's (tests run beside others).
     if (qEnvironmentVariableIsSet("TVC_SETUP_OWN_HOME_ONLY"))
         CommonFunctions::setProcessFilterSeam(CommonFunctions::startedUnderOwnHome);
+#endif
 
     app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
     QFile css(QStringLiteral(":/css/WindowStyle.css"));

@@ -296,6 +296,8 @@ void TstUpdateRoad::makePackage(const QString &folder, const QString &version)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TVC_PACKAGE_SKIP_BUILD", "1");
+    // This build's own packages: its test key and kill points are what the road drives.
+    environment.insert("TVC_PACKAGE_TEST_BUILD", "1");
     environment.insert("TVC_PACKAGE_FAST", "1");
     environment.insert("TVC_BUILD_DIR", tvc::test::treePathUtf8(TVC_BUILD_FOLDER));
     environment.insert("TVC_PACKAGE_VERSION", version);
