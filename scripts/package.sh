@@ -8,7 +8,8 @@
 # installer report it, and the installer records it (without it, the build's version).
 # TVC_PACKAGE_FAST=1 stores app.7z uncompressed (quick packages of a build, for its tests).
 # TVC_PACKAGE_PUBLIC_KEY=<64 hex digits>: the maker's public key, the only one the package's
-# programs trust; without it nothing is packaged.
+# programs trust; without it nothing is packaged. TVC_PACKAGE_LOCAL_SERVICES=1 takes the local
+# services' key (scripts/services.sh), the one the run command's build trusts.
 # The package is built in a tree of its own (TVC_PACKAGE_BUILD_DIR, default build-package/),
 # without the tests: no test key and no test hook is in it. TVC_PACKAGE_SKIP_BUILD=1 packages the
 # build folder TVC_BUILD_DIR as it is instead; one with the tests' key or hooks only with
@@ -38,6 +39,13 @@ cachedSetting() {
     sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1
 }
 key="${TVC_PACKAGE_PUBLIC_KEY:-}"
+# TVC_PACKAGE_LOCAL_SERVICES=1: a package for the run command's road, trusting what the local
+# services sign (their key, as run.sh pins it in its build).
+if [ -z "$key" ] && [ "${TVC_PACKAGE_LOCAL_SERVICES:-}" = 1 ]; then
+    # shellcheck source=services.sh
+    . "$top/scripts/services.sh"
+    key="$(tvc_services_package_key)" || die "the local services' package key cannot be made"
+fi
 if [ "${TVC_PACKAGE_SKIP_BUILD:-}" = 1 ]; then
     [ -f "$build/CMakeCache.txt" ] || die "$build is no build folder (no CMakeCache.txt)"
     built="$(cachedSetting TVC_PACKAGE_PUBLIC_KEY)"
