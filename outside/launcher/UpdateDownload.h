@@ -21,6 +21,10 @@ public:
 
     // $XDG_CONFIG_HOME/TalvoCast/updates.
     static QString updatesFolder();
+    // updateRefused.ini beside the updates folder: the offered version and why it was not
+    // installed, in plain words, for the studio's alert (the installer writes it too). Empty when
+    // written, else the note's path.
+    static QString writeRefusedNote(const QString &version, const QString &why);
     void start();
 
 signals:
@@ -34,8 +38,7 @@ private:
     void onDigest(QNetworkReply *reply);
     void onSignature(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
-    // updateRefused.ini beside the updates folder: the offered version, for the studio's alert.
-    void writeRefusedNote();
+    // Writes the reason into the note and reports the failure.
     void fail(const QString &why);
 
     QUrl m_packageUrl;
