@@ -529,10 +529,8 @@ QStringList SetupCore::removeDirWithProgress(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QFileInfo info(entry);
         if (info.isDir() && !info.isSymLink()) {
-            if (!removeDirRecursively(entry)) {
+            if (!removeDirRecursively(entry, &left))
                 logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
-                left.append(entry);
-            }
         } else {
             QFile::setPermissions(entry, QFile::permissions(entry) | QFile::ReadOwner | QFile::WriteOwner);
             if (!QFile::remove(entry)) {
@@ -551,7 +549,7 @@ QStringList SetupCore::removeDirWithProgress(const QString &path)
     return left;
 }
 
-bool SetupCore::removeDirRecursively(const QString &path)
+bool SetupCore::removeDirRecursively(const QString &path, QStringList *left)
 {
     bool ok = true;
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -560,7 +558,7 @@ bool SetupCore::removeDirRecursively(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // A link is removed itself, never followed.
         if (info.isDir() && !info.isSymLink()) {
-            const bool removed = removeDirRecursively(info.absoluteFilePath());
+            const bool removed = removeDirRecursively(info.absoluteFilePath(), left);
             logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
             ok &= removed;
         } else {
@@ -568,10 +566,16 @@ bool SetupCore::removeDirRecursively(const QString &path)
                                   QFile::permissions(info.absoluteFilePath()) | QFile::ReadOwner | QFile::WriteOwner);
             const bool removed = QFile::remove(info.absoluteFilePath());
             logInfo(QStringLiteral("remove file %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
+            if (!removed && left)
+                left->append(info.absoluteFilePath());
             ok &= removed;
         }
     }
-    return QDir().rmdir(path) && ok;
+    // A folder left because of what it holds is named by its contents.
+    const bool gone = QDir().rmdir(path);
+    if (!gone && ok && left)
+        left->append(path);
+    return gone && ok;
 }
 
 // ---- install

@@ -105,7 +105,8 @@ public slots:
 
     // The files and folders it could not remove.
     QStringList removeDirWithProgress(const QString &path);
-    bool removeDirRecursively(const QString &path);
+    // left: where the files and folders that could not be removed are added.
+    bool removeDirRecursively(const QString &path, QStringList *left = nullptr);
 
 signals:
     void writableCheckFinished(const QString &path, bool isOK);

@@ -3,6 +3,7 @@
 #include "UpdatePackage.h"
 
 #include "PackageSignature.h"
+#include "SetupRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -172,22 +173,9 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
     emit finished(true, QString());
 }
 
-QString UpdateDownload::writeRefusedNote(const QString &version, const QString &why)
-{
-    // Read once by the studio that starts instead, which tells the user.
-    const QString path = QFileInfo(updatesFolder()).absolutePath() + QStringLiteral("/updateRefused.ini");
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSettings note(path, QSettings::IniFormat);
-    note.clear();
-    note.setValue(QStringLiteral("refused/version"), version);
-    note.setValue(QStringLiteral("refused/reason"), why);
-    note.sync();
-    return note.status() == QSettings::NoError ? QString() : path;
-}
-
 void UpdateDownload::fail(const QString &why)
 {
     // Whatever stopped the update, the user who asked for it learns why from the studio.
-    const QString unwritten = writeRefusedNote(m_version, why);
+    const QString unwritten = SetupRecords::writeUpdateNote(m_version, why);
     emit finished(false, unwritten.isEmpty() ? why : why + QStringLiteral(" (the note %1 cannot be written)").arg(unwritten));
 }

@@ -21,10 +21,6 @@ public:
 
     // $XDG_CONFIG_HOME/TalvoCast/updates.
     static QString updatesFolder();
-    // updateRefused.ini beside the updates folder: the offered version and why it was not
-    // installed, in plain words, for the studio's alert (the installer writes it too). Empty when
-    // written, else the note's path.
-    static QString writeRefusedNote(const QString &version, const QString &why);
     void start();
 
 signals:
@@ -38,7 +34,7 @@ private:
     void onDigest(QNetworkReply *reply);
     void onSignature(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
-    // Writes the reason into the note and reports the failure.
+    // Writes the reason into the studio's note (SetupRecords::writeUpdateNote) and reports the failure.
     void fail(const QString &why);
 
     QUrl m_packageUrl;
