@@ -885,6 +885,10 @@ void SetupCore::failInstall(const QString &reason)
         return;
     if (m_mode == 1 && reversed)
         m_alert(tr("Notice"), tr("%1 could not be removed. Nothing was changed.").arg(QStringLiteral("Talvo Cast")));
+    else if (!reversed && m_mode == 1)
+        m_alert(tr("Notice"), tr("%1 could not be removed, and what was changed could not be put back completely. "
+                                 "What is left lies in %2; the next start of the installer or of %1 tries again.")
+                                  .arg(QStringLiteral("Talvo Cast"), beside));
     else if (!reversed)
         m_alert(tr("Notice"), tr("The installation failed, and the earlier state of %1 could not be put back "
                                  "completely. What is left lies in %2; the next start of the installer or of %1 "

@@ -60,10 +60,13 @@ head -c 4096 /dev/zero >"$work/served/v2/app.7z"
 port="$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')"
 python3 -m http.server --bind 127.0.0.1 --directory "$work/served" "$port" >"$work/http.log" 2>&1 &
 server=$!
-for _ in $(seq 100); do
-    curl -sf "http://127.0.0.1:$port/update.zip.sha256" >/dev/null 2>&1 && break
-    sleep 0.1
-done
+python3 -c 'import sys, time, urllib.request
+for _ in range(200):
+    try:
+        urllib.request.urlopen(sys.argv[1], timeout=2).read()
+        break
+    except OSError:
+        time.sleep(0.1)' "http://127.0.0.1:$port/update.zip.sha256"
 printf '#!/bin/sh\necho ran > "%s/studio-ran"\n' "$home" >"$work/studio"
 chmod +x "$work/studio"
 
