@@ -233,6 +233,7 @@ private slots:
     void wrongDigestStartsInstalledVersion();
     void unsignedPackageIsNeverUnpacked();
     void truncatedPayloadKeepsInstalledVersion();
+    void closedUpdateInstallerStartsInstalledVersion();
     void newStudioEndingAtStartBringsEarlierBack();
     void updateInstallsAndStartsNewVersion();
 
@@ -504,6 +505,28 @@ void TstUpdateRoad::truncatedPayloadKeepsInstalledVersion()
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), before + 1, kPatienceMs);
     QCOMPARE(events().last().value("installStep").toString(), QString("canceled"));
+}
+
+// The studio was closed for the update; the user closes the update's window instead: the
+// installed version starts again and says why the update was not installed.
+void TstUpdateRoad::closedUpdateInstallerStartsInstalledVersion()
+{
+    servePackage("2.0.5");
+    startUpdate("2.0.5");
+    const qint64 setup = updateInstaller();
+    QVERIFY2(setup > 0, qPrintable(output()));
+    const QString window = windowOf(setup);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(clickUntil(window, kCloseButton, [&] { return logged(setup, "close button clicked "); }));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(setup, "installer ends with "), kPatienceMs);
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
+    QCOMPARE(installedVersion(), QString("1.0.0"));
+    QCOMPARE(studioVersion(), QString("1.0.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the update to version 2.0.5 was not installed: "
+                                                 "the update installer was closed before it finished"),
+                             kPatienceMs);
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
 }
 
 void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
