@@ -94,10 +94,14 @@ QStringList createEntries(const QString &installDir)
     return failed;
 }
 
-void removeEntries()
+QStringList removeEntries()
 {
-    for (const QString &file : entryFiles())
-        QFile::remove(file);
+    QStringList left;
+    for (const QString &file : entryFiles()) {
+        if (QFileInfo::exists(file) && !QFile::remove(file))
+            left.append(file);
+    }
+    return left;
 }
 
 QJsonObject saveEntries()

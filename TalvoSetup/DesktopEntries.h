@@ -20,7 +20,8 @@ QString quoteExecArgument(const QString &argument);
 // Writes the entries for the installation folder (trailing "/"); the names of the files that
 // could not be written.
 QStringList createEntries(const QString &installDir);
-void removeEntries();
+// Removes the entries; the files that are still there.
+QStringList removeEntries();
 
 // The entry files as they are now: {file: text}, a missing one as null.
 QJsonObject saveEntries();

@@ -6,6 +6,7 @@
 
 #include "PathExchange.h"
 #include "ProcessControl.h"
+#include "Registry.h"
 
 #include <tracelog.h>
 #include <tvc-version.h>
@@ -471,7 +472,7 @@ void SetupCore::removeShortCuts()
     }
     if (!m_journal.isNull() && !journalStep(QStringLiteral("removeShortCuts")))
         return;
-    DesktopEntries::removeEntries();
+    m_leftovers += DesktopEntries::removeEntries();
     testPoint("uninstallEntries");
     addLog(QStringLiteral(" remove short cut"));
     CommonFunctions::unpinFromStartMenu(m_lastInstallPath + QStringLiteral("TalvoCast"));
@@ -499,19 +500,20 @@ void SetupCore::removeOld()
             }
             testPoint("uninstallFolder");
         }
-        removeDirWithProgress(folder);
+        m_leftovers += removeDirWithProgress(folder);
     }
     addLog(QStringLiteral("remove old "));
     nextStep();
 }
 
-void SetupCore::removeDirWithProgress(const QString &path)
+QStringList SetupCore::removeDirWithProgress(const QString &path)
 {
     const QDir dir(path);
     logInfo(QStringLiteral("begin remove directory ") + dir.dirName());
+    QStringList left;
     const auto task = currentTask();
     if (!task)
-        return;
+        return {path};
     getDirInfo(path);
     QStringList entries;
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -529,21 +531,27 @@ void SetupCore::removeDirWithProgress(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         const QFileInfo info(entry);
         if (info.isDir() && !info.isSymLink()) {
-            if (!removeDirRecursively(entry))
+            if (!removeDirRecursively(entry, &left))
                 logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
         } else {
             QFile::setPermissions(entry, QFile::permissions(entry) | QFile::ReadOwner | QFile::WriteOwner);
-            if (!QFile::remove(entry))
+            if (!QFile::remove(entry)) {
                 logInfo(QStringLiteral("remove file %1 result %2").arg(info.fileName(), QStringLiteral("failed")));
+                left.append(entry);
+            }
         }
     }
-    if (!QDir().rmdir(path))
+    if (!QDir().rmdir(path)) {
         logInfo(QStringLiteral("remove dir %1 result %2").arg(dir.dirName(), QStringLiteral("failed")));
+        if (left.isEmpty())
+            left.append(path);
+    }
     addTick(1);
     task->done = true;
+    return left;
 }
 
-bool SetupCore::removeDirRecursively(const QString &path)
+bool SetupCore::removeDirRecursively(const QString &path, QStringList *left)
 {
     bool ok = true;
     QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
@@ -552,7 +560,7 @@ bool SetupCore::removeDirRecursively(const QString &path)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         // A link is removed itself, never followed.
         if (info.isDir() && !info.isSymLink()) {
-            const bool removed = removeDirRecursively(info.absoluteFilePath());
+            const bool removed = removeDirRecursively(info.absoluteFilePath(), left);
             logInfo(QStringLiteral("remove dir %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
             ok &= removed;
         } else {
@@ -560,10 +568,16 @@ bool SetupCore::removeDirRecursively(const QString &path)
                                   QFile::permissions(info.absoluteFilePath()) | QFile::ReadOwner | QFile::WriteOwner);
             const bool removed = QFile::remove(info.absoluteFilePath());
             logInfo(QStringLiteral("remove file %1 result %2").arg(info.fileName()).arg(removed ? 1 : 0));
+            if (!removed && left)
+                left->append(info.absoluteFilePath());
             ok &= removed;
         }
     }
-    return QDir().rmdir(path) && ok;
+    // A folder left because of what it holds is named by its contents.
+    const bool gone = QDir().rmdir(path);
+    if (!gone && ok && left)
+        left->append(path);
+    return gone && ok;
 }
 
 // ---- install
@@ -589,6 +603,31 @@ void SetupCore::checkReInstall()
         logInfo(QStringLiteral("user reject reinstall"));
         cancelAndClose();
     }
+}
+
+qint64 SetupCore::payloadUnpackedBytes() const
+{
+    QProcess listing;
+    listing.start(sevenZipProgram(), {QStringLiteral("l"), payloadFile()});
+    if (!listing.waitForFinished(60000) || listing.exitStatus() != QProcess::NormalExit || listing.exitCode() != 0)
+        return -1;
+    // The summary line: "[date time] <size> [<packed>] N files[, M folders]".
+    static const QRegularExpression summary(QStringLiteral("(\\d+)\\s+(?:\\d+\\s+)?\\d+ files"));
+    qint64 size = -1;
+    for (const QByteArray &line : listing.readAllStandardOutput().split('\n')) {
+        const auto match = summary.match(QString::fromUtf8(line));
+        if (match.hasMatch())
+            size = match.captured(1).toLongLong();
+    }
+    return size;
+}
+
+qint64 SetupCore::requiredFreeBytes(qint64 unpackedBytes)
+{
+    // Without a listing, the rule of old: 600 MB.
+    if (unpackedBytes < 0)
+        return qint64(600) << 20;
+    return unpackedBytes + unpackedBytes / 10 + (qint64(16) << 20);
 }
 
 void SetupCore::getFileCountCMD()
@@ -668,6 +707,9 @@ void SetupCore::copyUninstaller()
     QFile::remove(to);
     const bool ok = QFile::copy(from, to);
     addLog(QStringLiteral(" copy uninstaller  %1").arg(ok ? 1 : 0));
+    // An installation without its uninstaller could not be removed from the menu.
+    if (!ok)
+        return failInstall(QStringLiteral("the uninstaller could not be copied into the new version"));
     // The uninstaller speaks the language of the installation: its translations go with it.
     const QDir translations(payloadDir() + QStringLiteral("/translations"));
     QDir().mkpath(staging + QStringLiteral("translations"));
@@ -753,8 +795,12 @@ void SetupCore::createShortCuts()
     logInfo(QStringLiteral("Create shortcuts"));
     if (!journalStep(QStringLiteral("createShortCuts")))
         return;
-    for (const QString &failed : DesktopEntries::createEntries(m_installDir))
-        logInfo(QStringLiteral("create short cut failed ") + failed);
+    const QStringList failed = DesktopEntries::createEntries(m_installDir);
+    for (const QString &file : failed)
+        logInfo(QStringLiteral("create short cut failed ") + file);
+    // A version the menu cannot start or remove is no whole installation.
+    if (!failed.isEmpty())
+        return failInstall(QStringLiteral("the menu and desktop entries could not be written: ") + failed.join(QStringLiteral(", ")));
     testPoint("shortcuts");
     nextStep();
 }
@@ -819,16 +865,41 @@ void SetupCore::failInstall(const QString &reason)
 {
     CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("install failed: ") + reason);
     const bool hadEarlier = !m_lastInstallPath.isEmpty();
+    const QString beside = QFileInfo(QDir::cleanPath(m_installDir)).absolutePath();
+    bool reversed = true;
     if (!m_journal.isNull()) {
-        m_journal.reverse(journalLog);
-        m_journal.remove();
+        // Only a reverse that put everything back ends the journal; otherwise the next start of
+        // the installer, the uninstaller or the launcher tries again from it.
+        reversed = m_journal.reverse(journalLog);
+        if (reversed)
+            m_journal.remove();
+        else
+            CommonFunctions::writeLog(QStringLiteral("Error"),
+                                      QStringLiteral("the run could not be reversed; its journal stays beside ") + beside);
         m_journal = {};
     }
+    if (m_mode == 1)
+        m_endReason = QStringLiteral("the uninstall failed: ") + reason;
+    else if (!reversed)
+        m_endReason = QStringLiteral("the installation failed (%1) and the earlier version could not be put back "
+                                     "completely; the next start tries again")
+                          .arg(reason);
+    else
+        m_endReason = QStringLiteral("the installation failed (%1); the earlier version was kept").arg(reason);
     finishSetUp(2);
     if (!m_alert)
         return;
-    if (m_mode == 1)
+    if (m_mode == 1 && reversed)
         m_alert(tr("Notice"), tr("%1 could not be removed. Nothing was changed.").arg(QStringLiteral("Talvo Cast")));
+    else if (!reversed && m_mode == 1)
+        m_alert(tr("Notice"), tr("%1 could not be removed, and what was changed could not be put back completely. "
+                                 "What is left lies in %2; the next start of the installer or of %1 tries again.")
+                                  .arg(QStringLiteral("Talvo Cast"), beside));
+    else if (!reversed)
+        m_alert(tr("Notice"), tr("The installation failed, and the earlier state of %1 could not be put back "
+                                 "completely. What is left lies in %2; the next start of the installer or of %1 "
+                                 "tries again.")
+                                  .arg(QStringLiteral("Talvo Cast"), beside));
     else
         m_alert(tr("Notice"), hadEarlier ? tr("The installation failed. The earlier version of %1 is kept.")
                                                .arg(QStringLiteral("Talvo Cast"))
@@ -843,7 +914,7 @@ void SetupCore::removeUserConfig()
     if (m_removeUserConfig && !config.isEmpty() && QFileInfo::exists(config)) {
         if (!m_journal.isNull() && !journalStep(QStringLiteral("removeUserConfig")))
             return;
-        removeDirWithProgress(config);
+        m_leftovers += removeDirWithProgress(config);
         testPoint("uninstallConfig");
     } else if (!m_removeUserConfig) {
         logInfo(QStringLiteral("user configuration kept"));
@@ -857,12 +928,25 @@ void SetupCore::removeRegister()
     logInfo(QStringLiteral("Remove register"));
     if (!m_journal.isNull() && !journalStep(QStringLiteral("removeRegister")))
         return;
-    if (!SetupRecords::removeRecords())
+    if (!SetupRecords::removeRecords()) {
         logInfo(QStringLiteral("the installation records could not be removed"));
+        m_leftovers.append(tvc::platform::registryFilePath());
+    }
     testPoint("uninstallRecords");
     if (!m_journal.isNull()) {
         m_journal.remove();
         m_journal = {};
     }
-    nextStep();
+    if (m_leftovers.isEmpty()) {
+        nextStep();
+        return;
+    }
+    // Whatever could be removed is gone; the user learns what is left and where.
+    CommonFunctions::writeLog(QStringLiteral("Error"),
+                              QStringLiteral("uninstall left: ") + m_leftovers.join(QStringLiteral(", ")));
+    m_endReason = QStringLiteral("the uninstall could not remove ") + m_leftovers.join(QStringLiteral(", "));
+    finishSetUp(2);
+    if (m_alert)
+        m_alert(tr("Notice"), tr("%1 could not be removed completely. These are left: %2")
+                                  .arg(QStringLiteral("Talvo Cast"), m_leftovers.join(QStringLiteral("\n"))));
 }

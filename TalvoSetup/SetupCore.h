@@ -61,6 +61,15 @@ public:
     void cancelAndClose();
 
     int askUser(const QString &title, const QString &text, const QString &yes, const QString &no);
+    // Why the run did not end well, in plain words, for the note an update leaves the studio.
+    void setEndReason(const QString &reason) { m_endReason = reason; }
+    QString endReason() const { return m_endReason; }
+    // What an uninstall could not remove.
+    QStringList leftovers() const { return m_leftovers; }
+    // The unpacked size of the payload (its listing's total), -1 when it cannot be listed.
+    qint64 payloadUnpackedBytes() const;
+    // The free space a run needs beside the installation: the unpacked size with a margin.
+    static qint64 requiredFreeBytes(qint64 unpackedBytes);
     // The programs whose crash dumps the installation cares for: the installer and the kill list.
     QStringList getDumpAppList() const;
 
@@ -96,8 +105,10 @@ public slots:
     void removeUserConfig();
     void removeRegister();
 
-    void removeDirWithProgress(const QString &path);
-    bool removeDirRecursively(const QString &path);
+    // The files and folders it could not remove.
+    QStringList removeDirWithProgress(const QString &path);
+    // left: where the files and folders that could not be removed are added.
+    bool removeDirRecursively(const QString &path, QStringList *left = nullptr);
 
 signals:
     void writableCheckFinished(const QString &path, bool isOK);
@@ -113,7 +124,8 @@ private:
     // programs every installation holds.
     void checkStaging();
     // Ends a failed install: the earlier installation, its records and entries back in place,
-    // exit code 2.
+    // exit code 2; the alert says "kept" only when they are. A failed reverse keeps the journal
+    // for the next start.
     void failInstall(const QString &reason);
     bool journalStep(const QString &step);
     // Whether the process runs a program of the installation this run replaces or removes.
@@ -142,4 +154,6 @@ private:
     QString m_recoveryLeft;
     bool m_removeUserConfig = false;
     bool m_userAgreedToClose = false;
+    QString m_endReason;
+    QStringList m_leftovers;
 };

@@ -428,19 +428,29 @@ bool SetupMain::checkPath()
     if (m_installPath.isEmpty() || m_installPath.contains(QLatin1Char(';')) || !parent.isDir()
         || !parent.isWritable()) {
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("path invalid "));
+        m_core->setEndReason(QStringLiteral("the installation folder %1 cannot be used").arg(m_installPath));
         showAlert(tr("Notice"), tr("path is invalid "), this);
         return false;
     }
     if (m_installPath.size() >= 160) {
         CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("path too long "));
+        m_core->setEndReason(QStringLiteral("the installation folder's path is too long"));
         showAlert(tr("Notice"), tr("path is too long"), this);
         return false;
     }
-    if (getDiskFreeSpaceMB() <= 600) {
-        CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("space invalid "));
+    // The package's own unpacked size decides, with a margin.
+    const quint64 neededMB = quint64(SetupCore::requiredFreeBytes(m_core->payloadUnpackedBytes())) >> 20;
+    const quint64 freeMB = getDiskFreeSpaceMB();
+    if (freeMB <= neededMB) {
+        CommonFunctions::writeLog(QStringLiteral("INFO"),
+                                  QStringLiteral("space invalid: %1 MB free, %2 MB needed").arg(freeMB).arg(neededMB));
+        m_core->setEndReason(QStringLiteral("there is not enough space: %1 MB are free where it goes, %2 MB are needed")
+                                 .arg(freeMB)
+                                 .arg(neededMB));
         showAlert(tr("Notice"), tr("There is no enough space to install %1.").arg(QStringLiteral("Talvo Cast")), this);
         return false;
     }
+    m_core->setEndReason(QString());
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonObject>
+#include <QSettings>
 
 namespace {
 
@@ -126,6 +127,21 @@ QString lastInstallPath(const QString &fallbackPath)
     const QFileInfo info(path);
     const QString folder = QDir::cleanPath(info.isDir() ? info.absoluteFilePath() : info.absolutePath());
     return isInstallationFolder(folder) ? folder + QLatin1Char('/') : QString();
+}
+
+QString writeUpdateNote(const QString &version, const QString &reason)
+{
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty() || !QDir::isAbsolutePath(config))
+        config = QDir::homePath() + QStringLiteral("/.config");
+    const QString path = config + QStringLiteral("/TalvoCast/updateRefused.ini");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings note(path, QSettings::IniFormat);
+    note.clear();
+    note.setValue(QStringLiteral("refused/version"), version);
+    note.setValue(QStringLiteral("refused/reason"), reason);
+    note.sync();
+    return note.status() == QSettings::NoError ? QString() : path;
 }
 
 } // namespace SetupRecords

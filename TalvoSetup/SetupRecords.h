@@ -29,4 +29,9 @@ bool isInstallationFolder(const QString &folder);
 // trailing "/", or empty when it is no installation.
 QString lastInstallPath(const QString &fallbackPath = QString());
 
+// updateRefused.ini in the user configuration folder: the version an update offered and why it
+// was not installed, in plain words, read once by the studio that runs instead. Empty when
+// written, else the note's path.
+QString writeUpdateNote(const QString &version, const QString &reason);
+
 } // namespace SetupRecords

@@ -7,6 +7,7 @@
 #include "SetupCore.h"
 #include "SetupLanguages.h"
 #include "SetupMain.h"
+#include "SetupRecords.h"
 #include "SetupStatistics.h"
 
 #include <QApplication>
@@ -24,8 +25,11 @@ int setup_main(int argc, char **argv)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("utf-8"));
     QApplication app(argc, argv);
     CommonFunctions::initLog();
+#ifdef TVC_TEST_HOOKS
+    // Test builds: only programs started under this HOME are the product's (tests run beside others).
     if (qEnvironmentVariableIsSet("TVC_SETUP_OWN_HOME_ONLY"))
         CommonFunctions::setProcessFilterSeam(CommonFunctions::startedUnderOwnHome);
+#endif
 
     app.setWindowIcon(QIcon(QStringLiteral(":/Images/Resources/skin/logo.svg")));
     QFile css(QStringLiteral(":/css/WindowStyle.css"));
@@ -76,9 +80,20 @@ int setup_main(int argc, char **argv)
     window.show();
     app.exec();
     const int code = window.exitCode();
-    // A failed update left the earlier version in place: it starts, as the new one would have.
-    if (code == 2 && window.core()->isUpdateRun() && window.startInstalledLauncher())
-        CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("update failed: the earlier version started"));
+    // An update that did not succeed (failed, refused, declined or closed) left the earlier
+    // version in place, and its studio was closed for it: it starts again, and tells the user why.
+    if (code != 0 && window.core()->isUpdateRun()) {
+        QString reason = window.core()->endReason();
+        if (reason.isEmpty())
+            reason = code == 2 ? QStringLiteral("the update installer failed")
+                               : QStringLiteral("the update installer was closed before it finished");
+        const QString unwritten = SetupRecords::writeUpdateNote(window.core()->version(), reason);
+        if (!unwritten.isEmpty())
+            CommonFunctions::writeLog(QStringLiteral("Error"), QStringLiteral("the update's note cannot be written: ") + unwritten);
+        if (window.startInstalledLauncher())
+            CommonFunctions::writeLog(QStringLiteral("INFO"), QStringLiteral("update not installed (%1): the earlier version started")
+                                                                  .arg(reason));
+    }
     CommonFunctions::sendSetupResult(code, window.core()->mode(), installedVersion);
     // The update's files (this installer among them) are of no use once it has run.
     // Only the launcher's own package folder: no other folder a command line names is removed.

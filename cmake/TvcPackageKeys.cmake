@@ -1,7 +1,8 @@
 # The keys update and laboratory packages must be signed with (platform/PackageSignature).
 # TVC_PACKAGE_PUBLIC_KEY: the hex form of an Ed25519 public key; a real build pins the maker's,
 # the run command's build the local services'. A build with the tests also trusts a key of its
-# own, made here once, whose private half (TVC_TEST_PACKAGE_KEY) never leaves the build folder.
+# own, made here once, whose private half (TVC_TEST_PACKAGE_KEY) never leaves the build folder;
+# a user's package is built without the tests (scripts/package.sh), so it trusts the pinned key only.
 set(TVC_PACKAGE_PUBLIC_KEY "" CACHE STRING
     "Hex of the Ed25519 public key that update and laboratory packages are signed with")
 if(TVC_PACKAGE_PUBLIC_KEY AND NOT TVC_PACKAGE_PUBLIC_KEY MATCHES "^[0-9a-fA-F]+$")

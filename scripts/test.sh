@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up (when needed), builds the tree and runs every test, then runs each fuzz
+# Sets the machine up (when needed), builds the tree and runs every test, checks a user's package
+# (scripts/tests/check-package.sh), then runs each fuzz
 # target for a few seconds from its seed corpus, so that they keep building and running
 # (TVC_FUZZ_SMOKE=0 skips that step; TVC_FUZZ_SMOKE_SECONDS sets its time, default 3).
 set -euo pipefail
@@ -20,6 +21,12 @@ if [ "$status" -ne 0 ]; then
     echo "test.sh: running the failed tests again, one at a time" >&2
     (cd "$build" && ctest --output-on-failure --rerun-failed --timeout 300) || exit "$status"
     echo "test.sh: FLAKY: the tests that failed above passed when run alone" >&2
+fi
+
+# A user's package, built in a tree of its own (mostly cache hits): no test key or hook in it, and
+# its launcher refuses a package signed with the test key (TVC_PACKAGE_CHECK=0 skips it).
+if [ "${TVC_PACKAGE_CHECK:-1}" != 0 ] && [ "$#" -eq 0 ]; then
+    bash "$top/scripts/tests/check-package.sh" "$build"
 fi
 
 if [ "${TVC_FUZZ_SMOKE:-1}" != 0 ] && [ "$#" -eq 0 ]; then

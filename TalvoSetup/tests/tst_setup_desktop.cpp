@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -44,6 +45,7 @@ class TstSetupDesktop : public QObject {
 private slots:
     void initTestCase();
     void installStartReinstallUninstall();
+    void closedUpdateStartsTheInstalledVersion();
 
 private:
     void makePayload(const QString &version);
@@ -191,6 +193,51 @@ void TstSetupDesktop::installStartReinstallUninstall()
     QVERIFY(QFileInfo(settings).isDir());
     QVERIFY(QFileInfo::exists(projects + "/show.json"));
     QVERIFY(QDir(tvc::test::TestEnvironment::root() + "/data/applications").entryList({"*.desktop"}).isEmpty());
+}
+
+// The studio closed for an update: the user closes the update's window instead of updating. The
+// installed version starts again and its studio learns why the update was not installed.
+void TstSetupDesktop::closedUpdateStartsTheInstalledVersion()
+{
+    makePayload("1");
+    {
+        tvc::test::TestChildProcess setup;
+        start(setup, "en_US.UTF-8");
+        const QString window = windowOf(setup.processId());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(clickUntil(window, kInstallButton, [&] { return logged(setup.processId(), "Install button clicked"); }));
+        if (QFileInfo::exists(installDir()))
+            QVERIFY(answer(setup.processId(), window, true)); // left by the test before
+        QTRY_VERIFY2_WITH_TIMEOUT(logged(setup.processId(), "To start page"), qPrintable(lastLines(setup.processId())), 90000);
+        QVERIFY(clickUntil(window, kCloseButton, [&] { return setup.state() == QProcess::NotRunning; }));
+        QCOMPARE(setup.exitCode(), 0);
+    }
+    QCOMPARE(readText(installDir() + "version.txt"), QString("1"));
+    QFile::remove(home() + "/launched");
+
+    // The launcher's unpacked package: the installer with its payload, in the user folder.
+    const QString package = tvc::test::TestEnvironment::userFolder() + "/updates/package";
+    QDir(package).removeRecursively();
+    QVERIFY(QDir().mkpath(package + "/translations"));
+    makePayload("2");
+    for (const QString &file : QDir(m_package.path()).entryList(QDir::Files))
+        QVERIFY(QFile::copy(m_package.filePath(file), package + "/" + file));
+    const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini";
+    QFile::remove(note);
+    {
+        tvc::test::TestChildProcess setup;
+        start(setup, "en_US.UTF-8", {package + "/TalvoSetup", "update", package});
+        const QString window = windowOf(setup.processId());
+        QVERIFY(!window.isEmpty());
+        QVERIFY(clickUntil(window, kCloseButton, [&] { return setup.state() == QProcess::NotRunning; }));
+        QVERIFY(setup.exitCode() != 0);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(readText(home() + "/launched"), QString("0"), 30000);
+    QCOMPARE(readText(installDir() + "version.txt"), QString("1"));
+    QVERIFY(QFileInfo::exists(note));
+    QCOMPARE(QSettings(note, QSettings::IniFormat).value("refused/reason").toString(),
+             QString("the update installer was closed before it finished"));
+    QVERIFY(!QFileInfo::exists(package));
 }
 
 TVC_TEST_MAIN_APP(QCoreApplication, TstSetupDesktop)

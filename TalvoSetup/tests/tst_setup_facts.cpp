@@ -264,10 +264,23 @@ void TstSetupFacts::filesAndTexts()
     QVERIFY(CommonFunctions::readFile(data, path));
     QCOMPARE(QJsonDocument::fromJson(data).object().toVariantMap(), map);
     QVERIFY(data.contains("\n    \"")); // indented
-    // xor with the key's first byte, read back as UTF-8; twice gives the text again.
-    QCOMPARE(CommonFunctions::xorText("AB", "\x01z"), QString("@C"));
-    QCOMPARE(CommonFunctions::xorText(CommonFunctions::xorText("Talvo", "k"), "k"), QString("Talvo"));
-    QCOMPARE(CommonFunctions::getDefaultLanguage(), QString("en"));
+    // A file the disk refuses: a full disk's writes fail when they reach it.
+    if (QFileInfo::exists("/dev/full"))
+        QVERIFY(!CommonFunctions::writeFile(QByteArray(1 << 16, 'x'), "/dev/full"));
+    // xor with the whole key, repeated; any bytes (not only text) come back whole.
+    QCOMPARE(CommonFunctions::xorText("AB", "\x01z"), QByteArray("@8"));
+    const QByteArray bytes = QByteArray("\xff\x00\xe2\x82\xac Talvo \xc3", 12) + QString("한국어").toUtf8();
+    for (const QByteArray &key : {QByteArray("k"), QByteArray("a longer key\x80\x00!", 16)}) {
+        const QByteArray once = CommonFunctions::xorText(bytes, key);
+        QVERIFY(once != bytes);
+        QCOMPARE(CommonFunctions::xorText(once, key), bytes);
+    }
+    QCOMPARE(CommonFunctions::xorText(bytes, QByteArray()), bytes);
+    // The system's language, English where the locale names none.
+    QCOMPARE(CommonFunctions::getDefaultLanguage(QLocale("ko_KR")), QString("ko"));
+    QCOMPARE(CommonFunctions::getDefaultLanguage(QLocale("de_DE")), QString("de"));
+    QCOMPARE(CommonFunctions::getDefaultLanguage(QLocale::c()), QString("en"));
+    QCOMPARE(CommonFunctions::getDefaultLanguage(), CommonFunctions::getDefaultLanguage(QLocale::system()));
     QCOMPARE(CommonFunctions::getColorFilterPath(), QDir::cleanPath(CommonFunctions::getUserConfigDir() + "/color_filter"));
     QCOMPARE(CommonFunctions::getDefaultInstallDir(), CommonFunctions::getLocalDataBase() + "TalvoCast/");
     QVERIFY(!CommonFunctions::getLocalDataBase().contains(QCoreApplication::applicationName()));

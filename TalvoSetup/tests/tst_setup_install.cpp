@@ -15,6 +15,7 @@
 
 #include <tracelog-testing.h>
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -75,6 +76,22 @@ QList<qint64> commandLinesNaming(const QString &text)
     return found;
 }
 
+// A folder nobody may change: without write permission, and immutable for root (who passes
+// permissions). False where that cannot be made here.
+bool lockFolder(const QString &folder)
+{
+    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
+        return false;
+    return ::geteuid() != 0 || run({"chattr", "+i", folder}) == 0;
+}
+
+void unlockFolder(const QString &folder)
+{
+    if (::geteuid() == 0)
+        run({"chattr", "-i", folder});
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace
 
 class TstSetupInstall : public QObject {
@@ -94,8 +111,11 @@ private slots:
     void secondInstallerIsRefused();
     void killedRunLeavesOneWholeVersion_data();
     void killedRunLeavesOneWholeVersion();
-    void failedRecordWriteKeepsEarlierVersion();
+    void failedReverseIsToldAndRetried();
     void unsettledJournalEndsTheInstallerWith2();
+    void unwritableMenuFolderFailsTheInstall();
+    void uninstallNamesWhatItCouldNotRemove();
+    void spaceNeededIsThePackagesOwn();
     void journalNamingOtherFoldersIsIgnored_data();
     void journalNamingOtherFoldersIsIgnored();
 
@@ -584,7 +604,7 @@ void TstSetupInstall::killedRunLeavesOneWholeVersion()
 // A record that cannot be written fails the run: the earlier version, its records and its entries
 // stay as they were, and the run ends with 2. The registry file's folder takes no new file (the
 // registry is replaced in one piece): read-only, and immutable where the test runs as root.
-void TstSetupInstall::failedRecordWriteKeepsEarlierVersion()
+void TstSetupInstall::failedReverseIsToldAndRetried()
 {
     QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
     const QJsonObject entriesBefore = DesktopEntries::saveEntries();
@@ -605,10 +625,98 @@ void TstSetupInstall::failedRecordWriteKeepsEarlierVersion()
     QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
     QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), QString("1"));
     QCOMPARE(DesktopEntries::saveEntries(), entriesBefore);
+    // The reverse could not write the records back either: the run says so, names where the rest
+    // lies, and keeps its journal for the next start, which settles it.
+    QCOMPARE(m_alerts.size(), 1);
+    QVERIFY2(!m_alerts.first().contains("is kept"), qPrintable(m_alerts.first()));
+    QVERIFY2(m_alerts.first().contains("could not be put back completely") && m_alerts.first().contains(dataHome()),
+             qPrintable(m_alerts.first()));
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{".TalvoCast.journal", "TalvoCast", "applications"}));
+    QVERIFY(SetupJournal::recoverBeside(installDir(), [](const QString &) {}));
     QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              (QStringList{"TalvoCast", "applications"}));
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+    QCOMPARE(tvc::platform::registryValue(SetupRecords::uninstallKey(), "DisplayVersion").toString(), QString("1"));
+}
+
+// The menu entries cannot be written: no whole installation, so the run fails and leaves nothing.
+void TstSetupInstall::unwritableMenuFolderFailsTheInstall()
+{
+    const QString applications = DesktopEntries::applicationsDir();
+    QVERIFY(QDir().mkpath(applications));
+    if (!lockFolder(applications)) {
+        unlockFolder(applications);
+        QSKIP("the menu folder cannot be made unwritable here");
+    }
+    const int code = runCore(0, {});
+    unlockFolder(applications);
+    QCOMPARE(code, 2);
+    QCOMPARE(m_alerts, QStringList{"The installation failed."});
+    QVERIFY(!QFileInfo::exists(installDir()));
+    QVERIFY(SetupRecords::lastInstallPath().isEmpty());
+    QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             QStringList{"applications"});
+}
+
+// A file the uninstall cannot delete: the rest goes, and the run ends as a failure naming it.
+void TstSetupInstall::uninstallNamesWhatItCouldNotRemove()
+{
+    QCOMPARE(runCore(0, {}), 0);
+    const QString held = installDir() + "data/locale";
+    QVERIFY(QFile(held + "/en-US.ini").open(QIODevice::WriteOnly));
+    if (!lockFolder(held)) {
+        unlockFolder(held);
+        QSKIP("a folder cannot be made unwritable here");
+    }
+    const int code = runCore(1, {});
+    // Wherever the uninstall moved it, the locked folder is unlocked for the clean-up.
+    QStringList locked;
+    QDirIterator it(dataHome(), {"locale"}, QDir::Dirs | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        locked << it.next();
+    for (const QString &folder : qAsConst(locked))
+        unlockFolder(folder);
+    QCOMPARE(code, 2);
     QCOMPARE(m_alerts.size(), 1);
-    QVERIFY(m_alerts.first().contains("earlier version"));
+    QVERIFY2(m_alerts.first().startsWith("Talvo Cast could not be removed completely. These are left:"),
+             qPrintable(m_alerts.first()));
+    QCOMPARE(locked.size(), 1);
+    QVERIFY2(m_alerts.first().contains(locked.first() + "/en-US.ini"), qPrintable(m_alerts.first()));
+    // What could go is gone: the entries, the records, the launcher.
+    QVERIFY(SetupRecords::lastInstallPath().isEmpty());
+    for (const QString &entry : DesktopEntries::entryFiles())
+        QVERIFY(!QFileInfo::exists(entry));
+    QVERIFY(!QFileInfo::exists(installDir() + "TALVOSetupLauncher"));
+    for (const QString &folder : qAsConst(locked))
+        QDir(QFileInfo(folder).absolutePath()).removeRecursively();
+}
+
+// The free space an install asks for follows its package, not a fixed figure.
+void TstSetupInstall::spaceNeededIsThePackagesOwn()
+{
+    QTemporaryDir program;
+    QByteArray noise(3 << 20, Qt::Uninitialized);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) >> 3);
+    QFile big(program.filePath("TalvoCast"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QCOMPARE(big.write(noise), qint64(noise.size()));
+    big.close();
+    writeScript(program.filePath("TALVOSetupLauncher"), "exit 0");
+    QFile::remove(m_payload.filePath("app.7z"));
+    QCOMPARE(run({"7z", "a", "-bd", m_payload.filePath("app.7z"), "."}, program.path()), 0);
+    SetupCore core;
+    core.setPayloadDir(m_payload.path());
+    const qint64 unpacked = core.payloadUnpackedBytes();
+    QCOMPARE(unpacked, qint64(noise.size()) + QFileInfo(program.filePath("TALVOSetupLauncher")).size());
+    const qint64 needed = SetupCore::requiredFreeBytes(unpacked);
+    QVERIFY(needed > unpacked);
+    QVERIFY2(needed < qint64(100) << 20, qPrintable(QString::number(needed)));
+    // A payload that cannot be listed asks for the rule of old.
+    core.setPayloadDir(program.path());
+    QCOMPARE(core.payloadUnpackedBytes(), qint64(-1));
+    QCOMPARE(SetupCore::requiredFreeBytes(-1), qint64(600) << 20);
 }
 
 // A journal whose run cannot be settled (a rollback whose folders cannot be exchanged) stays: the

@@ -75,12 +75,18 @@ void TstSetupWindow::pathChecks_data()
     QTest::addColumn<QString>("extra");
     QTest::addColumn<qint64>("freeMiB");
     QTest::addColumn<QString>("alert");
-    QTest::newRow("159 characters") << 159 << "" << qint64(5000) << "";
-    QTest::newRow("160 characters") << 160 << "" << qint64(5000) << "path is too long";
-    QTest::newRow("semicolon") << 0 << "a;b" << qint64(5000) << "path is invalid";
-    QTest::newRow("missing parent") << 0 << "missing/deeper" << qint64(5000) << "path is invalid";
-    QTest::newRow("600 MiB") << 0 << "" << qint64(600) << "There is no enough space to install Talvo Cast.";
-    QTest::newRow("601 MiB") << 0 << "" << qint64(601) << "";
+    // The payload's unpacked size in MiB; 0: none beside the installer (the rule of old, 600 MiB).
+    QTest::addColumn<int>("payloadMiB");
+    const QString space = "There is no enough space to install Talvo Cast.";
+    QTest::newRow("159 characters") << 159 << "" << qint64(5000) << "" << 0;
+    QTest::newRow("160 characters") << 160 << "" << qint64(5000) << "path is too long" << 0;
+    QTest::newRow("semicolon") << 0 << "a;b" << qint64(5000) << "path is invalid" << 0;
+    QTest::newRow("missing parent") << 0 << "missing/deeper" << qint64(5000) << "path is invalid" << 0;
+    QTest::newRow("600 MiB") << 0 << "" << qint64(600) << space << 0;
+    QTest::newRow("601 MiB") << 0 << "" << qint64(601) << "" << 0;
+    // A package's own size decides: 4 MiB unpacked needs 4 + 0.4 + 16 MiB.
+    QTest::newRow("small package, 40 MiB free") << 0 << "" << qint64(40) << "" << 4;
+    QTest::newRow("small package, 20 MiB free") << 0 << "" << qint64(20) << space << 4;
 }
 
 void TstSetupWindow::pathChecks()
@@ -89,7 +95,20 @@ void TstSetupWindow::pathChecks()
     QFETCH(QString, extra);
     QFETCH(qint64, freeMiB);
     QFETCH(QString, alert);
+    QFETCH(int, payloadMiB);
     QTemporaryDir dir;
+    QTemporaryDir payload;
+    if (payloadMiB > 0) {
+        QTemporaryDir program;
+        QFile big(program.filePath("TalvoCast"));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QVERIFY(big.resize(qint64(payloadMiB) << 20));
+        big.close();
+        QProcess zip;
+        zip.setWorkingDirectory(program.path());
+        zip.start("7z", {"a", "-bd", payload.filePath("app.7z"), "."});
+        QVERIFY(zip.waitForFinished(60000) && zip.exitCode() == 0);
+    }
     QString parent = dir.path();
     if (length > 0) {
         // The install path is <parent>/TalvoCast: pad the parent to reach the length.
@@ -105,6 +124,7 @@ void TstSetupWindow::pathChecks()
     }
     CommonFunctions::setFreeBytesSeam([freeMiB](const QString &) { return freeMiB << 20; });
     SetupMain window;
+    window.core()->setPayloadDir(payload.path());
     window.setMode(0);
     window.setInstallPath(parent);
     if (length > 0)
@@ -116,6 +136,10 @@ void TstSetupWindow::pathChecks()
         QVERIFY(answerer.texts.isEmpty());
     else
         QVERIFY2(answerer.texts.value(0).contains(alert), qPrintable(answerer.texts.value(0)));
+    // An update closed after this tells the studio why.
+    if (alert == QLatin1String("There is no enough space to install Talvo Cast."))
+        QVERIFY2(window.core()->endReason().startsWith(QStringLiteral("there is not enough space: %1 MB are free").arg(freeMiB)),
+                 qPrintable(window.core()->endReason()));
 }
 
 void TstSetupWindow::defaultFolderOfANewAccount()
@@ -199,6 +223,7 @@ void TstSetupWindow::closeIgnoredDuringRun()
 {
     QTemporaryDir payload;
     QTemporaryDir program;
+    writeScript(payload.filePath("TalvoCast_Uninstall"), "exit 0");
     writeScript(program.filePath("TALVOSetupLauncher"), "echo \"$#\" > \"$HOME/launched\"");
     writeScript(program.filePath("TalvoCast"), "sleep 100");
     QProcess zip;

@@ -233,6 +233,7 @@ private slots:
     void wrongDigestStartsInstalledVersion();
     void unsignedPackageIsNeverUnpacked();
     void truncatedPayloadKeepsInstalledVersion();
+    void closedUpdateInstallerStartsInstalledVersion();
     void newStudioEndingAtStartBringsEarlierBack();
     void updateInstallsAndStartsNewVersion();
 
@@ -296,6 +297,8 @@ void TstUpdateRoad::makePackage(const QString &folder, const QString &version)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("TVC_PACKAGE_SKIP_BUILD", "1");
+    // This build's own packages: its test key and kill points are what the road drives.
+    environment.insert("TVC_PACKAGE_TEST_BUILD", "1");
     environment.insert("TVC_PACKAGE_FAST", "1");
     environment.insert("TVC_BUILD_DIR", tvc::test::treePathUtf8(TVC_BUILD_FOLDER));
     environment.insert("TVC_PACKAGE_VERSION", version);
@@ -443,8 +446,14 @@ void TstUpdateRoad::wrongDigestStartsInstalledVersion()
     QVERIFY(writeText(m_services.stateFolder() + "/updates/TalvoCast-2.0.3.zip.sha256",
                       QByteArray(64, 'a') + "  TalvoCast-2.0.3.zip\n"));
     startUpdate("2.0.3");
-    QVERIFY(linkedStudio() > 0);
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
     QVERIFY2(output().contains("update not installed: the package's SHA-256 does not match"), qPrintable(output()));
+    // The user who pressed Update Now learns why, once.
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the update to version 2.0.3 was not installed: "
+                                                 "the package's SHA-256 does not match"),
+                             kPatienceMs);
+    QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRefused.ini"));
     // Nothing of the package ran or stayed.
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
@@ -464,7 +473,9 @@ void TstUpdateRoad::unsignedPackageIsNeverUnpacked()
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
     QVERIFY(!QFileInfo::exists(updatesFolder() + "/update-package.zip"));
     QCOMPARE(installedVersion(), QString("1.0.0"));
-    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the package of version 2.0.4 was refused"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the update to version 2.0.4 was not installed: "
+                                                 "the package is not signed by its maker"),
+                             kPatienceMs);
     QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRefused.ini"));
 }
 
@@ -483,13 +494,39 @@ void TstUpdateRoad::truncatedPayloadKeepsInstalledVersion()
     QVERIFY2(setup > 0, qPrintable(output()));
     installUpdate(setup, false);
     QVERIFY(logged(setup, "installer ends with 2"));
-    // The earlier version is in place and started; nothing is kept beside it.
-    QVERIFY(linkedStudio() > 0);
+    // The earlier version is in place and started, and says why; nothing is kept beside it.
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QCOMPARE(studioVersion(), QString("1.0.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the update to version 2.0.2 was not installed: "
+                                                 "the installation failed ("),
+                             kPatienceMs);
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
     QTRY_COMPARE_WITH_TIMEOUT(events().size(), before + 1, kPatienceMs);
     QCOMPARE(events().last().value("installStep").toString(), QString("canceled"));
+}
+
+// The studio was closed for the update; the user closes the update's window instead: the
+// installed version starts again and says why the update was not installed.
+void TstUpdateRoad::closedUpdateInstallerStartsInstalledVersion()
+{
+    servePackage("2.0.5");
+    startUpdate("2.0.5");
+    const qint64 setup = updateInstaller();
+    QVERIFY2(setup > 0, qPrintable(output()));
+    const QString window = windowOf(setup);
+    QVERIFY(!window.isEmpty());
+    QVERIFY(clickUntil(window, kCloseButton, [&] { return logged(setup, "close button clicked "); }));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(setup, "installer ends with "), kPatienceMs);
+    const qint64 studio = linkedStudio();
+    QVERIFY(studio > 0);
+    QCOMPARE(installedVersion(), QString("1.0.0"));
+    QCOMPARE(studioVersion(), QString("1.0.0"));
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the update to version 2.0.5 was not installed: "
+                                                 "the update installer was closed before it finished"),
+                             kPatienceMs);
+    QVERIFY(!QFileInfo::exists(updatesFolder() + "/package"));
 }
 
 void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()

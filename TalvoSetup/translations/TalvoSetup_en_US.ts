@@ -119,6 +119,18 @@
         <translation>The installation failed. The earlier version of %1 is kept.</translation>
     </message>
     <message>
+        <source>The installation failed, and the earlier state of %1 could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</source>
+        <translation>The installation failed, and the earlier state of %1 could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed, and what was changed could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</source>
+        <translation>%1 could not be removed, and what was changed could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed completely. These are left: %2</source>
+        <translation>%1 could not be removed completely. These are left: %2</translation>
+    </message>
+    <message>
         <source>The installation failed.</source>
         <translation>The installation failed.</translation>
     </message>

@@ -119,6 +119,18 @@
         <translation>설치하지 못했습니다. 이전 버전의 %1은(는) 그대로 유지됩니다.</translation>
     </message>
     <message>
+        <source>The installation failed, and the earlier state of %1 could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</source>
+        <translation>설치하지 못했고 %1의 이전 상태를 완전히 되돌리지 못했습니다. 남은 것은 %2에 있으며, 설치 프로그램이나 %1을(를) 다음에 시작할 때 다시 시도합니다.</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed, and what was changed could not be put back completely. What is left lies in %2; the next start of the installer or of %1 tries again.</source>
+        <translation>%1을(를) 제거하지 못했고 바뀐 것을 완전히 되돌리지 못했습니다. 남은 것은 %2에 있으며, 설치 프로그램이나 %1을(를) 다음에 시작할 때 다시 시도합니다.</translation>
+    </message>
+    <message>
+        <source>%1 could not be removed completely. These are left: %2</source>
+        <translation>%1을(를) 완전히 제거하지 못했습니다. 남은 항목: %2</translation>
+    </message>
+    <message>
         <source>The installation failed.</source>
         <translation>설치하지 못했습니다.</translation>
     </message>

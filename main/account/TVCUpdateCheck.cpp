@@ -215,7 +215,7 @@ bool tvc_update_show_view(bool flag, bool forced, const QString &version, const 
     return view.exec() == QDialog::Accepted;
 }
 
-bool tvc_update_take_refused_note(QString &version)
+bool tvc_update_take_refused_note(QString &version, QString &reason)
 {
     const QString path = tvc_get_talvo_subpath(QStringLiteral("updateRefused.ini"));
     if (!QFileInfo::exists(path))
@@ -223,9 +223,11 @@ bool tvc_update_take_refused_note(QString &version)
     {
         QSettings note(path, QSettings::IniFormat);
         version = note.value(QStringLiteral("refused/version")).toString();
-        tvc_warn(false, kModule, __FILE__, __LINE__, 3,
-                 "UPDATE STATUS: the package of version %s was refused: it is not signed by its maker",
-                 version.toUtf8().constData());
+        // A note without a reason is an earlier launcher's: it wrote one only for a signature.
+        reason = note.value(QStringLiteral("refused/reason")).toString();
+        tvc_warn(false, kModule, __FILE__, __LINE__, 3, "UPDATE STATUS: the update to version %s was not installed: %s",
+                 version.toUtf8().constData(),
+                 reason.isEmpty() ? "it is not signed by its maker" : reason.toUtf8().constData());
     }
     if (!QFile::remove(path)) {
         tvc_warn(false, kModule, __FILE__, __LINE__, 0, "UPDATE STATUS: the refused note cannot be removed");

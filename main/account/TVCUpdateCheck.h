@@ -22,9 +22,10 @@ bool tvc_update_show_view(bool flag, bool forced, const QString &version, const 
 // The note the launcher leaves when an update's new version ended before it started and the
 // earlier one was put back: its versions, read once (the note is removed). False without a note.
 bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion);
-// The note the launcher leaves when an offered package was refused because its signature did not
-// verify: the version it offered, read once (the note is removed). False without a note.
-bool tvc_update_take_refused_note(QString &version);
+// The note the launcher or the update installer leaves when an update was not installed: the
+// version offered and why, in plain words (empty in an earlier launcher's note, written only when
+// the signature did not verify), read once (the note is removed). False without a note.
+bool tvc_update_take_refused_note(QString &version, QString &reason);
 
 namespace tvc::update {
 // "%1.%2.%3" of the program's version.

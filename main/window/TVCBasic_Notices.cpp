@@ -186,10 +186,13 @@ void TVCBasic::OnMainViewFirstShown(bool shown)
     QString restoredVersion;
     if (tvc_update_take_restored_note(failedVersion, restoredVersion))
         QueueAlert(tr("Alert.Title"), tr("main.update.restored").arg(failedVersion, restoredVersion));
-    // An offered package that was not the maker's: it was deleted unopened.
+    // An update that was not installed: why, and that this version runs again.
     QString refusedVersion;
-    if (tvc_update_take_refused_note(refusedVersion))
-        QueueAlert(tr("Alert.Title"), tr("main.update.refused").arg(refusedVersion));
+    QString refusedReason;
+    if (tvc_update_take_refused_note(refusedVersion, refusedReason))
+        QueueAlert(tr("Alert.Title"), refusedReason.isEmpty()
+                                          ? tr("main.update.refused").arg(refusedVersion)
+                                          : tr("main.update.failed").arg(refusedVersion, refusedReason));
 }
 
 void TVCBasic::UpdateChatSourceParams(obs_source_t *source, int type)

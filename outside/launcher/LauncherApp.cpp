@@ -51,7 +51,13 @@ void say(const QString &text)
     std::fflush(stdout);
 }
 
-// The test build waits less (TVC_LAUNCHER_SHOW_BOUND_MS, TVC_LAUNCHER_CLEAN_RUN_MS).
+// The test build waits less (TVC_LAUNCHER_SHOW_BOUND_MS, TVC_LAUNCHER_CLEAN_RUN_MS); a user's
+// build holds not even the variables' names.
+#ifdef TVC_TEST_HOOKS
+#define TVC_TEST_VARIABLE(name) name
+#else
+#define TVC_TEST_VARIABLE(name) nullptr
+#endif
 int boundMs(const char *testVariable, int ms)
 {
 #ifdef TVC_TEST_HOOKS
@@ -281,7 +287,7 @@ bool LauncherApp::startStudio()
     }
     if (m_watchPrevious) {
         say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
-        const int bound = boundMs("TVC_LAUNCHER_SHOW_BOUND_MS", kShowBoundMs);
+        const int bound = boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_SHOW_BOUND_MS"), kShowBoundMs);
         QTimer::singleShot(bound, this, [this, bound] {
             if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
                 return;
@@ -357,7 +363,7 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
             if (m_watchPrevious && !m_shown) {
                 // Still running a good while after its window: the new version runs cleanly.
                 m_shown = true;
-                QTimer::singleShot(boundMs("TVC_LAUNCHER_CLEAN_RUN_MS", kCleanRunMs), this, [this] {
+                QTimer::singleShot(boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_CLEAN_RUN_MS"), kCleanRunMs), this, [this] {
                     if (m_watchPrevious && m_studio && m_studio->state() == QProcess::Running)
                         dropPrevious();
                 });

@@ -3,6 +3,7 @@
 #include "UpdatePackage.h"
 
 #include "PackageSignature.h"
+#include "SetupRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,7 +96,7 @@ void UpdateDownload::onSignature(QNetworkReply *reply)
     m_package.setFileName(folder + QLatin1Char('/') + QLatin1String(kPackageFile));
     if (!QDir().mkpath(folder)
         || !m_package.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("the package cannot be saved in ") + folder);
+        fail(QStringLiteral("the package cannot be saved in %1: %2").arg(folder, m_package.errorString()));
         return;
     }
     QNetworkReply *package = fetch(m_packageUrl, [this](QNetworkReply *r) {
@@ -124,11 +125,12 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
     const QString packagePath = m_package.fileName();
     const qint64 saved = m_package.size();
     const bool written = !m_saveFailed && m_package.flush();
+    const QString saveError = m_package.errorString();
     m_package.close();
     const auto removePackage = [packagePath] { QFile::remove(packagePath); };
     if (!written) {
         removePackage();
-        fail(QStringLiteral("the package cannot be saved in ") + folder);
+        fail(QStringLiteral("the package cannot be saved in %1: %2").arg(folder, saveError));
         return;
     }
     if (reply->error() != QNetworkReply::NoError) {
@@ -141,10 +143,8 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
     QString why = UpdatePackage::verify(packagePath, size, m_digest);
     // The digest is a cheap first refusal of a broken download; only the maker's signature tells
     // that the package is the maker's.
-    if (why.isEmpty() && !tvc::platform::verifyPackageSignature(packagePath, m_signature)) {
+    if (why.isEmpty() && !tvc::platform::verifyPackageSignature(packagePath, m_signature))
         why = QStringLiteral("the package is not signed by its maker: it was deleted, nothing of it ran");
-        writeRefusedNote();
-    }
     const QString unpacked = folder + QLatin1Char('/') + QLatin1String(kPackageFolder);
     if (why.isEmpty())
         why = UpdatePackage::unpack(packagePath, unpacked);
@@ -159,28 +159,23 @@ void UpdateDownload::onPackage(QNetworkReply *reply)
         session.setValue(QStringLiteral("updateProjectVersion"), m_version);
         session.sync();
         if (session.status() != QSettings::NoError) {
-            fail(QStringLiteral("updateSession.ini cannot be written"));
+            QDir(unpacked).removeRecursively();
+            fail(QStringLiteral("updateSession.ini cannot be written in ") + folder);
             return;
         }
     }
     if (!QProcess::startDetached(unpacked + QStringLiteral("/TalvoSetup"), {QStringLiteral("update"), unpacked},
                                  unpacked)) {
+        QDir(unpacked).removeRecursively();
         fail(QStringLiteral("the package's installer does not start"));
         return;
     }
     emit finished(true, QString());
 }
 
-void UpdateDownload::writeRefusedNote()
-{
-    // Read once by the studio that starts instead, which tells the user.
-    QSettings note(QFileInfo(updatesFolder()).absolutePath() + QStringLiteral("/updateRefused.ini"),
-                   QSettings::IniFormat);
-    note.setValue(QStringLiteral("refused/version"), m_version);
-    note.sync();
-}
-
 void UpdateDownload::fail(const QString &why)
 {
-    emit finished(false, why);
+    // Whatever stopped the update, the user who asked for it learns why from the studio.
+    const QString unwritten = SetupRecords::writeUpdateNote(m_version, why);
+    emit finished(false, unwritten.isEmpty() ? why : why + QStringLiteral(" (the note %1 cannot be written)").arg(unwritten));
 }

@@ -34,8 +34,7 @@ private:
     void onDigest(QNetworkReply *reply);
     void onSignature(QNetworkReply *reply);
     void onPackage(QNetworkReply *reply);
-    // updateRefused.ini beside the updates folder: the offered version, for the studio's alert.
-    void writeRefusedNote();
+    // Writes the reason into the studio's note (SetupRecords::writeUpdateNote) and reports the failure.
     void fail(const QString &why);
 
     QUrl m_packageUrl;

@@ -14,6 +14,13 @@ fail() {
     failures=$((failures + 1))
 }
 
+# A stand-in program holding a text in a section of its own, as a real one holds its strings
+# (stripping keeps it).
+withText() {
+    printf '%s\0' "$1" >"$work/text"
+    objcopy --add-section .tvctext="$work/text" "$elf" "$2"
+}
+
 build="$work/build"
 mkdir -p "$build/bin/data/locale" "$build/bin/translations" "$build/lib" "$build/bin/talvo-plugins"
 elf="$(type -P true)"
@@ -30,6 +37,10 @@ cp "$elf" "$build/bin/talvo-services"
 mkdir -p "$build/bin/services-data"
 cp "$elf" "$build/lib/tvc-test-props.so"
 ln -s libtvcstandin.so "$build/lib/libtvcstandin.so.1"
+# A build without the tests that pins a key; a stand-in library holds it as the real one does.
+pinned=00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff
+printf 'BUILD_TESTING:BOOL=OFF\nTVC_PACKAGE_PUBLIC_KEY:STRING=%s\n' "$pinned" >"$build/CMakeCache.txt"
+withText "$pinned" "$build/lib/libtvcplatformcore.so"
 
 out="$work/package"
 if ! TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$build" bash "$top/scripts/package.sh" "$out" >"$work/package.log" 2>&1; then
@@ -97,6 +108,55 @@ for bad in '1.0 beta' '../1' '1;rm'; do
         fail "the version \"$bad\" was taken"
     fi
 done
+
+# A user's package trusts only the pinned key and holds no test hook: each of these is refused.
+refused() {
+    local why="$1" folder="$2"
+    shift 2
+    if env TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$folder" "$@" bash "$top/scripts/package.sh" "$work/refused" \
+        >"$work/refused.log" 2>&1; then
+        fail "packaged $why"
+    fi
+}
+variant() {
+    rm -rf "$work/variant"
+    cp -a "$build" "$work/variant"
+}
+variant
+sed -i 's/^TVC_PACKAGE_PUBLIC_KEY:STRING=.*/TVC_PACKAGE_PUBLIC_KEY:STRING=/' "$work/variant/CMakeCache.txt"
+refused "a build without a pinned key" "$work/variant"
+variant
+sed -i 's/^BUILD_TESTING:BOOL=OFF/BUILD_TESTING:BOOL=ON/' "$work/variant/CMakeCache.txt"
+refused "a build with the tests" "$work/variant"
+refused "with another key than the build's" "$build" TVC_PACKAGE_PUBLIC_KEY="${pinned//0/1}"
+for hook in TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS; do
+    variant
+    withText "x$hook" "$work/variant/bin/TALVOLauncher"
+    refused "a launcher holding $hook" "$work/variant"
+    grep -q "test hook $hook" "$work/refused.log" || fail "the refusal of $hook does not name it"
+done
+variant
+mkdir -p "$work/variant/package-test-key"
+testKey=ffeeddccbbaa99887766554433221100ffeeddccbbaa99887766554433221100
+python3 -c 'import sys; sys.stdout.buffer.write(bytes.fromhex("302a300506032b6570032100" + sys.argv[1]))' "$testKey" \
+    >"$work/variant/package-test-key/public.der"
+withText "$testKey" "$work/variant/bin/TalvoCast"
+refused "a program holding the test build's key" "$work/variant"
+variant
+withText "$pinned,$testKey" "$work/variant/lib/libtvcplatformcore.so"
+refused "a library trusting two keys" "$work/variant"
+variant
+cp "$elf" "$work/variant/lib/libtvcplatformcore.so"
+refused "a package in which no program holds the pinned key" "$work/variant"
+# The tests' own packages of their build may hold both.
+variant
+withText xTVC_SETUP_KILL_AT "$work/variant/bin/TALVOLauncher"
+sed -i 's/^BUILD_TESTING:BOOL=OFF/BUILD_TESTING:BOOL=ON/' "$work/variant/CMakeCache.txt"
+TVC_PACKAGE_TEST_BUILD=1 TVC_PACKAGE_SKIP_BUILD=1 TVC_BUILD_DIR="$work/variant" bash "$top/scripts/package.sh" \
+    "$work/testbuild" >"$work/testbuild.log" 2>&1 || {
+    cat "$work/testbuild.log"
+    fail "a test build's package for its own tests was refused"
+}
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+class QLocale;
+
 namespace CommonFunctions {
 
 // Level words of the log: "INFO", "WARN", "Error" (contained, case ignored); other words reach
@@ -59,16 +61,20 @@ QString getDefaultInstallDir();
 QStringList getUpdateFolderNames();
 // "TalvoCast/color_filter" of the user folder.
 QString getColorFilterPath();
+// The system locale's language code ("ko" of ko_KR); "en" when the locale names none (C, POSIX).
 QString getDefaultLanguage();
+QString getDefaultLanguage(const QLocale &locale);
 
 // Desktops keep no pinned list an installer may edit: a logged no-op.
 void unpinFromStartMenu(const QString &path);
-// Each byte of the text's UTF-8 form combined by exclusive or with the key's first byte.
-QString xorText(const QString &text, const char *key);
+// Each byte combined by exclusive or with the key's byte at that place, the key repeated; twice
+// with the same key gives the bytes back. An empty key changes nothing.
+QByteArray xorText(const QByteArray &data, const QByteArray &key);
 // The product's icon as a PNG file (the entries show it); false when it could not be written.
 bool writeProductIcon(const QString &path);
 
-// Whole files: false leaves data untouched. writeFile makes the missing folders.
+// Whole files: false leaves data untouched. writeFile makes the missing folders; false also when
+// not every byte was written.
 bool readFile(QByteArray &data, const QString &path);
 bool writeFile(const QByteArray &data, const QString &path);
 // JSON searches over a document's top-level object, keys in sorted order, depth first.

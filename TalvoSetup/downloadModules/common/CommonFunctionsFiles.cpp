@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -26,7 +27,16 @@ QString getColorFilterPath()
 
 QString getDefaultLanguage()
 {
-    return QStringLiteral("en");
+    return getDefaultLanguage(QLocale::system());
+}
+
+QString getDefaultLanguage(const QLocale &locale)
+{
+    // The C locale (LANG unset or "C") names no language.
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QStringLiteral("en");
+    const QString language = locale.name().section(QLatin1Char('_'), 0, 0);
+    return language.isEmpty() ? QStringLiteral("en") : language;
 }
 
 void unpinFromStartMenu(const QString &path)
@@ -35,13 +45,14 @@ void unpinFromStartMenu(const QString &path)
              QStringLiteral("unpin %1: desktops keep no pinned list the installer may edit").arg(path));
 }
 
-QString xorText(const QString &text, const char *key)
+QByteArray xorText(const QByteArray &data, const QByteArray &key)
 {
-    const char mask = key ? key[0] : '\0';
-    QByteArray bytes = text.toUtf8();
-    for (char &byte : bytes)
-        byte = char(byte ^ mask);
-    return QString::fromUtf8(bytes);
+    if (key.isEmpty())
+        return data;
+    QByteArray bytes = data;
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ key[i % key.size()]);
+    return bytes;
 }
 
 bool writeProductIcon(const QString &path)
@@ -75,9 +86,10 @@ bool writeFile(const QByteArray &data, const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
         return false;
-    file.write(data);
+    // A short write or one the disk refuses on flushing (a full disk) is a failure.
+    const bool written = file.write(data) == data.size() && file.flush();
     file.close();
-    return true;
+    return written && file.error() == QFileDevice::NoError;
 }
 
 bool isValidJson(const QByteArray &data)

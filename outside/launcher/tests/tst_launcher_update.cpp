@@ -77,6 +77,10 @@ private slots:
         QTest::newRow("signed with another key") << "otherkey";
         QTest::newRow("no signature") << "nosignature";
         QTest::newRow("malformed signature") << "badsignature";
+        // The disk under updates/ is full: every write of the package fails.
+        QTest::newRow("full updates folder") << "full";
+        QTest::newRow("not unpackable") << "unpack";
+        QTest::newRow("no installer inside") << "noinstaller";
     }
     void road()
     {
@@ -86,6 +90,10 @@ private slots:
                                  "{ echo \"$*\"; pwd; cat \"$XDG_CONFIG_HOME/TalvoCast/updates/updateSession.ini\"; }"
                                  " > \"$HOME/setup-ran.tmp\" && mv \"$HOME/setup-ran.tmp\" \"$HOME/setup-ran\"\n";
         QByteArray package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", QByteArray(4096, 'p')).bytes();
+        if (fault == "unpack")
+            package = ZipTestWriter().file("../TalvoSetup", setup).bytes();
+        if (fault == "noinstaller")
+            package = ZipTestWriter().file("app.7z", QByteArray(4096, 'p')).bytes();
         QByteArray signature = tvc::test::signPackage(package).toHex();
         QVERIFY(!signature.isEmpty());
         if (fault == "tampered")
@@ -125,6 +133,11 @@ private slots:
             url = services.baseUrl() + "/res/updates/TalvoCast-3.0.2.1.zip";
         }
 
+        if (fault == "full") {
+            QVERIFY(QDir().mkpath(updatesFolder()));
+            QVERIFY(QFile::link("/dev/full", updatesFolder() + "/update-package.zip"));
+        }
+
         QProcess launcher;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
@@ -150,13 +163,25 @@ private slots:
         } else {
             QVERIFY2(output.contains("update not installed"), qPrintable(output));
             const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRefused.ini";
-            if (fault == "tampered" || fault == "otherkey" || fault == "nosignature" || fault == "badsignature")
-                QVERIFY2(output.contains("the package is not signed by its maker"), qPrintable(output));
-            // A package that fails its signature check leaves the note the studio tells the user.
-            if (fault == "tampered" || fault == "otherkey")
-                QCOMPARE(QSettings(note, QSettings::IniFormat).value("refused/version").toString(), QString("3.0.2.1"));
-            else
-                QVERIFY(!QFile::exists(note));
+            // Every update that was not installed leaves the note the studio tells the user, with why.
+            const QHash<QString, QString> reasons{
+                {"digest", "the package's SHA-256 does not match"},
+                {"truncated", "the package cannot be downloaded"},
+                {"nodigest", "the package's SHA-256 cannot be fetched"},
+                {"remote", "the package address is neither https nor this machine"},
+                {"tampered", "the package is not signed by its maker"},
+                {"otherkey", "the package is not signed by its maker"},
+                {"nosignature", "the package is not signed by its maker"},
+                {"badsignature", "the package is not signed by its maker"},
+                {"full", "the package cannot be saved in " + updatesFolder() + ": No space left on device"},
+                {"unpack", "the package cannot be unpacked safely"},
+                {"noinstaller", "the package holds no installer"},
+            };
+            QVERIFY2(output.contains(reasons.value(fault)), qPrintable(output));
+            const QSettings stored(note, QSettings::IniFormat);
+            QCOMPARE(stored.value("refused/version").toString(), QString("3.0.2.1"));
+            const QString reason = stored.value("refused/reason").toString();
+            QVERIFY2(reason.startsWith(reasons.value(fault)), qPrintable(reason));
             QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(root() + "/home/studio-ran"), 20000);
             QVERIFY(!QFile::exists(root() + "/home/setup-ran"));
             QVERIFY(!QFile::exists(updatesFolder() + "/package"));
