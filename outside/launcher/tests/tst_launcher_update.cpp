@@ -1,6 +1,7 @@
 // The real launcher started for an update: the package from a loopback server is checked before
 // its installer runs, and any failure starts the installed studio instead.
 
+#include "FileSizeLimit.h"
 #include "HttpTestServer.h"
 #include "PackageSigning.h"
 #include "ServicesStandIn.h"
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSettings>
+#include "FileSizeLimit.h"
+
 #include <QtTest>
 
 using tvc::test::HttpTestResponse;
@@ -94,6 +97,12 @@ private slots:
             package = ZipTestWriter().file("../TalvoSetup", setup).bytes();
         if (fault == "noinstaller")
             package = ZipTestWriter().file("app.7z", QByteArray(4096, 'p')).bytes();
+        if (fault == "full") {
+            QByteArray noise(64 << 10, 0);
+            for (int i = 0; i < noise.size(); ++i)
+                noise[i] = char((i * 2654435761u) >> 13);
+            package = ZipTestWriter().file("TalvoSetup", setup).file("app.7z", noise, false).bytes();
+        }
         QByteArray signature = tvc::test::signPackage(package).toHex();
         QVERIFY(!signature.isEmpty());
         if (fault == "tampered")
@@ -133,10 +142,11 @@ private slots:
             url = services.baseUrl() + "/res/updates/TalvoCast-3.0.2.1.zip";
         }
 
-        if (fault == "full") {
-            QVERIFY(QDir().mkpath(updatesFolder()));
-            QVERIFY(QFile::link("/dev/full", updatesFolder() + "/update-package.zip"));
-        }
+        // A disk that fills during the save: the launcher's files may grow to 16 KiB, the package
+        // is larger (a file of its own in updates/ would be taken for a killed run's leftover).
+        std::unique_ptr<tvc::test::FileSizeLimit> full;
+        if (fault == "full")
+            full = std::make_unique<tvc::test::FileSizeLimit>(16 << 10);
 
         QProcess launcher;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -145,6 +155,7 @@ private slots:
         launcher.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
                        {"--studio-program=" + root() + "/studio", "--from-type=update", "--update-file-url=" + url,
                         "--update--version=3.0.2.1", "--gcc=KR"});
+        full.reset();
         QVERIFY(launcher.waitForFinished(60000));
         const QString output = QString::fromUtf8(launcher.readAllStandardOutput());
         QCOMPARE(launcher.exitCode(), 0);
@@ -173,7 +184,8 @@ private slots:
                 {"otherkey", "the package is not signed by its maker"},
                 {"nosignature", "the package is not signed by its maker"},
                 {"badsignature", "the package is not signed by its maker"},
-                {"full", "the package cannot be saved in " + updatesFolder() + ": No space left on device"},
+                // The system's words for the write's failure follow.
+                {"full", "the package cannot be saved in " + updatesFolder() + ": "},
                 {"unpack", "the package cannot be unpacked safely"},
                 {"noinstaller", "the package holds no installer"},
             };
