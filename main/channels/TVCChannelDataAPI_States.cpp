@@ -28,6 +28,8 @@ struct TVCChannelDataAPI::MainCall {
     std::function<bool()> fun;
     QSemaphore done;
     std::atomic<bool> taken{false};
+    // Set by whoever answers first: the call itself, or the exit's refusal while it still runs.
+    std::atomic<bool> answered{false};
     bool result = false;
 };
 
@@ -140,7 +142,11 @@ bool TVCChannelDataAPI::callOnMainWindow(const std::function<bool()> &fun)
         [this, pending]() {
             if (pending->taken.exchange(true))
                 return;
-            pending->result = exiting ? false : pending->fun();
+            const bool result = exiting ? false : pending->fun();
+            // A call that ran a modal loop may have been refused by the exit meanwhile.
+            if (pending->answered.exchange(true))
+                return;
+            pending->result = result;
             pending->done.release();
         },
         Qt::QueuedConnection);
@@ -160,9 +166,13 @@ void TVCChannelDataAPI::serveMainWindowCalls()
         waiting = mainCalls;
     }
     for (const auto &pending : qAsConst(waiting)) {
-        if (pending->taken.exchange(true))
+        // A call still queued never runs; one already running (its question open in a modal
+        // loop below the exit on the stack) is answered now, as it would not return in time.
+        const bool running = pending->taken.exchange(true);
+        if (pending->answered.exchange(true))
             continue;
-        TVC_WARN(kModule, "Channels :%s ", "main window call refused while exiting");
+        TVC_WARN(kModule, "Channels :%s ", running ? "running main window call refused while exiting"
+                                                   : "main window call refused while exiting");
         pending->result = false;
         pending->done.release();
     }
