@@ -6,6 +6,7 @@
 #include "ChannelOperations.h"
 #include "TVCMainWindow.h"
 #include "TVCPlatformApi.h"
+#include "app-state.h"
 #include "channel-data.h"
 #include "log-setup.h"
 
@@ -21,6 +22,8 @@ namespace {
 const char *kModule = "Channels";
 QPointer<QObject> g_mainWindowTarget;
 bool g_mainWindowTargetSet = false;
+// How often a waiting call looks whether the exit has begun.
+constexpr int kExitPollMs = 50;
 
 } // namespace
 
@@ -150,7 +153,15 @@ bool TVCChannelDataAPI::callOnMainWindow(const std::function<bool()> &fun)
             pending->done.release();
         },
         Qt::QueuedConnection);
-    pending->done.acquire();
+    // Once the exit has begun, a call that runs (its question open in a modal loop that the exit's
+    // close sits in) is answered "no": the store goes on, so a broadcast still ends in order.
+    while (!pending->done.tryAcquire(1, kExitPollMs)) {
+        if (tvc_get_app_exiting() && pending->taken && !pending->answered.exchange(true)) {
+            TVC_WARN(kModule, "Channels :%s ", "running main window call refused: the exit has begun");
+            pending->result = false;
+            break;
+        }
+    }
     {
         QMutexLocker locker(&mainCallsMutex);
         mainCalls.removeOne(pending);

@@ -1,10 +1,13 @@
-// The exit while the store waits for a main-window call that shows a question: the exit runs inside
-// the question's own modal loop (as a signal's close does), rejects the question, refuses the
-// running call and returns; the store's thread has ended and the refused call had no effect.
+// The exit while the store waits for a main-window call that shows a question: once the exit has
+// begun the running call answers "no" and the store goes on; the exit's wait for the store, run
+// inside the question's own modal loop (as a signal's close does), rejects the question and
+// returns; the store's thread has ended and the refused call had no effect.
 
 #include "ChannelTestHelpers.h"
 #include "TestEnvironment.h"
+#include "app-state.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QThread>
@@ -55,6 +58,29 @@ private slots:
         TVCChannelDataAPI::setMainWindowTarget(&window);
         store()->connectUIsignals();
         QVERIFY(settle());
+    }
+
+    // The exit has begun (the close sits in the question's loop and waits for a broadcast to end):
+    // the running call answers "no" at once, and the store goes on while the question is open.
+    void exitBegunRefusesTheRunningCall()
+    {
+        bool storeWentOn = false;
+        window.whileAsked = [&]() {
+            tvc_set_app_exiting(true);
+            storeWentOn = tvc::test::waitFor([]() { return store()->currentRecordState() == RecordReady; }, 20000);
+            tvc_set_app_exiting(false);
+            if (QWidget *question = QApplication::activeModalWidget())
+                qobject_cast<QDialog *>(question)->accept();
+        };
+        store()->setRecordState(CanRecord);
+        QTRY_COMPARE_WITH_TIMEOUT(window.questionResult, int(QDialog::Accepted), 30000);
+        QVERIFY(storeWentOn);
+        QVERIFY(settle());
+        // The late "yes" started nothing.
+        QCOMPARE(window.calls, QStringList{QStringLiteral("startRecordCheck")});
+        QCOMPARE(store()->currentRecordState(), RecordReady);
+        window.calls.clear();
+        window.questionResult = -1;
     }
 
     void exitInsideTheQuestionEnds()
