@@ -708,6 +708,50 @@ private slots:
         qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
     }
 
+    // Live and recording, closed by the close button and its question's OK: both end in order and
+    // everything the studio took of libobs is released before libobs ends.
+    void closeButtonWhileLiveAndRecordingLeavesNothing()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        StudioUser user;
+        user.display = display.name();
+        const QString key = QStringLiteral("close-live-4711");
+        prepareLiveUser(user, services, nginx, key, true);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
+                 user.output().right(4000).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+
+        QVERIFY(closeUntilAsked());
+        QVERIFY(answerUntilGone(true));
+        const bool ended = studio->waitForFinished(90000);
+        if (!ended) {
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
+        QVERIFY(user.logged(pid, QStringLiteral("==== Recording Stop")));
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        const QStringList tail = user.messagesAfter(pid, QStringLiteral("==== Shutting down"));
+        QVERIFY2(user.logged(pid, QStringLiteral("Number of memory leaks: 0")),
+                 qPrintable(tail.mid(std::max(0, int(tail.size()) - 80)).join(QLatin1Char('\n'))));
+    }
+
     // ---- the launcher's studio records from the command line; its close button asks,
     // Cancel keeps it recording, then OK, or SIGTERM while the question is open, ends it with code
     // 0 after the recording and the window state are written.
@@ -770,7 +814,7 @@ private slots:
         QCOMPARE(launcher->exitCode(), 0);
         QVERIFY2(user.output().contains("studio ended code=0"), user.output().constData());
         QVERIFY(user.logged(studio, QStringLiteral("==== Recording Stop")));
-        QVERIFY(user.logged(studio, QStringLiteral("Number of memory leaks")));
+        QVERIFY2(user.logged(studio, QStringLiteral("Number of memory leaks: 0")), qPrintable(user.messagesAfter(studio, QStringLiteral("==== Recording Stop")).join(QLatin1Char('\n')).right(6000)));
 
         QFile global(user.config() + QStringLiteral("/TalvoCast/global.ini"));
         QVERIFY(global.open(QIODevice::ReadOnly));
