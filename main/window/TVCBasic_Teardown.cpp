@@ -102,10 +102,11 @@ void stopOutputsInOrder()
                  static_cast<long long>(waited.elapsed()));
 }
 
-// The close step's bound: running outputs get the time to end in order on top of the stage's own.
-int closeStepBoundMs()
+// The close step's bound: running outputs (or a live the channels still end, which waits for its
+// stop) get the time to end in order on top of the stage's own.
+int closeStepBoundMs(bool living)
 {
-    const bool outputs = obs_initialized() && anyOutputActive();
+    const bool outputs = living || (obs_initialized() && anyOutputActive());
     return outputs ? kOutputStopPatienceMs + ExitWatchdog::kTimeoutMs : ExitWatchdog::kTimeoutMs;
 }
 
@@ -302,7 +303,8 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     // Armed as the close begins, so that nothing below (a question's modal loop, the channel
     // store's wait for the window, an output that never stops) holds the exit past its bound.
     // It is stopped on leaving the scope, also when a step throws.
-    ExitWatchdog watchdog(closeStepBoundMs());
+    ExitWatchdog watchdog(
+        closeStepBoundMs(tvc_is_living_or_recording() || StreamingActive() || RecordingActive() || VirtualCamActive()));
     TVCApplication *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
 
