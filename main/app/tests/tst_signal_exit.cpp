@@ -634,13 +634,20 @@ private slots:
         QVERIFY(user.logged(nextPid, QStringLiteral("Number of memory leaks: 0")));
     }
 
-    // A broadcast with no source in its scene (its go-live's "No Sources" question answered OK),
-    // then the record hotkey, whose same question the channel store waits for: SIGTERM while it
-    // is open ends the studio well within the exit watchdog's bound, and without it: the question
-    // is rejected, the store's waiting call refused, the broadcast ended as END LIVE ends it and
-    // no recording started.
+    // A scene with no source: the go-live hotkey's "No Sources" question, which the channel store
+    // waits for, is open when SIGTERM comes; or it is answered OK and, while live, the record
+    // hotkey's same question is. The studio ends well within the exit watchdog's bound, and
+    // without it: the question is rejected, the store's waiting call refused, a broadcast ended as
+    // END LIVE ends it, and nothing started.
+    void sigtermWhileTheRecordQuestionIsOpenDuringALive_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("REC's question while live") << true;
+        QTest::newRow("the go-live's question") << false;
+    }
     void sigtermWhileTheRecordQuestionIsOpenDuringALive()
     {
+        QFETCH(bool, live);
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
         PrivateDisplay display;
         QVERIFY2(display.start(), "Xvfb did not start");
@@ -663,9 +670,11 @@ private slots:
         const QString question = QStringLiteral("No Sources");
         const auto asked = [&question]() { return windowNamed(question) != 0; };
         QVERIFY2(pressUntil(QStringLiteral("F9"), asked), user.output().right(4000).constData());
-        QVERIFY(answerUntilGone(true, question));
-        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Streaming Start")), 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+        if (live) {
+            QVERIFY(answerUntilGone(true, question));
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Streaming Start")), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+        }
 
         // The launch wizard opens beside the window once the studio is up: the keys go to the window.
         const auto focusedAndAsked = [&]() {
@@ -674,7 +683,7 @@ private slots:
             xdotool({QStringLiteral("windowfocus"), QString::number(windowNamed(QStringLiteral("Talvo Cast")))});
             return false;
         };
-        if (!pressUntil(QStringLiteral("F10"), focusedAndAsked)) {
+        if (live && !pressUntil(QStringLiteral("F10"), focusedAndAsked)) {
             for (const QString &message : user.messagesAfter(pid, QStringLiteral("==== Streaming Start")))
                 qWarning("studio: %s", qPrintable(message));
             ::kill(pid_t(pid), SIGKILL);
@@ -694,9 +703,14 @@ private slots:
         QCOMPARE(studio->exitStatus(), QProcess::NormalExit);
         QCOMPARE(studio->exitCode(), 0);
         QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
-        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
         QVERIFY(!user.logged(pid, QStringLiteral("==== Recording Start")));
         QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
+        QVERIFY(user.logged(pid, QStringLiteral("Channels :running main window call refused: the exit has begun")));
+        if (!live) {
+            QVERIFY(!user.logged(pid, QStringLiteral("==== Streaming Start")));
+            return;
+        }
+        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
         bool endHeard = false;
         for (const QJsonObject &line : services.requestLog())
             endHeard = endHeard || line.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/end"));
