@@ -1,8 +1,9 @@
 // The studio, started for real, ended by SIGTERM: the same close as the main frame's close
 // button (the launcher is told, the clean-exit mark is written, the next start reports no crash),
 // without its question even while a broadcast and a recording run, which both end in order; a
-// second signal during that close ends it at once. Beside it, the launcher's studio closed by its
-// close button while it records: the question, Cancel, then OK.
+// second signal during that close ends it at once; SIGTERM while a "No Sources" question that the
+// channel store waits for is open ends it too. Beside it, the studio closed by its close button
+// while it records (and while live): the question, Cancel, then OK, with no libobs leak.
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
