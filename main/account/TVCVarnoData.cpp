@@ -382,8 +382,15 @@ void TVCVarnoData::initPlatformVersionInfo()
 void TVCVarnoData::initKeltoPlatformWhiteList()
 {
     m_platformWhiteList.clear();
+    QByteArray data;
+    {
+        // The list read is that document's: the getter reads it again only for a new one.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        data = m_document;
+        m_whiteListSeen = m_generation;
+    }
     QVariantList list;
-    if (!tvc_json_bytes_find_list(document(), QStringLiteral("KeltoPlatformWhitelist"), list))
+    if (!tvc_json_bytes_find_list(data, QStringLiteral("KeltoPlatformWhitelist"), list))
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "TVCVarnoData::initKeltoPlatformWhiteList:can't find ");
     for (const QVariant &item : qAsConst(list))
         m_platformWhiteList << item.toString();
@@ -475,7 +482,9 @@ QString TVCVarnoData::getShoppingVoluntaryReviewUrl()
 
 QStringList TVCVarnoData::getKeltoPlatformWhiteList()
 {
-    if (documentChangedSince(m_whiteListSeen) || m_platformWhiteList.isEmpty()) {
+    // An empty list is a valid answer (a configuration without presets): only a new document is
+    // read again, so a missing key is logged once per document, not at every look-up.
+    if (documentChangedSince(m_whiteListSeen)) {
         initKeltoPlatformWhiteList();
     }
     return m_platformWhiteList;

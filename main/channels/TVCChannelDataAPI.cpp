@@ -5,13 +5,16 @@
 #include "ChannelOperations.h"
 #include "TVCPlatformApi.h"
 #include "TVCVarnoData.h"
+#include "app-state.h"
 #include "channel-data.h"
 #include "frontkit.h"
 #include "log-setup.h"
 #include "tvc-version.h"
 
+#include <QApplication>
 #include <QCollator>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDateTime>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +36,25 @@ const QString kOwnVersion = QString::fromLatin1(tvc_version_text());
 int dataTypeOf(const QVariantMap &info, int fallback)
 {
     return getInfo(info, channel_data::g_data_type, fallback);
+}
+
+// A question left open keeps its modal loop, and the caller below it, on the stack: the exit's
+// wait must not depend on the user answering it.
+void rejectModalQuestions()
+{
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())
+        || QThread::currentThread() != QCoreApplication::instance()->thread())
+        return;
+    tvc_notify_close_modal_views();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        auto *dialog = qobject_cast<QDialog *>(window);
+        if (dialog && dialog->isVisible() && dialog->isModal()) {
+            TVC_INFO(kModule, "Channels :%s %s", "question rejected by the exit:",
+                     dialog->metaObject()->className());
+            dialog->reject();
+        }
+    }
 }
 
 } // namespace
@@ -761,6 +783,7 @@ void TVCChannelDataAPI::connectUIsignals()
 
 void TVCChannelDataAPI::exitApi()
 {
+    rejectModalQuestions();
     QList<QSharedPointer<ChannelDataBaseHandler>> registered;
     {
         QWriteLocker locker(&channelsLock);

@@ -190,8 +190,9 @@ public:
 
 public slots:
     void stopAll();
-    // Blocks the store's signals, saves, ends both threads and returns once they have ended,
-    // answering the store's waiting main-window calls with a refusal meanwhile.
+    // Rejects the open modal questions, blocks the store's signals, saves, ends both threads and
+    // returns once they have ended, answering the store's waiting main-window calls with a
+    // refusal meanwhile (also a call already running, whose answer then goes nowhere).
     void exitApi();
     void finishAdding(const QString &uuid);
     void connectUIsignals();

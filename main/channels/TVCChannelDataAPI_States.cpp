@@ -6,6 +6,7 @@
 #include "ChannelOperations.h"
 #include "TVCMainWindow.h"
 #include "TVCPlatformApi.h"
+#include "app-state.h"
 #include "channel-data.h"
 #include "log-setup.h"
 
@@ -21,6 +22,8 @@ namespace {
 const char *kModule = "Channels";
 QPointer<QObject> g_mainWindowTarget;
 bool g_mainWindowTargetSet = false;
+// How often a waiting call looks whether the exit has begun.
+constexpr int kExitPollMs = 50;
 
 } // namespace
 
@@ -28,6 +31,8 @@ struct TVCChannelDataAPI::MainCall {
     std::function<bool()> fun;
     QSemaphore done;
     std::atomic<bool> taken{false};
+    // Set by whoever answers first: the call itself, or the exit's refusal while it still runs.
+    std::atomic<bool> answered{false};
     bool result = false;
 };
 
@@ -140,11 +145,23 @@ bool TVCChannelDataAPI::callOnMainWindow(const std::function<bool()> &fun)
         [this, pending]() {
             if (pending->taken.exchange(true))
                 return;
-            pending->result = exiting ? false : pending->fun();
+            const bool result = exiting ? false : pending->fun();
+            // A call that ran a modal loop may have been refused by the exit meanwhile.
+            if (pending->answered.exchange(true))
+                return;
+            pending->result = result;
             pending->done.release();
         },
         Qt::QueuedConnection);
-    pending->done.acquire();
+    // Once the exit has begun, a call that runs (its question open in a modal loop that the exit's
+    // close sits in) is answered "no": the store goes on, so a broadcast still ends in order.
+    while (!pending->done.tryAcquire(1, kExitPollMs)) {
+        if (tvc_get_app_exiting() && pending->taken && !pending->answered.exchange(true)) {
+            TVC_WARN(kModule, "Channels :%s ", "running main window call refused: the exit has begun");
+            pending->result = false;
+            break;
+        }
+    }
     {
         QMutexLocker locker(&mainCallsMutex);
         mainCalls.removeOne(pending);
@@ -160,9 +177,13 @@ void TVCChannelDataAPI::serveMainWindowCalls()
         waiting = mainCalls;
     }
     for (const auto &pending : qAsConst(waiting)) {
-        if (pending->taken.exchange(true))
+        // A call still queued never runs; one already running (its question open in a modal
+        // loop below the exit on the stack) is answered now, as it would not return in time.
+        const bool running = pending->taken.exchange(true);
+        if (pending->answered.exchange(true))
             continue;
-        TVC_WARN(kModule, "Channels :%s ", "main window call refused while exiting");
+        TVC_WARN(kModule, "Channels :%s ", running ? "running main window call refused while exiting"
+                                                   : "main window call refused while exiting");
         pending->result = false;
         pending->done.release();
     }

@@ -3,6 +3,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
+#include "TVCMainView.h"
 #include "TVCBasicStatusBarButtonFrame.h"
 #include "TVCBasicStatusBarFrameDropState.h"
 #include "TVCDialogView.h"
@@ -111,11 +112,16 @@ TVCBasicStatusBar::TVCBasicStatusBar(QWidget *parent) : QFrame(parent)
     m_bitrate->SetText(T("Bitrate").arg(0));
     m_statsDropIcon = new QLabel(m_statsFrame);
     m_statsDropIcon->setObjectName(QStringLiteral("statsDropIcon"));
+    m_reconnectState = new QLabel(T("Basic.StatusBar.Reconnecting"), m_statsFrame);
+    m_reconnectState->setObjectName(QStringLiteral("reconnectState"));
+    m_reconnectState->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_reconnectState->hide();
 
     auto *statsLayout = new QHBoxLayout(m_statsFrame);
     statsLayout->setContentsMargins(0, 0, 0, 0);
     statsLayout->setSpacing(10);
     statsLayout->addWidget(m_frameDropState);
+    statsLayout->addWidget(m_reconnectState);
     auto *statsRow = new QHBoxLayout;
     statsRow->setContentsMargins(0, 0, 0, 0);
     statsRow->setSpacing(0);
@@ -262,9 +268,12 @@ void TVCBasicStatusBar::AdjustLabelWidths()
     m_cpu->setFixedWidth(cpuWidth);
     m_gpu->setFixedWidth(gpuWidth);
     m_dropped->setFixedWidth(droppedWidth);
+    const int reconnectWidth = m_reconnectState && m_reconnectState->isVisibleTo(this)
+                                   ? metrics.horizontalAdvance(m_reconnectState->text()) + scaled(this, 10)
+                                   : 0;
     const int available = width()
         - (m_encodingFrame->width() + scaled(this, 50) + scaled(this, 69) + m_frameDropState->width() + cpuWidth
-           + gpuWidth + droppedWidth + m_statsDropIcon->width());
+           + gpuWidth + droppedWidth + m_statsDropIcon->width() + reconnectWidth);
     const int full = metrics.horizontalAdvance(m_bitrate->Text());
     m_bitrate->setFixedWidth(available < full ? std::max(0, available) : full);
 }
@@ -386,6 +395,7 @@ void TVCBasicStatusBar::StreamDelayStopping(int seconds)
 void TVCBasicStatusBar::StreamStopped()
 {
     unfollowStreamOutput();
+    showReconnecting(false);
     resetReconnectState();
     stopRefresh();
     // The statistics window's next figure comes up to two seconds later, or not at all when it
@@ -428,6 +438,7 @@ void TVCBasicStatusBar::stopRefresh()
     sendStatusEvent(DroppedFramesEvent, TalvoStatus());
     delayTotal = delayStarting = delayStopping = 0;
     reconnectTimeout = 0;
+    showReconnecting(false);
     active = false;
     overloadWarningArmed = true;
 }
@@ -464,7 +475,9 @@ void TVCBasicStatusBar::UpdateStatusBar()
             status.droppedFrames = dropped;
             status.droppedPercentage = static_cast<double>(dropped) / static_cast<double>(total) * 100.0;
             sendStatusEvent(DroppedFramesEvent, status);
-            updateStateColor(obs_output_get_congestion(output));
+            // A lost connection reads as no congestion: the light keeps saying it reconnects.
+            if (!reconnecting)
+                updateStateColor(obs_output_get_congestion(output));
         }
     }
 
@@ -486,8 +499,30 @@ void TVCBasicStatusBar::UpdateStatusBar()
 
 void TVCBasicStatusBar::notifyTray(const char *key, int icon) const
 {
-    if (TVCMainWindow *main = TVCMainWindow::Get())
-        main->SysTrayNotify(T(key), static_cast<QSystemTrayIcon::MessageIcon>(icon), false);
+    TVCMainWindow *main = TVCMainWindow::Get();
+    if (!main)
+        return;
+    // Many Linux desktops have no tray: the notice then shows in the window, as a toast.
+    if (!QSystemTrayIcon::isSystemTrayAvailable() || !QSystemTrayIcon::supportsMessages()) {
+        if (auto *frame = qobject_cast<TVCMainView *>(window())) {
+            frame->toastMessage(icon == QSystemTrayIcon::Warning ? TVC_TOAST_WARNING : TVC_TOAST_INFO, T(key));
+            return;
+        }
+    }
+    main->SysTrayNotify(T(key), static_cast<QSystemTrayIcon::MessageIcon>(icon), false);
+}
+
+void TVCBasicStatusBar::showReconnecting(bool on)
+{
+    if (on == reconnecting)
+        return;
+    reconnecting = on;
+    m_reconnectState->setVisible(on);
+    m_frameDropState->setToolTip(on ? m_reconnectState->text() : QString());
+    // Back to the congestion's colour from none; the next refresh brings the output's own.
+    lastCongestion = 0.0f;
+    m_frameDropState->setStateColor(on ? ReconnectingColor() : CongestionColor(0.0f, 0.0f));
+    AdjustLabelWidths();
 }
 
 // ---- reconnecting
@@ -518,6 +553,9 @@ void TVCBasicStatusBar::Reconnect(int seconds)
 {
     if (retries == 0)
         notifyTray("Basic.SystemTray.Message.Reconnecting", QSystemTrayIcon::Warning);
+    // Only a followed stream's reconnect is shown: a late signal after its stop is not.
+    if (streamOutput())
+        showReconnecting(true);
     reconnectTimeout = seconds;
     if (OBSOutput output = streamOutput()) {
         delayTotal = static_cast<int32_t>(obs_output_get_active_delay(output));
@@ -529,6 +567,7 @@ void TVCBasicStatusBar::Reconnect(int seconds)
 void TVCBasicStatusBar::ReconnectSuccess()
 {
     notifyTray("Basic.StatusBar.ReconnectSuccessful", QSystemTrayIcon::Information);
+    showReconnecting(false);
     resetReconnectState();
     if (OBSOutput output = streamOutput()) {
         delayTotal = static_cast<int32_t>(obs_output_get_active_delay(output));

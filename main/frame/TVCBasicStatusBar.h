@@ -78,6 +78,11 @@ public:
     int gpuUsageProcess() const { return gpuUsageTalvo; }
     int gpuUsageTotal() const { return gpuUsageAll; }
     TVCBasicStatusBarFrameDropState *frameDropState() const { return m_frameDropState; }
+    // The text beside the light while the stream reconnects; hidden otherwise.
+    QLabel *reconnectState() const { return m_reconnectState; }
+    bool isReconnecting() const { return reconnecting; }
+    // The light's colour while the stream has lost its connection.
+    static QColor ReconnectingColor() { return QColor(255, 0, 0, 255); }
 
 public slots:
     void Reconnect(int seconds);
@@ -105,6 +110,7 @@ private:
     void repositionStatsPopup();
     void updateStateColor(float congestion);
     void notifyTray(const char *key, int icon) const;
+    void showReconnecting(bool on);
 
     TVCBasicStatusBarButtonFrame *m_encodingFrame = nullptr;
     QLabel *m_resolution = nullptr;
@@ -118,6 +124,7 @@ private:
     QLabel *m_dropped = nullptr;
     TVCLabel *m_bitrate = nullptr;
     QLabel *m_statsDropIcon = nullptr;
+    QLabel *m_reconnectState = nullptr;
     QPointer<QWidget> m_statsPopup;
 
     // Held weakly: the output handler may drop an output at any time, and a followed one must
@@ -125,6 +132,7 @@ private:
     OBSWeakOutput m_streamOutput;
     OBSWeakOutput m_recordOutput;
     bool active = false;
+    bool reconnecting = false;
     bool overloadWarningArmed = true;
     int32_t retries = 0;
     int32_t reconnectTimeout = 0;

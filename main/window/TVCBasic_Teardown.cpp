@@ -52,7 +52,7 @@
 namespace {
 
 const char *kModule = "main/main-window";
-// A recording writes its end when it stops; it gets this long before the watchdog bounds the rest.
+// A recording writes its end when it stops: the close step's bound gives it this long on top.
 constexpr int kOutputStopPatienceMs = 60000;
 // While a blocking call runs, the close is asked again after this long.
 constexpr int kCloseRetryMs = 1000;
@@ -72,8 +72,8 @@ bool anyOutputActive()
 }
 
 // Stops every output and waits for them, processing events (their stop callbacks are queued to
-// this thread). The watchdog comes only after this, so it never cuts a recording being finalised.
-void stopOutputsBeforeWatchdog()
+// this thread), for at most kOutputStopPatienceMs.
+void stopOutputsInOrder()
 {
     if (!obs_initialized() || !anyOutputActive())
         return;
@@ -102,6 +102,14 @@ void stopOutputsBeforeWatchdog()
                  static_cast<long long>(waited.elapsed()));
 }
 
+// The close step's bound: running outputs (or a live the channels still end, which waits for its
+// stop) get the time to end in order on top of the stage's own.
+int closeStepBoundMs(bool living)
+{
+    const bool outputs = living || (obs_initialized() && anyOutputActive());
+    return outputs ? kOutputStopPatienceMs + ExitWatchdog::kTimeoutMs : ExitWatchdog::kTimeoutMs;
+}
+
 // The main frame that holds the window: the application's, or the window's own top level.
 TVCMainView *frameOf(TVCBasic *window)
 {
@@ -124,8 +132,9 @@ TVCBasic::~TVCBasic()
     // The draw pen's render thread ends while libobs still runs.
     TVCDrawPenDataMgr::instance()->Release();
 
-    // The watchdog bounds the destruction, once the outputs have ended.
-    stopOutputsBeforeWatchdog();
+    // The watchdog bounds the destruction, once the outputs have ended (after a close step none
+    // runs any more).
+    stopOutputsInOrder();
     ExitWatchdog watchdog;
 
     // The peak samplers let go of their sources first.
@@ -291,6 +300,11 @@ bool TVCBasic::OrderExit()
 
 void TVCBasic::runExitSequence(TVCMainView *frame)
 {
+    // Armed as the close begins, so that nothing below (a question's modal loop, the channel
+    // store's wait for the window, an output that never stops) holds the exit past its bound.
+    // It is stopped on leaving the scope, also when a step throws.
+    ExitWatchdog watchdog(
+        closeStepBoundMs(tvc_is_living_or_recording() || StreamingActive() || RecordingActive() || VirtualCamActive()));
     TVCApplication *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
 
@@ -345,9 +359,7 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
 
     // Nothing is saved from here on.
     ++disableSaving;
-    stopOutputsBeforeWatchdog();
-    // The watchdog is stopped on leaving the scope, also when a step throws.
-    ExitWatchdog watchdog;
+    stopOutputsInOrder();
     if (TVCSceneListView *panel = scenePanel())
         panel->DropKeptTiles();
     ClearSceneData();

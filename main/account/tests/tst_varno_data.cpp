@@ -269,6 +269,29 @@ private slots:
     }
 
     // The whitelist is read once, at the first call; its patterns match anywhere in the URL.
+    // A document with an empty list logs nothing; one without the key logs it once, however
+    // often the list is looked up (each channel added does).
+    void whiteListLookupsLogOncePerDocument()
+    {
+        TVCVarnoData *data = TVCVarnoData::instance();
+        const QString missing = QStringLiteral("initKeltoPlatformWhiteList:can't find");
+        tvc::test::LogCapture log;
+        writeFile(cachePath(), QJsonDocument(QJsonObject{{QStringLiteral("KeltoPlatformWhitelist"), QJsonArray()}}).toJson());
+        data->clearDocument();
+        data->initVarnoData();
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(data->getKeltoPlatformWhiteList().isEmpty());
+        QCOMPARE(log.count(missing, "TVCVarnoData"), 0);
+
+        writeFile(cachePath(), QJsonDocument(QJsonObject{{QStringLiteral("ui_blocking_time_s"), 5}}).toJson());
+        data->clearDocument();
+        data->initVarnoData();
+        QCOMPARE(log.count(missing, "TVCVarnoData"), 1);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(data->getKeltoPlatformWhiteList().isEmpty());
+        QCOMPARE(log.count(missing, "TVCVarnoData"), 1);
+    }
+
     void wildcardTable_data()
     {
         QTest::addColumn<QString>("url");

@@ -1,8 +1,9 @@
 // The studio, started for real, ended by SIGTERM: the same close as the main frame's close
 // button (the launcher is told, the clean-exit mark is written, the next start reports no crash),
 // without its question even while a broadcast and a recording run, which both end in order; a
-// second signal during that close ends it at once. Beside it, the launcher's studio closed by its
-// close button while it records: the question, Cancel, then OK.
+// second signal during that close ends it at once; SIGTERM while a "No Sources" question that the
+// channel store waits for is open ends it too. Beside it, the studio closed by its close button
+// while it records (and while live): the question, Cancel, then OK, with no libobs leak.
 #include "MediaProbe.h"
 #include "NginxRtmpServer.h"
 #include "ServicesStandIn.h"
@@ -29,6 +30,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -303,24 +305,24 @@ bool closeUntilAsked()
 }
 
 // The question's buttons sit side by side under its text: OK on the left, Cancel on the right.
-bool answerQuestion(bool ok)
+bool answerQuestion(bool ok, const QString &title = QStringLiteral("Confirm"))
 {
-    const QRect alert = windowGeometry(windowNamed(QStringLiteral("Confirm")));
+    const QRect alert = windowGeometry(windowNamed(title));
     return alert.isValid()
            && clickAt(QPoint(alert.left() + alert.width() * (ok ? 31 : 68) / 100, alert.top() + alert.height() * 3 / 4));
 }
 
 // Answers the question until it has gone: on a loaded machine it may still be moving into place
 // when first found, and the click then misses its button.
-bool answerUntilGone(bool ok)
+bool answerUntilGone(bool ok, const QString &title = QStringLiteral("Confirm"))
 {
     QDeadlineTimer deadline(60000);
     while (!deadline.hasExpired()) {
-        if (windowNamed(QStringLiteral("Confirm")) == 0)
+        if (windowNamed(title) == 0)
             return true;
-        if (!answerQuestion(ok))
+        if (!answerQuestion(ok, title))
             continue;
-        if (QTest::qWaitFor([]() { return windowNamed(QStringLiteral("Confirm")) == 0; }, 3000))
+        if (QTest::qWaitFor([&title]() { return windowNamed(title) == 0; }, 3000))
             return true;
     }
     return false;
@@ -399,6 +401,63 @@ bool appendIniSection(const QString &file, const QByteArray &section, const QByt
 {
     QFile ini(file);
     return ini.open(QIODevice::Append) && ini.write("\n[" + section + "]\n" + line + "\n") > 0;
+}
+
+// The services' user signed in, as the run command leaves it, with one custom RTMP channel on
+// that nginx, switched on, after a first start made the profile and the collection; F9 goes live
+// and F10 records, as a user sets them. With a picture (a colour source) or with no source.
+void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc::test::NginxRtmpServer &nginx,
+                     const QString &key, bool picture)
+{
+    const QString talvo = user.config() + QStringLiteral("/TalvoCast");
+    QVERIFY(QDir().mkpath(talvo + QStringLiteral("/user")));
+    QVERIFY(services.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
+    QVERIFY(tvc_write_json_cbor(talvo + QStringLiteral("/user/cache"), services.userRecord()));
+    const QString userCode = services.userRecord().value(QStringLiteral("userCode")).toString();
+    QVERIFY(!userCode.isEmpty());
+    const QJsonObject channel{{"rtmpSeq", 1},           {"streamName", "Local nginx"}, {"rtmpUrl", nginx.serverUrl()},
+                              {"streamKey", key},       {"username", ""},            {"password", ""},
+                              {"publishService", "CUSTOM"}, {"description", ""}};
+    QVERIFY(services.writeStateDocument(QStringLiteral("rtmp"),
+                                        QJsonObject{{"channels", QJsonObject{{userCode, QJsonArray{channel}}}}}));
+
+    // A first start makes the profile and the collection and takes the channel into its cache.
+    auto first = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+    QVERIFY(first->waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(user.logged(first->processId(), kStarted), 60000);
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(first->waitForFinished(60000));
+    QCOMPARE(first->exitCode(), 0);
+    const QString scenes = talvo + QStringLiteral("/basic/scenes/");
+    const QStringList collections = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
+    QCOMPARE(collections.size(), 1);
+    if (picture) {
+        QVERIFY(addColourToCollection(scenes + collections.first()));
+        QFile::remove(scenes + collections.first() + QStringLiteral(".bak"));
+    }
+    QVERIFY2(switchChannelsOn(channelCacheOf(user)), qPrintable(channelCacheOf(user)));
+    const QStringList profiles = QDir(talvo + QStringLiteral("/basic/profiles")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(profiles.size(), 1);
+    QVERIFY(appendIniSection(talvo + QStringLiteral("/basic/profiles/") + profiles.first() + QStringLiteral("/basic.ini"),
+                             "Hotkeys",
+                             R"(TVCBasic.StartStreaming={"bindings":[{"key":"OBS_KEY_F9"}]})"
+                             "\n"
+                             R"(TVCBasic.StartRecording={"bindings":[{"key":"OBS_KEY_F10"}]})"));
+}
+
+// Presses a key of the studio's display until done() holds: libobs reads the keyboard's state
+// now and then, so the key stays down a moment, and is pressed again while nothing came of it.
+bool pressUntil(const QString &key, const std::function<bool()> &done, int timeoutMs = 90000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done() && !deadline.hasExpired()) {
+        xdotool({QStringLiteral("keydown"), key});
+        QTest::qWait(300);
+        xdotool({QStringLiteral("keyup"), key});
+        if (QTest::qWaitFor(done, 5000))
+            break;
+    }
+    return done();
 }
 
 } // namespace
@@ -496,39 +555,10 @@ private slots:
         QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
         StudioUser user;
         user.display = display.name();
-        // The services' user signed in, as the run command leaves it, with one custom RTMP
-        // channel on that nginx.
-        const QString talvo = user.config() + QStringLiteral("/TalvoCast");
-        QVERIFY(QDir().mkpath(talvo + QStringLiteral("/user")));
-        QVERIFY(services.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
-        QVERIFY(tvc_write_json_cbor(talvo + QStringLiteral("/user/cache"), services.userRecord()));
         const QString key = QStringLiteral("sigterm-live-4711");
-        const QString userCode = services.userRecord().value(QStringLiteral("userCode")).toString();
-        QVERIFY(!userCode.isEmpty());
-        const QJsonObject channel{{"rtmpSeq", 1},           {"streamName", "Local nginx"}, {"rtmpUrl", nginx.serverUrl()},
-                                  {"streamKey", key},       {"username", ""},            {"password", ""},
-                                  {"publishService", "CUSTOM"}, {"description", ""}};
-        QVERIFY(services.writeStateDocument(QStringLiteral("rtmp"),
-                                            QJsonObject{{"channels", QJsonObject{{userCode, QJsonArray{channel}}}}}));
-
-        // A first start makes the profile and the collection and takes the channel into its cache.
-        auto first = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
-        QVERIFY(first->waitForStarted(10000));
-        QTRY_VERIFY_WITH_TIMEOUT(user.logged(first->processId(), kStarted), 60000);
-        ::kill(pid_t(first->processId()), SIGTERM);
-        QVERIFY(first->waitForFinished(60000));
-        QCOMPARE(first->exitCode(), 0);
-        // A picture, the channel switched on and F9 for the go-live, as a user sets them.
-        const QString scenes = talvo + QStringLiteral("/basic/scenes/");
-        const QStringList collections = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
-        QCOMPARE(collections.size(), 1);
-        QVERIFY(addColourToCollection(scenes + collections.first()));
-        QFile::remove(scenes + collections.first() + QStringLiteral(".bak"));
-        QVERIFY2(switchChannelsOn(channelCacheOf(user)), qPrintable(channelCacheOf(user)));
-        const QStringList profiles = QDir(talvo + QStringLiteral("/basic/profiles")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-        QCOMPARE(profiles.size(), 1);
-        QVERIFY(appendIniSection(talvo + QStringLiteral("/basic/profiles/") + profiles.first() + QStringLiteral("/basic.ini"),
-                                 "Hotkeys", R"(TVCBasic.StartStreaming={"bindings":[{"key":"OBS_KEY_F9"}]})"));
+        prepareLiveUser(user, services, nginx, key, true);
+        if (QTest::currentTestFailed())
+            return;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
         QVERIFY(studio->waitForStarted(10000));
@@ -537,17 +567,8 @@ private slots:
         QElapsedTimer recorded;
         recorded.start();
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
-        // libobs reads the keyboard's state now and then: the key stays down a moment, and is
-        // pressed again until the broadcast has started.
-        QDeadlineTimer live(90000);
-        while (!user.logged(pid, QStringLiteral("==== Streaming Start")) && !live.hasExpired()) {
-            xdotool({QStringLiteral("keydown"), QStringLiteral("F9")});
-            QTest::qWait(300);
-            xdotool({QStringLiteral("keyup"), QStringLiteral("F9")});
-            if (QTest::qWaitFor([&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }, 5000))
-                break;
-        }
-        QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Start")), user.output().right(4000).constData());
+        QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
+                 user.output().right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(!services.requestsTo(QStringLiteral("/talvo_pc/api/live/direct/v2/start")).isEmpty()
                                      || !services.requestsTo(QStringLiteral("/talvo_pc/api/live/start")).isEmpty(),
                                  30000);
@@ -614,6 +635,138 @@ private slots:
         QVERIFY(user.logged(nextPid, QStringLiteral("Number of memory leaks: 0")));
     }
 
+    // A scene with no source: the go-live hotkey's "No Sources" question, which the channel store
+    // waits for, is open when SIGTERM comes; or it is answered OK and, while live, the record
+    // hotkey's same question is. The studio ends well within the exit watchdog's bound, and
+    // without it: the question is rejected, the store's waiting call refused, a broadcast ended as
+    // END LIVE ends it, and nothing started.
+    void sigtermWhileTheRecordQuestionIsOpenDuringALive_data()
+    {
+        QTest::addColumn<bool>("live");
+        QTest::newRow("REC's question while live") << true;
+        QTest::newRow("the go-live's question") << false;
+    }
+    void sigtermWhileTheRecordQuestionIsOpenDuringALive()
+    {
+        QFETCH(bool, live);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        StudioUser user;
+        user.display = display.name();
+        const QString key = QStringLiteral("sigterm-question-4711");
+        prepareLiveUser(user, services, nginx, key, false);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, kStarted), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        const QString question = QStringLiteral("No Sources");
+        const auto asked = [&question]() { return windowNamed(question) != 0; };
+        QVERIFY2(pressUntil(QStringLiteral("F9"), asked), user.output().right(4000).constData());
+        if (live) {
+            QVERIFY(answerUntilGone(true, question));
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Streaming Start")), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+        }
+
+        // The launch wizard opens beside the window once the studio is up: the keys go to the window.
+        const auto focusedAndAsked = [&]() {
+            if (asked())
+                return true;
+            xdotool({QStringLiteral("windowfocus"), QString::number(windowNamed(QStringLiteral("Talvo Cast")))});
+            return false;
+        };
+        if (live && !pressUntil(QStringLiteral("F10"), focusedAndAsked)) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("==== Streaming Start")))
+                qWarning("studio: %s", qPrintable(message));
+            ::kill(pid_t(pid), SIGKILL);
+            QFAIL("the record hotkey asked nothing");
+        }
+        ::kill(pid_t(pid), SIGTERM);
+        QElapsedTimer ending;
+        ending.start();
+        const bool ended = studio->waitForFinished(60000);
+        if (!ended) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("termination signal 15 received")))
+                qWarning("studio: %s", qPrintable(message));
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        QVERIFY2(ended, "the studio hangs on exit");
+        QCOMPARE(studio->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        QVERIFY(!user.logged(pid, QStringLiteral("==== Recording Start")));
+        QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
+        QVERIFY(user.logged(pid, QStringLiteral("Channels :running main window call refused: the exit has begun")));
+        if (!live) {
+            QVERIFY(!user.logged(pid, QStringLiteral("==== Streaming Start")));
+            return;
+        }
+        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
+        bool endHeard = false;
+        for (const QJsonObject &line : services.requestLog())
+            endHeard = endHeard || line.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/end"));
+        if (!endHeard) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("termination signal 15 received")))
+                qWarning("studio: %s", qPrintable(message));
+        }
+        QVERIFY(endHeard);
+        qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
+    }
+
+    // Live and recording, closed by the close button and its question's OK: both end in order and
+    // everything the studio took of libobs is released before libobs ends.
+    void closeButtonWhileLiveAndRecordingLeavesNothing()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        StudioUser user;
+        user.display = display.name();
+        const QString key = QStringLiteral("close-live-4711");
+        prepareLiveUser(user, services, nginx, key, true);
+        if (QTest::currentTestFailed())
+            return;
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
+                 user.output().right(4000).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+
+        QVERIFY(closeUntilAsked());
+        QVERIFY(answerUntilGone(true));
+        const bool ended = studio->waitForFinished(90000);
+        if (!ended) {
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        QVERIFY(ended);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY(user.logged(pid, QStringLiteral("==== Streaming Stop")));
+        QVERIFY(user.logged(pid, QStringLiteral("==== Recording Stop")));
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        const QStringList tail = user.messagesAfter(pid, QStringLiteral("==== Shutting down"));
+        QVERIFY2(user.logged(pid, QStringLiteral("Number of memory leaks: 0")),
+                 qPrintable(tail.mid(std::max(0, int(tail.size()) - 80)).join(QLatin1Char('\n'))));
+    }
+
     // ---- the launcher's studio records from the command line; its close button asks,
     // Cancel keeps it recording, then OK, or SIGTERM while the question is open, ends it with code
     // 0 after the recording and the window state are written.
@@ -676,7 +829,7 @@ private slots:
         QCOMPARE(launcher->exitCode(), 0);
         QVERIFY2(user.output().contains("studio ended code=0"), user.output().constData());
         QVERIFY(user.logged(studio, QStringLiteral("==== Recording Stop")));
-        QVERIFY(user.logged(studio, QStringLiteral("Number of memory leaks")));
+        QVERIFY2(user.logged(studio, QStringLiteral("Number of memory leaks: 0")), qPrintable(user.messagesAfter(studio, QStringLiteral("==== Recording Stop")).join(QLatin1Char('\n')).right(6000)));
 
         QFile global(user.config() + QStringLiteral("/TalvoCast/global.ini"));
         QVERIFY(global.open(QIODevice::ReadOnly));

@@ -12,6 +12,8 @@
 #include "TVCBasicStatusBarFrameDropState.h"
 #include "TVCDialogView.h"
 #include "TVCLabel.h"
+#include "TVCMainView.h"
+#include "TVCToastMsgPopup.h"
 #include "cpu-usage-snapshot.h"
 #include "obs-ext-stats.h"
 #include "TestWindowWait.h"
@@ -380,9 +382,11 @@ private slots:
         QCOMPARE(all.last().status.droppedFrames, 0);
     }
 
-    // The server goes away mid-stream and comes back on its port: one reconnecting notice (a
-    // log line without a tray), the reconnect lines with their field, then the success, after
-    // which the next bit rate comes at the third tick.
+    // The server goes away mid-stream and comes back on its port: the light turns red with the
+    // reconnecting text beside it and stays so across the refreshes, one reconnecting notice
+    // (a toast in the window without a tray), the reconnect lines with their field, then the
+    // success, which hides the text and gives the light back to the congestion, after which the
+    // next bit rate comes at the third tick.
     void lostServerReconnects()
     {
         tvc::test::NginxRtmpServer nginx;
@@ -396,9 +400,29 @@ private slots:
         const QString reconnecting = T("Basic.SystemTray.Message.Reconnecting");
         const QString regained = T("Basic.StatusBar.ReconnectSuccessful");
 
+        TVCBasicStatusBar *bar = m_studio.bar();
+        TVCMainView *frame = m_studio.frame;
+        const int toasts = frame->getToastCount();
+        // Before the loss: the congestion's colour, no text (the positive control of what follows).
+        QVERIFY(bar->frameDropState()->stateColor() != TVCBasicStatusBar::ReconnectingColor());
+        QVERIFY(!bar->reconnectState()->isVisibleTo(bar));
+
         nginx.kill();
-        QVERIFY(tvc::test::waitFor([&]() { return log.count(reconnecting) == 1; }, 60000));
-        ticks.probe = [&]() { return log.contains(regained); };
+        const auto shownReconnecting = [&]() {
+            return bar->reconnectState()->isVisibleTo(bar)
+                   && bar->reconnectState()->text() == T("Basic.StatusBar.Reconnecting")
+                   && bar->frameDropState()->stateColor() == TVCBasicStatusBar::ReconnectingColor();
+        };
+        QVERIFY(tvc::test::waitFor(shownReconnecting, 60000));
+        QCOMPARE(bar->frameDropState()->toolTip(), T("Basic.StatusBar.Reconnecting"));
+        // The notice shows in the window: this display has no tray.
+        QVERIFY(tvc::test::waitFor([&]() { return frame->getToastCount() == toasts + 1; }, 60000));
+        QVERIFY(frame->toastPopup()->text().contains(reconnecting));
+        // A refresh during the outage leaves it so.
+        const int lostAt = ticks.ticks();
+        QVERIFY(tvc::test::waitFor([&]() { return ticks.ticks() >= lostAt + 2; }, 60000));
+        QVERIFY(shownReconnecting());
+        ticks.probe = [&]() { return !bar->isReconnecting(); };
         QVERIFY(nginx.restart());
         QVERIFY(tvc::test::waitFor([&]() { return ticks.probeTick >= 0; }, 60000));
         const int successTick = ticks.probeTick;
@@ -415,8 +439,13 @@ private slots:
             },
             60000));
         QCOMPARE(next, successTick + 3);
+        QVERIFY(!bar->reconnectState()->isVisibleTo(bar));
+        QVERIFY(bar->frameDropState()->stateColor() != TVCBasicStatusBar::ReconnectingColor());
+        QVERIFY(bar->frameDropState()->toolTip().isEmpty());
+        QCOMPARE(frame->getToastCount(), toasts + 2);
 
-        QCOMPARE(log.count(reconnecting), 1);
+        // One notice for the whole outage, however many attempts it took.
+        QVERIFY(frame->toastPopup()->text().contains(regained));
         int reconnectLines = 0;
         for (const auto &record : log.lines("main/output")) {
             const QString message = QString::fromStdString(record.message);

@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <sys/resource.h>
@@ -110,6 +111,33 @@ private slots:
         QVERIFY(QUrlQuery(browser.urls.last()).queryItemValue("state") != QUrlQuery(opened).queryItemValue("state"));
         QCOMPARE(get(callback(browser.urls.last(), {{"message", "closed"}})), 200);
         QVERIFY(QTest::qWaitFor([&again] { return !again.isEmpty(); }, 5000));
+    }
+
+    // No system browser opens (none is found on the path): a box says so with the address,
+    // selectable; the sign-in waits on, and the address opened by hand signs in.
+    void noBrowserShowsTheAddressToOpenByHand()
+    {
+        QTemporaryDir emptyPath;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", emptyPath.path().toUtf8());
+        tvc::test::ModalAnswerer answerer;
+        const auto answersOf = start();
+        qputenv("PATH", path);
+        QList<Done> &answers = *answersOf;
+        QCOMPARE(answerer.names, QStringList{QStringLiteral("youtubeOpenByHand")});
+        const QString text = answerer.texts.first();
+        QVERIFY2(text.contains(QStringLiteral("No web browser could be opened")), qPrintable(text));
+        const int at = text.indexOf(QStringLiteral("https://accounts.example/o/oauth2/v2/auth?"));
+        QVERIFY2(at >= 0, qPrintable(text));
+        const QUrl shown(text.mid(at).section(QLatin1Char('\n'), 0, 0).trimmed());
+        QCOMPARE(QUrlQuery(shown).queryItemValue("state").size(), 32);
+        QVERIFY(!youtube->serverAddress().isEmpty());
+        QVERIFY(answers.isEmpty());
+
+        QCOMPARE(get(callback(shown, {{"code", "4/by-hand"}})), 200);
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QVERIFY(answers.first().ok);
+        QCOMPARE(answers.first().result.value("channel_code").toString(), QStringLiteral("4/by-hand"));
     }
 
     // No code: the message is logged as it is, "%s" too, and the sign-in fails with nothing.

@@ -4,9 +4,11 @@
 #include "frontkit-http-server.h"
 #include "tvc-login-common.h"
 #include "link-opener.h"
+#include "TVCAlertView.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QRandomGenerator>
 
 namespace {
@@ -17,6 +19,10 @@ constexpr const char *kCallbackPath = "/oauth2/callback/google";
 // Built with the library.
 TVCYoutubeLoginInfo g_info;
 int g_waitMs = TVC_HTTP_SERVER_WAIT_MS;
+// The plug-in has no texts of its own in the program's locale.
+const QString kOpenByHandText = QStringLiteral(
+    "No web browser could be opened for the YouTube sign-in. Open this address in a browser to sign in; "
+    "TalvoCast waits for it:");
 
 QString randomState()
 {
@@ -74,7 +80,7 @@ void TVCYoutubeLoginInfo::setWaitMs(int ms)
     g_waitMs = ms;
 }
 
-void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFor, QWidget *) const
+void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFor, QWidget *parent) const
 {
     // The user asks again: the sign-in left in the browser is given up.
     if (!m_serverAddress.isEmpty()) {
@@ -97,7 +103,24 @@ void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFo
     }
     m_state = state;
     m_done = done;
-    tvc_open_web_link(authorizationUrl(m_serverAddress, m_state), kModule);
+    const QString address = authorizationUrl(m_serverAddress, m_state);
+    if (!tvc_open_web_link(address, kModule))
+        tellToOpenByHand(address, parent);
+}
+
+void TVCYoutubeLoginInfo::tellToOpenByHand(const QString &address, QWidget *parent) const
+{
+    // The callback server keeps waiting: the sign-in goes on in a browser the user opens.
+    tvc_warn(false, kModule, __FILE__, __LINE__, 1, "no system browser opened: the address is shown to open by hand");
+    const QString text = kOpenByHandText + QStringLiteral("\n\n") + address;
+    TVCAlertView alert(parent, TVCAlertView::Warning, QStringLiteral("YouTube"), text, QString(),
+                       TVCAlertView::Buttons(QDialogButtonBox::Ok), QDialogButtonBox::Ok);
+    alert.setObjectName(QStringLiteral("youtubeOpenByHand"));
+    alert.setTextFormat(Qt::PlainText);
+    // The address is copied from the box into a browser.
+    for (QLabel *label : alert.findChildren<QLabel *>())
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    alert.exec();
 }
 
 void TVCYoutubeLoginInfo::cancelSignIn() const

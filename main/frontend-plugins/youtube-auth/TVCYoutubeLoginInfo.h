@@ -35,6 +35,8 @@ private:
     void onExpired() const;
     // The waiting caller, taken once; the object goes back to idle.
     LoginCallback takeWaiting() const;
+    // Where no system browser opens: the address, selectable, in a box.
+    void tellToOpenByHand(const QString &address, QWidget *parent) const;
 
     // Changed by the sign-in flow, which runs on the main thread only.
     mutable QString m_serverAddress;
