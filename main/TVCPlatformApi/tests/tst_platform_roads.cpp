@@ -18,7 +18,6 @@
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
 #include "ShoppingGoLiveSetup.h"
-#include "TestChildProcess.h"
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
 #include "YoutubeStandIn.h"
@@ -644,9 +643,8 @@ private slots:
             QVERIFY(landscape());
     }
 
-    // Three channels on, one encode: the live service relays it, and its forwarding (ffmpeg
-    // copying the relay's stream to each platform's address, as the service pushes it on) reaches
-    // every ingest; END LIVE ends all three.
+    // Three channels on, one encode: the live service relays it and forwards the relay's stream
+    // to each platform's address, so it reaches every ingest; END LIVE ends all three.
     void simulcast()
     {
         QVERIFY(GoLiveStudio::removeAllChannels());
@@ -673,27 +671,15 @@ private slots:
         const QString relayed = service.value(2);
         QVERIFY2(arrives(m_relay, relayed, &why), qPrintable(why));
 
-        // The relay forwards to each live channel's address.
-        QStringList destinations;
-        for (const QString &uuid : GoLiveStudio::coordinator()->liveChannelUuids)
-            if (TVCPlatformBase *platform = GoLiveStudio::coordinator()->findPlatformByUuid(uuid))
-                destinations << platform->getStreamUrlWithKey();
-        QCOMPARE(destinations.size(), 3);
-        std::vector<std::unique_ptr<tvc::test::TestChildProcess>> forwards;
+        // The live service forwards the relay's stream to each live channel's address.
         QStringList keys;
-        for (const QString &destination : destinations) {
-            QVERIFY2(destination.startsWith(m_nginx.serverUrl() + QLatin1Char('/')), qPrintable(destination));
-            keys << destination.mid(m_nginx.serverUrl().size() + 1);
-            auto forward = std::make_unique<tvc::test::TestChildProcess>();
-            forward->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            forward->start(QStringLiteral("ffmpeg"),
-                           {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                            QStringLiteral("-i"), m_relay.serverUrl() + QLatin1Char('/') + relayed,
-                            QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("flv"),
-                            destination});
-            QVERIFY(forward->waitForStarted());
-            forwards.push_back(std::move(forward));
-        }
+        for (const QString &uuid : GoLiveStudio::coordinator()->liveChannelUuids)
+            if (TVCPlatformBase *platform = GoLiveStudio::coordinator()->findPlatformByUuid(uuid)) {
+                const QString destination = platform->getStreamUrlWithKey();
+                QVERIFY2(destination.startsWith(m_nginx.serverUrl() + QLatin1Char('/')), qPrintable(destination));
+                keys << destination.mid(m_nginx.serverUrl().size() + 1);
+            }
+        QCOMPARE(keys.size(), 3);
         QVERIFY(keys.contains(rtmpKey));
         QVERIFY(keys.contains(QString::fromLatin1(tvc::test::TwitchStandIn::kStreamKey)));
         for (const QString &key : keys)
@@ -702,11 +688,6 @@ private slots:
         shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
-        // The relay's stream has ended; the forwards, which wait for it to come back, are ended.
-        for (const auto &forward : forwards) {
-            forward->kill();
-            QVERIFY(forward->waitForFinished(kRoadPatienceMs));
-        }
         for (const QString &key : keys)
             QVERIFY2(probedWhole(m_nginx, key, &why), qPrintable(why));
         QVERIFY(waitFor([this] { return m_cirklo.runningLiveId() == 0; }, kRoadPatienceMs));
