@@ -516,6 +516,15 @@ private slots:
         const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
         for (const char *name : {"library_policy_pc/Policy_Outro_PC_v2.6.0.json", "library_policy_pc/Policy_Publish_v3.0.1.json"})
             QVERIFY2(entries.contains(name), qPrintable(QStringList(entries.keys()).join(' ')));
+        // The resolution guide has every platform's row (the program's built-in list) and the
+        // services' own; the portrait-only platform's is portrait.
+        QMap<QString, QString> preferred;
+        for (const QJsonValue &row : QJsonDocument::fromJson(entries.value("library_policy_pc/ResolutionGuide.json")).array())
+            preferred.insert(row.toObject().value("channel_name").toString(), row.toObject().value("PreferResolution").toString());
+        for (const char *platform : {"Twitch", "Youtube", "Facebook", "Kelto Shopping LIVE", "KELTO TV", "ZORBI", "CIRKLO",
+                                     "afreecaTV", "Custom RTMP"})
+            QVERIFY2(preferred.contains(platform), qPrintable(QStringList(preferred.keys()).join(',')));
+        QCOMPARE(preferred.value("Kelto Shopping LIVE"), QString("720x1280 /30PFS"));
         const QJsonObject watermark =
             QJsonDocument::fromJson(entries.value("library_policy_pc/Policy_Watermark_PC_2.6.0.json")).object();
         const QString image = watermark.value("resource").toArray().at(0).toObject().value("resourceUrl").toString();
