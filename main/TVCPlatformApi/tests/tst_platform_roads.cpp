@@ -1,8 +1,8 @@
 // Each platform's road as a user walks it, through the real main window's widgets under X, one
 // row per platform on one studio start: the platform's button in the channel area signs in
 // through its login plug-in (the sign-in browser on the platform stand-in's sign-in page), the
-// channel's card comes and is switched on, GO LIVE opens the platform's live-info dialog, whose
-// OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
+// channel's card comes with the account's name and avatar and is switched on, GO LIVE opens the
+// platform's live-info dialog, whose OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
 // the live-end summary. Then a simulcast: a custom RTMP channel and two platforms go live from
 // one encode through the live service's relay, which forwards the stream to each ingest.
 #include "AfreecaTVStandIn.h"
@@ -24,6 +24,7 @@
 #include "ZorbiStandIn.h"
 
 #include "ChannelCard.h"
+#include "ComplexHeaderIcon.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
@@ -42,6 +43,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -414,9 +416,7 @@ class tst_platform_roads : public QObject {
     {
         QWidget *card = nullptr;
         if (!waitFor([this, &card, uuid] {
-                for (auto *capsule : m_frame->findChildren<ChannelCapsule *>())
-                    if (capsule->isVisible() && capsule->getChannelID() == uuid)
-                        card = capsule;
+                card = cardOf(uuid);
                 return card != nullptr && GoLiveStudio::store()->isIdle();
             }, kRoadPatienceMs))
             return false;
@@ -430,6 +430,41 @@ class tst_platform_roads : public QObject {
         }
         return waitFor([uuid] { return GoLiveStudio::store()->getCurrentSelectedChannels().contains(uuid); },
                        kRoadPatienceMs);
+    }
+
+    // The channel's card as it shows the account: its name (as the store holds it) and the
+    // avatar's path; null when no card shows.
+    ChannelCapsule *cardOf(const QString &uuid) const
+    {
+        for (auto *capsule : m_frame->findChildren<ChannelCapsule *>())
+            if (capsule->isVisible() && capsule->getChannelID() == uuid)
+                return capsule;
+        return nullptr;
+    }
+    bool cardShowsName(const QString &uuid)
+    {
+        const bool shown = waitFor([this, uuid] {
+            ChannelCapsule *card = cardOf(uuid);
+            if (!card)
+                return false;
+            const QString name = GoLiveStudio::store()->getChannelInfo(uuid).value(channel_data::g_displayLine1).toString();
+            QString text = card->findChild<QLabel *>(QStringLiteral("UserName"))->text();
+            m_why = QStringLiteral("name '%1' shown as '%2'").arg(name, text);
+            if (text.endsWith(QChar(0x2026)))
+                text.chop(1);
+            return !name.isEmpty() && !text.isEmpty() && name.startsWith(text);
+        }, kRoadPatienceMs);
+        return shown;
+    }
+    // The account's own avatar, not the platform's default picture of the program's resources.
+    bool cardShowsOwnAvatar(const QString &uuid)
+    {
+        return waitFor([this, uuid] {
+            ChannelCapsule *card = cardOf(uuid);
+            const QString avatar = card ? card->findChild<ComplexHeaderIcon *>(QStringLiteral("UserIcon"))->mainPath() : QString();
+            m_why = QStringLiteral("avatar '%1'").arg(avatar);
+            return !avatar.isEmpty() && !avatar.startsWith(QLatin1Char(':'));
+        }, kRoadPatienceMs);
     }
 
     // GO LIVE with the dialogs filled; false (with what happened in `why`) when the broadcast
@@ -613,6 +648,9 @@ private slots:
         QVERIFY2(signIn(platform), qPrintable(m_why));
         const QStringList uuids = validChannels(platform);
         QCOMPARE(uuids.size(), 1);
+        QVERIFY2(cardShowsName(uuids.first()), qPrintable(m_why));
+        QEXPECT_FAIL("ZORBI", "ZORBI's card keeps the default picture: the profile's avatar is not applied", Continue);
+        QVERIFY2(cardShowsOwnAvatar(uuids.first()), qPrintable(m_why));
         QVERIFY(switchOn(uuids.first()));
         if (shopping) {
             // A new seller: the service's terms, then its notes, as the channel's refresh reads
