@@ -238,7 +238,7 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
         HttpTestResponse response = standInJson(QJsonObject{{"broadcasterId", kBroadcasterId},
                                                             {"serviceId", kServiceId},
                                                             {"broadcastOwnerId", "owner-1"},
-                                                            {"nickname", "Stand-in Seller"},
+                                                            {"nickname", standInName(QStringLiteral("Stand-in Seller"))},
                                                             {"profileImageUrl", address() + "/img/profile.png"}});
         response.setHeader("X-LIVE-COMMERCE-AUTH", kToken);
         return response;

@@ -5,6 +5,7 @@
 #include "FacebookStandIn.h"
 #include "KeltoShoppingStandIn.h"
 #include "KeltoTVStandIn.h"
+#include "StandInParts.h"
 #include "TwitchStandIn.h"
 #include "YoutubeStandIn.h"
 #include "ZorbiStandIn.h"
@@ -30,6 +31,8 @@ PlatformStandIns::~PlatformStandIns() = default;
 bool PlatformStandIns::start(const std::string &rtmpBase, const std::string &gatewayKey, const std::string &iniPath,
                              std::string &why)
 {
+    // The accounts' and channels' names say they are local.
+    tvc::test::setStandInNameMark(QStringLiteral(" (local)"));
     m_hosts = std::make_unique<Hosts>();
     Hosts &h = *m_hosts;
     const QString rtmp = QString::fromStdString(rtmpBase);
