@@ -66,6 +66,7 @@ bool PlatformStandIns::start(const std::string &rtmpBase, const std::string &gat
             why = std::string("the stand-in of ") + start.name + " did not start";
             return false;
         }
+    h.shop.serveGoLive();
     h.keltoTv.setRtmpBase(rtmp);
     if (!h.keltoTv.writeServiceSettings(ini)) {
         why = "the stand-in of KELTO TV did not start";
