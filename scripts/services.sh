@@ -30,6 +30,8 @@
 #               GiphyMediaAddress = <base>/giphy (the host of the stickers' files)
 #               GiphyApiAddress = <base>/giphy, GiphyApiKey = a local key (its small sticker API)
 #               LocalRtmpServer = rtmp://127.0.0.1:<nginx port>/live
+#               the platforms' stand-in keys (Twitch…, Google…, Facebook…, Cirklo…, Afreeca…, KeltoTv…,
+#               Zorbi…, KeltoShopping…) = the services program's stand-ins of this run (platforms.ini)
 #               MqttServer = 127.0.0.1, MqttServerPort = <mosquitto port>, MqttServerUser = the local
 #               user's code (its own broker account), MqttServerPassword = that account's password
 #               (the studio replaces it by its protected form; the mark under [LocalServices] is its
@@ -308,6 +310,7 @@ tvc_run_services_program() {
         --seed-session-file "$tvc_services_state/session.token" \
         --seed-check-file "$tvc_services_state/session.check" --seed-user-code "$code" \
         --seed-rtmp "Local nginx|rtmp://127.0.0.1:$TVC_NGINX_PORT/live|$code" \
+        --platforms "$tvc_services_state/platforms.ini" \
         >"$out" 2>>"$tvc_services_state/program.log" &
     TVC_SERVICES_PID=$!
     for _ in $(seq 1 300); do
@@ -421,6 +424,20 @@ tvc_write_service_settings() {
         tvc_ini_own "$ini" "${settings[i]}" "${settings[i + 1]}" "${settings[i + 2]}" || return 1
     done
     tvc_ini_own_secret "$ini" Services MqttServerPassword "$(cat "$tvc_services_state/mosquitto/user.password")"
+    tvc_write_platform_settings "$ini"
+}
+
+# The platforms' stand-ins' keys, which the services program wrote into platforms.ini of its
+# state (their addresses of this run, as Qt writes them), taken into services.ini as the
+# helper's own; the gateway key is the services' (handed to them) and already written.
+tvc_write_platform_settings() {
+    local ini="$1" platforms="$tvc_services_state/platforms.ini" key value
+    [ -s "$platforms" ] || return 0
+    while IFS= read -r key && IFS= read -r value; do
+        case "$key" in GatewayKey | TVC_PC_HMAC_KEY_ACT) continue ;; esac
+        tvc_ini_own "$ini" Services "$key" "$value" || return 1
+    done < <(awk '/^\[/ { in_group = ($0 == "[Services]"); next }
+        in_group { p = index($0, "="); if (p > 0) { print substr($0, 1, p - 1); print substr($0, p + 1) } }' "$platforms")
 }
 
 # tvc_start_services TOP BUILD: both peers, the seeded user and services.ini.

@@ -100,6 +100,9 @@ QString ResolutionGuidePage::getPreferResolutionString(const QString &platformNa
             && entry.value(QStringLiteral("channel_name")).toString().compare(platformName, Qt::CaseInsensitive) == 0)
             return entry.value(QStringLiteral("PreferResolution")).toString();
     }
+    // A portrait-only platform cannot take the landscape default.
+    if (platformName.compare(QLatin1String(kShoppingLive), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(720x1280/30FPS)");
     return QStringLiteral("(1280x720/30FPS)");
 }
 

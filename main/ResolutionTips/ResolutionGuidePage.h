@@ -51,7 +51,8 @@ public:
     // ---- the guide data
     // The process-wide guide list: the policy library's, else the built-in one; read once.
     static QVariantList &getResolutionGuideList();
-    // The entry's "PreferResolution" (name compared ignoring case), "(1280x720/30FPS)" without one.
+    // The entry's "PreferResolution" (name compared ignoring case), "(1280x720/30FPS)" without one
+    // ("(720x1280/30FPS)" for the portrait-only shopping platform).
     static QString getPreferResolutionString(const QString &platformName);
     // Width, height and frame rate are the first three runs of digits; a missing one is 0.
     static ResolutionInfo parseResolution(const QString &text);

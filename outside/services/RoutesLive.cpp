@@ -2,8 +2,8 @@
 // direct-live end form, simulcast and token hand-overs, and chat writes.
 //
 // Beyond what the client reads: a relayed start answers "publishUrl" as the full address of a
-// stream on the relaying nginx ("<rtmp base>/talvo-<videoSeq>"); the platforms are not
-// forwarded to. The platform list of a start is kept without keys, tokens or passwords (only
+// stream on the relaying nginx ("<rtmp base>/talvo-<videoSeq>"), which the services copy to
+// each platform's "streamUrl"/"streamKey" until the live ends (RelayForwarder). The platform list of a start is kept without keys, tokens or passwords (only
 // their names, under "secretsGiven"). A start
 // is refused with 152 for no usable platform and with 104 for a relayed start from a country
 // listed in "multiLiveRefusedCountries" of the document "live" (header "gcc"); an unknown,
@@ -47,6 +47,18 @@ bool usablePlatform(const json &platform)
 {
     return platform.is_object() && platform.contains("platform") && platform["platform"].is_string()
            && !platform["platform"].get<std::string>().empty();
+}
+
+// "<streamUrl>/<streamKey>", or the address alone when it has no key.
+std::string targetOf(const json &platform)
+{
+    std::string url = ServicesApp::text(platform, "streamUrl");
+    const std::string key = ServicesApp::text(platform, "streamKey");
+    if (url.empty() || key.empty())
+        return url;
+    if (url.back() != '/')
+        url += '/';
+    return url + key;
 }
 
 std::string route(const char *tail)
@@ -95,6 +107,7 @@ void ServicesApp::registerLiveRoutes()
             return true;
         });
         refreshBrokerAccess();
+        m_forwarder.stop(seq);
         return stored;
     };
 
@@ -131,8 +144,13 @@ void ServicesApp::registerLiveRoutes()
             ++simulcast;
         }
         const long long seq = startLive(call->user, "relay", call->body, kept);
+        const std::string publishUrl = options().rtmpBase + "/talvo-" + std::to_string(seq);
+        std::vector<std::string> targets;
+        for (const json &platform : list)
+            targets.push_back(targetOf(platform));
+        m_forwarder.start(std::to_string(seq), publishUrl, targets);
         reply(response, 200, {{"videoSeq", seq},
-                              {"publishUrl", options().rtmpBase + "/talvo-" + std::to_string(seq)},
+                              {"publishUrl", publishUrl},
                               {"livePlatformList", answered},
                               {"error_code", "0"}});
     });

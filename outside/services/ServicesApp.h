@@ -26,10 +26,12 @@
 //        installapp.jsonl (signed, with the gateway's default headers)
 //   GET  /res/updates/<name>, /res/updates/<name>.sha256, /res/updates/<name>.sig
 //        update packages, their digests and their signatures (PackageKey)
+// A relayed start's stream is forwarded to each of its platforms' addresses until its end.
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
 #include "PackageKey.h"
+#include "RelayForwarder.h"
 #include "ServicesState.h"
 
 #include <httplib.h>
@@ -191,4 +193,7 @@ private:
     std::mutex m_accessMutex;
     std::string m_accessBroker;
     void registerSetupRoutes();
+
+    // Last, so that the copies end before the rest goes.
+    RelayForwarder m_forwarder;
 };

@@ -2,7 +2,10 @@
 //
 //   talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR] [--rtmp URL]
 //                  [--admin-key-file FILE] [--seed-user EMAIL --seed-password PW --seed-session TOKEN [--seed-check CHK]
-//                  [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...
+//                  [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]... [--platforms FILE]
+//
+// --platforms also serves the platforms' stand-ins (PlatformStandIns, their streams to --rtmp)
+// and writes their [Services] keys into FILE before the port line.
 //
 // --seed-password-file, --seed-session-file and --seed-check-file read those values from files,
 // so that they do not show in the process list.
@@ -12,7 +15,10 @@
 //
 // Port 0 picks a free one. The bound port is always the first line on stdout. The key has no
 // default: without one the program refuses to start. SIGTERM or SIGINT end it at once.
+#include "PlatformStandIns.h"
 #include "ServicesApp.h"
+
+#include <QCoreApplication>
 
 #include <csignal>
 #include <cstdio>
@@ -33,7 +39,7 @@ int usage(const char *why)
     std::fprintf(stderr, "talvo-services: %s\n"
                          "usage: talvo-services --port N --state DIR (--key-file FILE | --key KEY) [--data DIR]\n"
                          "       [--rtmp URL] [--admin-key-file FILE] [--seed-user EMAIL --seed-password PW --seed-session TOKEN\n"
-                         "       [--seed-check CHK] [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]...\n",
+                         "       [--seed-check CHK] [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]... [--platforms FILE]\n",
                  why);
     return 2;
 }
@@ -60,6 +66,7 @@ int main(int argc, char **argv)
     options.port = -1;
     std::string keyFile, adminKeyFile, seedEmail, seedPassword, seedSession, seedCheck, seedCode;
     std::vector<std::string> seedChannels;
+    std::string platformsIni;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (i + 1 >= argc)
@@ -103,6 +110,8 @@ int main(int argc, char **argv)
             seedCode = value;
         } else if (arg == "--seed-rtmp") {
             seedChannels.push_back(value);
+        } else if (arg == "--platforms") {
+            platformsIni = value;
         } else {
             return usage(("unknown option " + arg).c_str());
         }
@@ -131,13 +140,15 @@ int main(int argc, char **argv)
         options.dataFolder = programFolder() + "/services-data";
     if (!seedEmail.empty() && seedSession.empty())
         return usage("--seed-user needs --seed-session");
+    if (!platformsIni.empty() && options.rtmpBase.empty())
+        return usage("--platforms needs --rtmp");
 
     // Signals are taken by one thread only, which stops the server.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGTERM);
-    sigaddset(&signals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
     ServicesApp app(options);
@@ -160,16 +171,38 @@ int main(int argc, char **argv)
                      options.stateFolder.c_str());
         return 1;
     }
+    // The stand-ins live on the main thread's Qt event loop; the services' own server then
+    // answers on a thread of its own.
+    std::unique_ptr<QCoreApplication> qt;
+    PlatformStandIns platforms;
+    if (!platformsIni.empty()) {
+        static int qtArgc = 1;
+        qt = std::make_unique<QCoreApplication>(qtArgc, argv);
+        std::string why;
+        if (!platforms.start(options.rtmpBase, options.key, platformsIni, why)) {
+            std::fprintf(stderr, "talvo-services: %s\n", why.c_str());
+            return 1;
+        }
+    }
     std::printf("%d\n", port);
     std::fflush(stdout);
 
     // A signal ends the process between two state writes; open keep-alive connections are not
     // waited for.
-    std::thread waiter([&app, signals] {
+    std::thread waiter([&app, stopSignals] {
         int received = 0;
-        sigwait(&signals, &received);
+        sigwait(&stopSignals, &received);
         app.state().exitBetweenWrites(0);
     });
     waiter.detach();
-    return app.run() ? 0 : 1;
+    if (!qt)
+        return app.run() ? 0 : 1;
+    std::thread server([&app, &qt] {
+        const bool ran = app.run();
+        QMetaObject::invokeMethod(qt.get(), [ran] { QCoreApplication::exit(ran ? 0 : 1); }, Qt::QueuedConnection);
+    });
+    const int code = qt->exec();
+    app.state().exitBetweenWrites(code);
+    server.join();
+    return code;
 }

@@ -92,6 +92,32 @@ check_run() {
         || fail "the services' broker document does not name this run's mosquitto"
     # The services keep the readers' rights: the ACL is theirs once they run.
     grep -q 'talvo-services' "$tvc_services_state/mosquitto/acl" || fail "the services did not write the broker's ACL"
+    # ---- the platforms' stand-ins: each platform's sign-in and API keys name a stand-in of this
+    # run that answers
+    local name address
+    for name in TwitchApiAddress GoogleOAuthAddress FacebookGraphAddress CirkloLoginUrl AfreecaLoginUrl \
+        KeltoTvAuthorizeUrl ZorbiLoginUrl KeltoShoppingLoginUrl; do
+        address="$(tvc_ini_get "$ini" Services "$name")"
+        case "$address" in
+            http://127.0.0.1:* | \"http://127.0.0.1:*) ;;
+            *) fail "$name names no local stand-in: '$address'" ;;
+        esac
+    done
+    address="$(tvc_ini_get "$ini" Services TwitchApiAddress)"
+    answer="$(http_get "${address##*:}" /avatar.png | head -n1)"
+    case "$answer" in
+        "HTTP/1.1 200"*) ;;
+        *) fail "the Twitch stand-in does not answer: ${answer:0:80}" ;;
+    esac
+    # The account's name says it is local.
+    answer="$(exec 6<>"/dev/tcp/127.0.0.1/${address##*:}" || exit 1
+        printf 'GET /helix/users HTTP/1.1\r\nHost: 127.0.0.1\r\nClient-ID: twitch-test-client\r\nAuthorization: Bearer twitch-test-token\r\nAccept: application/vnd.twitchtv.v5+json\r\nConnection: close\r\n\r\n' >&6
+        timeout 20 cat <&6)"
+    case "$answer" in
+        *'"display_name":"TesterTV (local)"'*) ;;
+        *) fail "the Twitch stand-in's account does not say it is local: ${answer: -200}" ;;
+    esac
+    expect "the gateway key beside the stand-ins" "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services GatewayKey)"
     [ -s "$tvc_services_state/data/admin.key" ] || fail "the services made no admin key"
     grep -qF "$(cat "$tvc_services_state/data/admin.key")" "$ini" && fail "services.ini holds the services' admin key"
 }

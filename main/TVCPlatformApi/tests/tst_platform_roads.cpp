@@ -1,8 +1,8 @@
 // Each platform's road as a user walks it, through the real main window's widgets under X, one
 // row per platform on one studio start: the platform's button in the channel area signs in
 // through its login plug-in (the sign-in browser on the platform stand-in's sign-in page), the
-// channel's card comes and is switched on, GO LIVE opens the platform's live-info dialog, whose
-// OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
+// channel's card comes with the account's name and avatar and is switched on, GO LIVE opens the
+// platform's live-info dialog, whose OK starts the broadcast; nginx receives H.264 and AAC under the platform's key; END LIVE and
 // the live-end summary. Then a simulcast: a custom RTMP channel and two platforms go live from
 // one encode through the live service's relay, which forwards the stream to each ingest.
 #include "AfreecaTVStandIn.h"
@@ -18,13 +18,13 @@
 #include "RoadSteps.h"
 #include "ServicesStandIn.h"
 #include "ShoppingGoLiveSetup.h"
-#include "TestChildProcess.h"
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
 #include "YoutubeStandIn.h"
 #include "ZorbiStandIn.h"
 
 #include "ChannelCard.h"
+#include "ComplexHeaderIcon.h"
 #include "TVCLiveInfoBase.h"
 #include "TVCLiveInfoFacebook.h"
 #include "TVCLiveInfoKeltoShoppingLIVE.h"
@@ -43,6 +43,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QNetworkAccessManager>
@@ -415,9 +416,7 @@ class tst_platform_roads : public QObject {
     {
         QWidget *card = nullptr;
         if (!waitFor([this, &card, uuid] {
-                for (auto *capsule : m_frame->findChildren<ChannelCapsule *>())
-                    if (capsule->isVisible() && capsule->getChannelID() == uuid)
-                        card = capsule;
+                card = cardOf(uuid);
                 return card != nullptr && GoLiveStudio::store()->isIdle();
             }, kRoadPatienceMs))
             return false;
@@ -431,6 +430,41 @@ class tst_platform_roads : public QObject {
         }
         return waitFor([uuid] { return GoLiveStudio::store()->getCurrentSelectedChannels().contains(uuid); },
                        kRoadPatienceMs);
+    }
+
+    // The channel's card as it shows the account: its name (as the store holds it) and the
+    // avatar's path; null when no card shows.
+    ChannelCapsule *cardOf(const QString &uuid) const
+    {
+        for (auto *capsule : m_frame->findChildren<ChannelCapsule *>())
+            if (capsule->isVisible() && capsule->getChannelID() == uuid)
+                return capsule;
+        return nullptr;
+    }
+    bool cardShowsName(const QString &uuid)
+    {
+        const bool shown = waitFor([this, uuid] {
+            ChannelCapsule *card = cardOf(uuid);
+            if (!card)
+                return false;
+            const QString name = GoLiveStudio::store()->getChannelInfo(uuid).value(channel_data::g_displayLine1).toString();
+            QString text = card->findChild<QLabel *>(QStringLiteral("UserName"))->text();
+            m_why = QStringLiteral("name '%1' shown as '%2'").arg(name, text);
+            if (text.endsWith(QChar(0x2026)))
+                text.chop(1);
+            return !name.isEmpty() && !text.isEmpty() && name.startsWith(text);
+        }, kRoadPatienceMs);
+        return shown;
+    }
+    // The account's own avatar, not the platform's default picture of the program's resources.
+    bool cardShowsOwnAvatar(const QString &uuid)
+    {
+        return waitFor([this, uuid] {
+            ChannelCapsule *card = cardOf(uuid);
+            const QString avatar = card ? card->findChild<ComplexHeaderIcon *>(QStringLiteral("UserIcon"))->mainPath() : QString();
+            m_why = QStringLiteral("avatar '%1'").arg(avatar);
+            return !avatar.isEmpty() && !avatar.startsWith(QLatin1Char(':'));
+        }, kRoadPatienceMs);
     }
 
     // GO LIVE with the dialogs filled; false (with what happened in `why`) when the broadcast
@@ -614,6 +648,9 @@ private slots:
         QVERIFY2(signIn(platform), qPrintable(m_why));
         const QStringList uuids = validChannels(platform);
         QCOMPARE(uuids.size(), 1);
+        QVERIFY2(cardShowsName(uuids.first()), qPrintable(m_why));
+        QEXPECT_FAIL("ZORBI", "ZORBI's card keeps the default picture: the profile's avatar is not applied", Continue);
+        QVERIFY2(cardShowsOwnAvatar(uuids.first()), qPrintable(m_why));
         QVERIFY(switchOn(uuids.first()));
         if (shopping) {
             // A new seller: the service's terms, then its notes, as the channel's refresh reads
@@ -644,9 +681,8 @@ private slots:
             QVERIFY(landscape());
     }
 
-    // Three channels on, one encode: the live service relays it, and its forwarding (ffmpeg
-    // copying the relay's stream to each platform's address, as the service pushes it on) reaches
-    // every ingest; END LIVE ends all three.
+    // Three channels on, one encode: the live service relays it and forwards the relay's stream
+    // to each platform's address, so it reaches every ingest; END LIVE ends all three.
     void simulcast()
     {
         QVERIFY(GoLiveStudio::removeAllChannels());
@@ -673,27 +709,15 @@ private slots:
         const QString relayed = service.value(2);
         QVERIFY2(arrives(m_relay, relayed, &why), qPrintable(why));
 
-        // The relay forwards to each live channel's address.
-        QStringList destinations;
-        for (const QString &uuid : GoLiveStudio::coordinator()->liveChannelUuids)
-            if (TVCPlatformBase *platform = GoLiveStudio::coordinator()->findPlatformByUuid(uuid))
-                destinations << platform->getStreamUrlWithKey();
-        QCOMPARE(destinations.size(), 3);
-        std::vector<std::unique_ptr<tvc::test::TestChildProcess>> forwards;
+        // The live service forwards the relay's stream to each live channel's address.
         QStringList keys;
-        for (const QString &destination : destinations) {
-            QVERIFY2(destination.startsWith(m_nginx.serverUrl() + QLatin1Char('/')), qPrintable(destination));
-            keys << destination.mid(m_nginx.serverUrl().size() + 1);
-            auto forward = std::make_unique<tvc::test::TestChildProcess>();
-            forward->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            forward->start(QStringLiteral("ffmpeg"),
-                           {QStringLiteral("-nostdin"), QStringLiteral("-loglevel"), QStringLiteral("error"),
-                            QStringLiteral("-i"), m_relay.serverUrl() + QLatin1Char('/') + relayed,
-                            QStringLiteral("-c"), QStringLiteral("copy"), QStringLiteral("-f"), QStringLiteral("flv"),
-                            destination});
-            QVERIFY(forward->waitForStarted());
-            forwards.push_back(std::move(forward));
-        }
+        for (const QString &uuid : GoLiveStudio::coordinator()->liveChannelUuids)
+            if (TVCPlatformBase *platform = GoLiveStudio::coordinator()->findPlatformByUuid(uuid)) {
+                const QString destination = platform->getStreamUrlWithKey();
+                QVERIFY2(destination.startsWith(m_nginx.serverUrl() + QLatin1Char('/')), qPrintable(destination));
+                keys << destination.mid(m_nginx.serverUrl().size() + 1);
+            }
+        QCOMPARE(keys.size(), 3);
         QVERIFY(keys.contains(rtmpKey));
         QVERIFY(keys.contains(QString::fromLatin1(tvc::test::TwitchStandIn::kStreamKey)));
         for (const QString &key : keys)
@@ -702,11 +726,6 @@ private slots:
         shortenOutros();
         QVERIFY2(tvc::test::endLiveThroughSummary(goLiveButton(), &why), qPrintable(QStringLiteral("waiting for ") + why));
         QVERIFY(GoLiveStudio::waitForRest());
-        // The relay's stream has ended; the forwards, which wait for it to come back, are ended.
-        for (const auto &forward : forwards) {
-            forward->kill();
-            QVERIFY(forward->waitForFinished(kRoadPatienceMs));
-        }
         for (const QString &key : keys)
             QVERIFY2(probedWhole(m_nginx, key, &why), qPrintable(why));
         QVERIFY(waitFor([this] { return m_cirklo.runningLiveId() == 0; }, kRoadPatienceMs));

@@ -1,10 +1,13 @@
 // The local services program against real requests: the gateway signature, sessions, bodies,
 // state across a restart, the custom RTMP channels, the resource catalogue and the live forms.
 #include "HttpFunctions.h"
+#include "MediaProbe.h"
 #include "MosquittoBroker.h"
+#include "NginxRtmpServer.h"
 #include "PackageSignature.h"
 #include "ServicesStandIn.h"
 #include "SignedUrlCheck.h"
+#include "TestChildProcess.h"
 #include "TestEnvironment.h"
 
 #include <QCryptographicHash>
@@ -17,6 +20,7 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
@@ -512,6 +516,15 @@ private slots:
         const QMap<QString, QByteArray> entries = unzipAll(file.fileName());
         for (const char *name : {"library_policy_pc/Policy_Outro_PC_v2.6.0.json", "library_policy_pc/Policy_Publish_v3.0.1.json"})
             QVERIFY2(entries.contains(name), qPrintable(QStringList(entries.keys()).join(' ')));
+        // The resolution guide has every platform's row (the program's built-in list) and the
+        // services' own; the portrait-only platform's is portrait.
+        QMap<QString, QString> preferred;
+        for (const QJsonValue &row : QJsonDocument::fromJson(entries.value("library_policy_pc/ResolutionGuide.json")).array())
+            preferred.insert(row.toObject().value("channel_name").toString(), row.toObject().value("PreferResolution").toString());
+        for (const char *platform : {"Twitch", "Youtube", "Facebook", "Kelto Shopping LIVE", "KELTO TV", "ZORBI", "CIRKLO",
+                                     "afreecaTV", "Custom RTMP"})
+            QVERIFY2(preferred.contains(platform), qPrintable(QStringList(preferred.keys()).join(',')));
+        QCOMPARE(preferred.value("Kelto Shopping LIVE"), QString("720x1280 /30PFS"));
         const QJsonObject watermark =
             QJsonDocument::fromJson(entries.value("library_policy_pc/Policy_Watermark_PC_2.6.0.json")).object();
         const QString image = watermark.value("resource").toArray().at(0).toObject().value("resourceUrl").toString();
@@ -787,6 +800,63 @@ private slots:
         QCOMPARE(sendJson("POST", beat, {}, live()).status, 200);
         QCOMPARE(sendJson("POST", QString("/talvo_pc/api/live/direct/v2/%1/end").arg(direct), {{"reason", "x"}}, live()).status, 200);
         QCOMPARE(sendJson("POST", beat, {}, live()).code(), 106);
+    }
+
+    // A simulcast of two custom RTMP keys and one platform, relayed as the run command's
+    // services relay it (the relaying nginx is also the ingest of the three keys): each key is
+    // pulled back from nginx with H.264 and AAC while live, and the copies end with the live.
+    void relayedSimulcastReachesEveryKey()
+    {
+        tvc::test::NginxRtmpServer nginx;
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        delete m_services;
+        m_services = new ServicesStandIn;
+        QVERIFY2(m_services->start(nginx.serverUrl()), qPrintable(m_services->error()));
+        const QStringList keys{"first-key", "second-key", "live_twitch_key"};
+        const Answer started = sendJson(
+            "POST", "/talvo_pc/api/live/start",
+            {{"title", "three"},
+             {"livePlatformList",
+              QJsonArray{QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", nginx.serverUrl()}, {"streamKey", keys[0]}},
+                         QJsonObject{{"platform", "CUSTOM"}, {"streamUrl", nginx.serverUrl() + "/"}, {"streamKey", keys[1]}},
+                         QJsonObject{{"platform", "TWITCH"}, {"streamUrl", nginx.serverUrl()}, {"streamKey", keys[2]},
+                                     {"accessToken", "tok"}}}}},
+            live());
+        QCOMPARE(started.status, 200);
+        const QString publishUrl = started.object().value("publishUrl").toString();
+        const qint64 seq = qint64(started.object().value("videoSeq").toDouble());
+        QVERIFY(publishUrl.startsWith(nginx.serverUrl() + "/talvo-"));
+
+        // The studio's one encode, to the relay.
+        tvc::test::TestChildProcess studio;
+        studio.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        studio.start("ffmpeg", {"-nostdin", "-loglevel", "error", "-re", "-f", "lavfi", "-i", "testsrc=size=320x180:rate=30",
+                                "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000", "-c:v", "libx264", "-preset",
+                                "ultrafast", "-g", "30", "-pix_fmt", "yuv420p", "-c:a", "aac", "-f", "flv", publishUrl});
+        QVERIFY(studio.waitForStarted());
+        QString why;
+        for (const QString &key : keys) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 50000, 60000);
+            const QJsonArray streams = tvc::test::probeStreams(nginx.serverUrl() + "/" + key);
+            QVERIFY2(tvc::test::hasH264AndAac(streams, 320, 180, &why), qPrintable(key + ": " + why));
+        }
+        // No copy has ended yet: nginx logs a publishing session when it ends.
+        const auto endedPublishes = [&nginx](const QString &key) {
+            QFile log(nginx.accessLogPath());
+            if (!log.open(QIODevice::ReadOnly))
+                return 0;
+            return int(log.readAll().count(QByteArray("PUBLISH \"live\" \"") + key.toUtf8() + "\""));
+        };
+        for (const QString &key : keys)
+            QCOMPARE(endedPublishes(key), 0);
+
+        QCOMPARE(sendJson("POST", QString("/talvo_pc/api/live/%1/end").arg(seq), {{"reason", "done"}}, live()).status, 200);
+        // The copies end with the live, while the studio's stream still runs.
+        for (const QString &key : keys)
+            QTRY_COMPARE_WITH_TIMEOUT(endedPublishes(key), 1, 30000);
+        QCOMPARE(studio.state(), QProcess::Running);
+        studio.kill();
+        QVERIFY(studio.waitForFinished(30000));
     }
 
     void account()

@@ -18,7 +18,7 @@
 namespace shopping_test {
 
 // The uploaded standby image's path on the image service.
-inline const QString kUploadedImage = QStringLiteral("/uploads/standby.png");
+inline const QString kUploadedImage = QString::fromLatin1(KeltoShoppingStandIn::kUploadedImage);
 
 // As the launcher leaves it; before the studio starts.
 inline bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, const QString &path)
@@ -37,20 +37,11 @@ inline bool seedRemoteConfiguration(const tvc::test::ServicesStandIn &services, 
            && file.open(QIODevice::WriteOnly) && file.write(body) == body.size();
 }
 
-// One category, "Food" ("c2"); the upload key of the seller "caster-9" and its upload, which
-// answers kUploadedImage; products by number from the catalogue.
+// The stand-in's go-live answers, and products by number from the catalogue.
 inline void serveGoLive(KeltoShoppingStandIn &shop)
 {
-    shop.script("GET", "/v1/categories", 200,
-                QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
-    shop.api().route("GET", "/v1/upload-key/caster-9",
-                     HttpTestResponse::json(QJsonDocument(QJsonObject{
-                         {"sessionKey", "sk-1"},
-                         {"phinfInfo", QJsonObject{{"uploaderDomain", shop.uploader().urlString(QString())},
-                                                   {"deliveryDomain", "https://img.example"}}}}).toJson()));
+    shop.serveGoLive();
     ProductCatalogue::instance().serve(shop.api());
-    shop.uploader().route("POST", "/sk-1/simpleUpload/0",
-                          HttpTestResponse::ok("<item><url>" + kUploadedImage.toUtf8() + "</url></item>", "text/xml"));
 }
 
 } // namespace shopping_test

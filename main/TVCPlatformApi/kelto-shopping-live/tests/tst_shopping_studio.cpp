@@ -151,13 +151,16 @@ private slots:
         guide.clear();
     }
 
-    // The offer declined: nothing is written. A guide without the platform offers the default.
+    // The offer declined: nothing is written. A guide without the platform offers the portrait
+    // default, the only one the platform takes.
     void recommendationDeclined()
     {
         QVariantList &guide = ResolutionGuidePage::getResolutionGuideList();
         guide = {QVariantMap{{"channel_name", "Twitch"}, {"PreferResolution", "1920x1080 /30PFS"}}};
         QCOMPARE(ResolutionGuidePage::getPreferResolutionString(QStringLiteral("Kelto Shopping LIVE")),
-                 QStringLiteral("(1280x720/30FPS)"));
+                 QStringLiteral("(720x1280/30FPS)"));
+        const ResolutionInfo fallback = ResolutionGuidePage::getPreferResolution(QStringLiteral("Kelto Shopping LIVE"));
+        QVERIFY(fallback.height > fallback.width);
         m_studio.setOutput(1920, 1080, "60");
         ModalAnswerer answerer;
         answerer.answer = QDialogButtonBox::Cancel;

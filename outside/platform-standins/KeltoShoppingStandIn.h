@@ -63,6 +63,10 @@ public:
     // The answer of one method and path, checked as the service's own; a path with
     // "?name=value&..." answers only requests with those query items, before the plain path.
     void script(const QByteArray &method, const QByteArray &path, int status, const QByteArray &body);
+    // What a go-live needs besides: one category, "Food" ("c2"), and the seller's two-step image
+    // upload (the upload key of kBroadcasterId, then the upload, which answers kUploadedImage).
+    static constexpr const char *kUploadedImage = "/uploads/standby.png";
+    void serveGoLive();
     void clearScripts();
     // The "status" each poll of a broadcast reads ("READY" at first; "END", "BLOCK", "ABORT"...).
     void setLivingStatus(const QString &status, const QString &displayType = QString());

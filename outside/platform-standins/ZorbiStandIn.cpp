@@ -247,7 +247,7 @@ HttpTestResponse ZorbiStandIn::reply(const QByteArray &method, const QByteArray 
                                   QJsonObject{{"countryCode", "JP"}, {"name", "일본"}, {"nameEn", "Japan"}}}}}));
     if (path == "/channel/v1.0/broadcastableChannels")
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"channelCode", kSubChannelId},
-                                                                  {"channelName", "Zorbi Test Channel"},
+                                                                  {"channelName", standInName(QStringLiteral("Zorbi Test Channel"))},
                                                                   {"channelProfileImage", ""}}}));
     if (path.endsWith("/broadcatableOfficialProfiles"))
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"memberId", kMemberId},

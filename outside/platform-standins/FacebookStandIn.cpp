@@ -1,4 +1,5 @@
 #include "FacebookStandIn.h"
+#include "StandInParts.h"
 
 #include "TwitchStandIn.h"
 
@@ -286,7 +287,7 @@ HttpTestResponse FacebookStandIn::graph(const RecordedRequest &request, const QS
 
     QMutexLocker locker(&m_mutex);
     if (request.method == "GET" && path == QLatin1String("me"))
-        return jsonAnswer({{QStringLiteral("name"), QLatin1String(kUserName)},
+        return jsonAnswer({{QStringLiteral("name"), standInName(QLatin1String(kUserName))},
                            {QStringLiteral("id"), QLatin1String(kUserId)},
                            {QStringLiteral("picture"), picture(address() + QStringLiteral("/picture/me.png"))}});
     if (request.method == "GET" && path == QLatin1String("me/permissions")) {

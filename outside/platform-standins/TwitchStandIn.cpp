@@ -240,7 +240,7 @@ HttpTestResponse TwitchStandIn::helix(const RecordedRequest &request)
     if (request.method == "GET" && request.path == "/helix/users") {
         return jsonAnswer(dataOf({QJsonObject{{QStringLiteral("id"), owner},
                                               {QStringLiteral("login"), QString::fromLatin1(kLogin)},
-                                              {QStringLiteral("display_name"), QString::fromLatin1(kDisplayName)},
+                                              {QStringLiteral("display_name"), standInName(QString::fromLatin1(kDisplayName))},
                                               {QStringLiteral("profile_image_url"), address() + "/avatar.png"}}}));
     }
     if (request.path == "/helix/channels") {
@@ -262,7 +262,7 @@ HttpTestResponse TwitchStandIn::helix(const RecordedRequest &request)
         }
         return jsonAnswer(dataOf({QJsonObject{{QStringLiteral("broadcaster_id"), owner},
                                               {QStringLiteral("broadcaster_login"), QString::fromLatin1(kLogin)},
-                                              {QStringLiteral("broadcaster_name"), QString::fromLatin1(kDisplayName)},
+                                              {QStringLiteral("broadcaster_name"), standInName(QString::fromLatin1(kDisplayName))},
                                               {QStringLiteral("broadcaster_language"), m_language},
                                               {QStringLiteral("title"), m_title},
                                               {QStringLiteral("game_id"), m_gameId},

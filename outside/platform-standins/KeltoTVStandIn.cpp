@@ -281,7 +281,7 @@ HttpTestResponse KeltoTVStandIn::answer(const RecordedRequest &request)
     if (request.method == "GET" && request.path == kUserPath) {
         if (request.header("Referer") != (address() + QLatin1String(kSitePath)).toUtf8())
             return refuse(QStringLiteral("Referer"), 400, 400);
-        return standInJson({{QStringLiteral("nick_name"), QString::fromLatin1(kNickname)},
+        return standInJson({{QStringLiteral("nick_name"), standInName(QString::fromLatin1(kNickname))},
                             {QStringLiteral("image_url"), address() + QStringLiteral("/images/user.png")}});
     }
     const QList<QByteArray> parts = request.path.split('/');

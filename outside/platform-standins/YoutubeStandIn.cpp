@@ -104,7 +104,7 @@ QVariantMap YoutubeStandIn::signInRecord(const QString &uuid)
                        {QStringLiteral("created_at"), QDateTime::currentDateTime()},
                        {QStringLiteral("expires_in"), 3600},
                        {QStringLiteral("token_type"), QStringLiteral("Bearer")},
-                       {QStringLiteral("display_name"), QString::fromLatin1(kChannelTitle)},
+                       {QStringLiteral("display_name"), standInName(QString::fromLatin1(kChannelTitle))},
                        {QStringLiteral("share_url"), QString::fromLatin1(kChannelShareUrl)},
                        {QStringLiteral("display_line2"), QStringLiteral("Public")},
                        {QStringLiteral("channel_status"), 7},
@@ -601,7 +601,7 @@ HttpTestResponse YoutubeStandIn::api(const RecordedRequest &request, const QByte
         const QJsonObject channel{
             {QStringLiteral("id"), QStringLiteral("UCtester")},
             {QStringLiteral("snippet"),
-             QJsonObject{{QStringLiteral("title"), QString::fromLatin1(kChannelTitle)},
+             QJsonObject{{QStringLiteral("title"), standInName(QString::fromLatin1(kChannelTitle))},
                          {QStringLiteral("thumbnails"),
                           QJsonObject{{QStringLiteral("high"),
                                        QJsonObject{{QStringLiteral("url"), address() + QStringLiteral("/thumbs/avatar/0.png")}}}}}}}};

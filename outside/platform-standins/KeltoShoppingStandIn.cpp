@@ -238,7 +238,7 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
         HttpTestResponse response = standInJson(QJsonObject{{"broadcasterId", kBroadcasterId},
                                                             {"serviceId", kServiceId},
                                                             {"broadcastOwnerId", "owner-1"},
-                                                            {"nickname", "Stand-in Seller"},
+                                                            {"nickname", standInName(QStringLiteral("Stand-in Seller"))},
                                                             {"profileImageUrl", address() + "/img/profile.png"}});
         response.setHeader("X-LIVE-COMMERCE-AUTH", kToken);
         return response;
@@ -275,6 +275,18 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
     if (method == "GET" && rest == "/push")
         return HttpTestResponse::json("{}");
     return HttpTestResponse::notFound();
+}
+
+void KeltoShoppingStandIn::serveGoLive()
+{
+    script("GET", "/v1/categories", 200, QJsonDocument(QJsonArray{QJsonObject{{"id", "c2"}, {"displayName", "Food"}}}).toJson());
+    m_api.route("GET", QByteArray("/v1/upload-key/") + kBroadcasterId,
+                HttpTestResponse::json(QJsonDocument(QJsonObject{
+                    {"sessionKey", "sk-1"},
+                    {"phinfInfo", QJsonObject{{"uploaderDomain", m_uploader.urlString(QString())},
+                                              {"deliveryDomain", "https://img.example"}}}}).toJson()));
+    m_uploader.route("POST", "/sk-1/simpleUpload/0",
+                     HttpTestResponse::ok(QByteArray("<item><url>") + kUploadedImage + "</url></item>", "text/xml"));
 }
 
 } // namespace tvc::test

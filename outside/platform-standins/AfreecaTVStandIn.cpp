@@ -90,7 +90,7 @@ QVariantMap AfreecaTVStandIn::signInRecord()
             {QStringLiteral("data_type"), 1},
             {QStringLiteral("cookie"), QString::fromLatin1(kCookie)},
             {QStringLiteral("sub_channel_id"), QString::fromLatin1(kUserId)},
-            {QStringLiteral("display_name"), QString::fromLatin1(kNickname)},
+            {QStringLiteral("display_name"), standInName(QString::fromLatin1(kNickname))},
             {QStringLiteral("channel_status"), 7},
             {QStringLiteral("user_status"), 1}};
 }
@@ -242,7 +242,7 @@ HttpTestResponse AfreecaTVStandIn::answer(const RecordedRequest &request)
                            {QStringLiteral("nickname"), QStringLiteral("first nickname")},
                            {QStringLiteral("profile_image"), profileImageAddress()}});
     if (request.path == QByteArray(kNickPath) + kUserId)
-        return jsonAnswer({{QStringLiteral("data"), QJsonObject{{QStringLiteral("user_nick"), QString::fromLatin1(kNickname)}}}});
+        return jsonAnswer({{QStringLiteral("data"), QJsonObject{{QStringLiteral("user_nick"), standInName(QString::fromLatin1(kNickname))}}}});
     if (request.path.startsWith("/script/category_"))
         return HttpTestResponse::ok(categoryScript(), "application/javascript");
     return HttpTestResponse::notFound();

@@ -3,6 +3,8 @@
 #include <QBuffer>
 #include <QColor>
 #include <QImage>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QJsonDocument>
 
 #include <algorithm>
@@ -76,6 +78,23 @@ QByteArray standInPng(int width, int height, int hue)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+namespace {
+QMutex g_nameMutex;
+QString g_nameMark;
+} // namespace
+
+QString standInName(const QString &name)
+{
+    QMutexLocker lock(&g_nameMutex);
+    return name + g_nameMark;
+}
+
+void setStandInNameMark(const QString &mark)
+{
+    QMutexLocker lock(&g_nameMutex);
+    g_nameMark = mark;
 }
 
 } // namespace tvc::test

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QString>
 #include <QStringList>
 
 namespace tvc::test {
@@ -27,6 +28,10 @@ HttpTestResponse standInSignedInPage();
 HttpTestResponse standInCookiePage(const QList<QByteArray> &cookies, const QString &next);
 // The "name=value" items of a Cookie header (or a text of them split by ';' or new lines), sorted.
 QList<QByteArray> standInCookieItems(const QByteArray &text);
+// The account and channel names the stand-ins answer, with the process's mark after them: none
+// in the tests, " (local)" under the run command, so a card says it is no real account.
+QString standInName(const QString &name);
+void setStandInNameMark(const QString &mark);
 // A plain picture of the seed's hue.
 QByteArray standInPng(int width, int height, int hue);
 

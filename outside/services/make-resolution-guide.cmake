@@ -1,0 +1,16 @@
+# The policy library's resolution guide: the program's built-in list of every platform (BUILTIN),
+# then the services' own rows (OWN) for what the local services add, written to OUT.
+file(READ "${BUILTIN}" builtin)
+file(READ "${OWN}" own)
+string(JSON count LENGTH "${builtin}")
+string(JSON extra LENGTH "${own}")
+set(guide "${builtin}")
+if(extra GREATER 0)
+    math(EXPR last "${extra} - 1")
+    foreach(index RANGE ${last})
+        string(JSON row GET "${own}" ${index})
+        string(JSON guide SET "${guide}" ${count} "${row}")
+        math(EXPR count "${count} + 1")
+    endforeach()
+endif()
+file(WRITE "${OUT}" "${guide}\n")
