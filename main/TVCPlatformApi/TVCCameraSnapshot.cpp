@@ -3,7 +3,7 @@
 #include "TVCBasicProperties.h"
 #include "TVCComboBox.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCPrivateCamera.h"
 #include "TVCQTDisplay.h"
 #include "TVCThumbnailButton.h"

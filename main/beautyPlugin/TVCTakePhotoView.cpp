@@ -1,10 +1,9 @@
 #include "TVCTakePhotoView.h"
 
-#include "TVCBasicProperties.h"
 #include "TVCBeautyPlugin.h"
 #include "TVCComboBox.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCMainWindow.h"
 #include "TVCPrivateCamera.h"
 #include "TVCQTDisplay.h"

@@ -8,7 +8,8 @@
 #include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
+#include "TVCPrivateCamera.h"
 #include "TVCMessageBox.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
@@ -83,17 +84,6 @@ config_t *globalConfig()
 }
 
 } // namespace
-
-void SetSourceOwnerWindow(obs_source_t *source, quint64 hwnd)
-{
-    if (!source)
-        return;
-    OBSDataAutoRelease command = obs_data_create();
-    obs_data_set_string(command, "method", "owner");
-    obs_data_set_int(command, "hwnd", static_cast<long long>(hwnd));
-    obs_source_set_private_data(source, command);
-    obs_source_release(source);
-}
 
 bool CustomPropertiesView::VirtualBackgroundFlag()
 {

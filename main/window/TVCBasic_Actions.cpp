@@ -1,6 +1,7 @@
 // The main window's File, View, Tools and Help entries that open a dialog, a folder or a web
 // page, or toggle a tool window. Folders and pages open through the desktop's handlers.
 #include "TVCBasic.h"
+#include "profile-output.h"
 #include "TVCAboutView.h"
 #include "TVCContactView.h"
 #include "TVCOpenSourceView.h"
@@ -157,15 +158,7 @@ void TVCBasic::on_actionShowVideosFolder_triggered()
     config_t *profile = GetProfileConfig();
     if (!profile)
         return;
-    const char *mode = config_get_string(profile, "Output", "Mode");
-    const char *path = nullptr;
-    if (mode && strcmp(mode, "Advanced") == 0) {
-        const char *type = config_get_string(profile, "AdvOut", "RecType");
-        path = config_get_string(profile, "AdvOut", type && strcmp(type, "Standard") == 0 ? "RecFilePath" : "FFFilePath");
-    } else {
-        path = config_get_string(profile, "SimpleOutput", "FilePath");
-    }
-    openLocalFolder(QString::fromUtf8(path ? path : ""));
+    openLocalFolder(ProfileOutput::RecordingFolder(profile));
 }
 
 void TVCBasic::on_actionShowSettingsFolder_triggered()

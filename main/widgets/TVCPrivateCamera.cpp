@@ -1,6 +1,9 @@
 #include "TVCPrivateCamera.h"
 
 #include "obs-ext-capture.h"
+#include "obs-test-ext.h"
+
+#include <obs.hpp>
 
 #include <cstring>
 
@@ -46,4 +49,15 @@ obs_source_t *tvc_create_private_camera_source(const char *deviceId, const char 
     obs_source_t *source = obs_source_create_private("dshow_input", name, settings);
     obs_data_release(settings);
     return source;
+}
+
+void SetSourceOwnerWindow(obs_source_t *source, quint64 hwnd)
+{
+    if (!source)
+        return;
+    OBSDataAutoRelease command = obs_data_create();
+    obs_data_set_string(command, "method", "owner");
+    obs_data_set_int(command, "hwnd", static_cast<long long>(hwnd));
+    obs_source_set_private_data(source, command);
+    obs_source_release(source);
 }
