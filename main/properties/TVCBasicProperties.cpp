@@ -1,5 +1,6 @@
 #include "TVCBasicProperties.h"
 
+#include "obs-ext-camera-keys.h"
 #include "TVCMotionFileManager.h"
 #include "TVCMotionNetwork.h"
 #include "WidgetInfo.h"
@@ -773,13 +774,13 @@ void TVCBasicProperties::SendUsageEvents()
 bool TVCBasicProperties::SettingsChanged()
 {
     OBSDataAutoRelease current = readFn(source);
-    if (isId(SourceId(), "dshow_input") && obs_data_has_user_value(current, "last_resolution") &&
-        obs_data_has_user_value(oldSettings, "last_resolution") &&
-        std::strcmp(obs_data_get_string(current, "last_resolution"),
-                    obs_data_get_string(oldSettings, "last_resolution")) != 0) {
+    if (isId(SourceId(), "dshow_input") && obs_data_has_user_value(current, TVC_CAMERA_LAST_RESOLUTION) &&
+        obs_data_has_user_value(oldSettings, TVC_CAMERA_LAST_RESOLUTION) &&
+        std::strcmp(obs_data_get_string(current, TVC_CAMERA_LAST_RESOLUTION),
+                    obs_data_get_string(oldSettings, TVC_CAMERA_LAST_RESOLUTION)) != 0) {
         OBSDataAutoRelease copy = obs_data_create();
         obs_data_apply(copy, oldSettings);
-        obs_data_set_string(copy, "last_resolution", obs_data_get_string(current, "last_resolution"));
+        obs_data_set_string(copy, TVC_CAMERA_LAST_RESOLUTION, obs_data_get_string(current, TVC_CAMERA_LAST_RESOLUTION));
         return !sameSettings(current, copy);
     }
     return !sameSettings(current, oldSettings);

@@ -1,5 +1,6 @@
 #include "TVCPrivateCamera.h"
 
+#include "obs-ext-camera-keys.h"
 #include "obs-ext-capture.h"
 #include "obs-test-ext.h"
 
@@ -25,8 +26,8 @@ bool matchCamera(void *param, obs_source_t *source)
     if (!isCameraId(obs_source_get_id(source)))
         return true;
     obs_data_t *settings = obs_source_get_settings(source);
-    const bool same = obs_data_get_bool(settings, "active")
-                      && std::strcmp(obs_data_get_string(settings, "video_device_id"), match->deviceId) == 0;
+    const bool same = obs_data_get_bool(settings, TVC_CAMERA_ACTIVE)
+                      && std::strcmp(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID), match->deviceId) == 0;
     obs_data_release(settings);
     if (!same || !obs_source_get_capture_valid(source, nullptr))
         return true;
@@ -45,7 +46,7 @@ obs_source_t *tvc_create_private_camera_source(const char *deviceId, const char 
     if (match.found)
         return match.found;
     obs_data_t *settings = obs_data_create();
-    obs_data_set_string(settings, "video_device_id", deviceId);
+    obs_data_set_string(settings, TVC_CAMERA_DEVICE_ID, deviceId);
     obs_source_t *source = obs_source_create_private("dshow_input", name, settings);
     obs_data_release(settings);
     return source;

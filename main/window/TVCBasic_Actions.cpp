@@ -158,7 +158,17 @@ void TVCBasic::on_actionShowVideosFolder_triggered()
     config_t *profile = GetProfileConfig();
     if (!profile)
         return;
-    openLocalFolder(ProfileOutput::RecordingFolder(profile));
+    // The menu's own rule: any advanced recording type but "Standard" opens the FFmpeg folder.
+    const char *mode = config_get_string(profile, ProfileOutput::kOutput, ProfileOutput::kMode);
+    const char *path = nullptr;
+    if (mode && strcmp(mode, ProfileOutput::kAdvancedMode) == 0) {
+        const char *type = config_get_string(profile, ProfileOutput::kAdvOut, AdvOutKey::RecType);
+        path = config_get_string(profile, ProfileOutput::kAdvOut,
+                                 type && strcmp(type, "Standard") == 0 ? AdvOutKey::RecFilePath : AdvOutKey::FFFilePath);
+    } else {
+        path = config_get_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
+    }
+    openLocalFolder(QString::fromUtf8(path ? path : ""));
 }
 
 void TVCBasic::on_actionShowSettingsFolder_triggered()

@@ -611,9 +611,7 @@ void TVCBasic::ResetOutputs()
         return;
     }
     outputHandler.reset();
-    const char *mode = config_get_string(basicConfig, "Output", "Mode");
-    const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
-    outputHandler.reset(advanced ? NewAdvancedOutput(this) : NewSimpleOutput(this));
+    outputHandler.reset(ProfileOutput::IsAdvanced(basicConfig) ? NewAdvancedOutput(this) : NewSimpleOutput(this));
 }
 
 bool TVCBasic::InitService()
