@@ -89,8 +89,6 @@ void setMedia(obs_output_t *output)
         obs_output_set_media(output, obs_get_video(), obs_get_audio());
 }
 
-// The JSON file of the window's current profile folder as libobs data; empty data when it
-// cannot be read.
 class AdvancedOutput : public BasicOutputHandler {
 public:
     explicit AdvancedOutput(TVCMainWindow *main);

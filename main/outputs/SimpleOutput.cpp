@@ -585,12 +585,12 @@ void SimpleOutput::StopStreaming(bool force)
 
 void SimpleOutput::StopRecording(bool force)
 {
-    StopOutput(ProfileOutput::kSimpleOutput, SimpleOutputKey::StopRecording, fileOutput, force);
+    StopOutput("SimpleOutput", "StopRecording", fileOutput, force);
 }
 
 void SimpleOutput::StopReplayBuffer(bool force)
 {
-    StopOutput(ProfileOutput::kSimpleOutput, SimpleOutputKey::StopReplayBuffer, replayBuffer, force);
+    StopOutput("SimpleOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool SimpleOutput::ReplayBufferActive() const

@@ -14,6 +14,8 @@
 // default: without one the program refuses to start. SIGTERM or SIGINT end it at once.
 #include "ServicesApp.h"
 
+#include "ProcessPaths.h"
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -47,9 +49,8 @@ std::string trimmed(std::string text)
 
 std::string programFolder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
+    const std::string self = tvc::platform::executablePathNative();
+    return self.empty() ? std::string(".") : std::filesystem::path(self).parent_path().string();
 }
 
 } // namespace

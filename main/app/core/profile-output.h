@@ -51,8 +51,6 @@ inline constexpr char RecRBPrefix[] = "RecRBPrefix";
 inline constexpr char RecRBSuffix[] = "RecRBSuffix";
 inline constexpr char TrackIndex[] = "TrackIndex";
 inline constexpr char MuxerCustom[] = "MuxerCustom";
-inline constexpr char StopRecording[] = "StopRecording";
-inline constexpr char StopReplayBuffer[] = "StopReplayBuffer";
 } // namespace SimpleOutputKey
 
 // The keys of [AdvOut] that folders other than the outputs read.
