@@ -97,9 +97,6 @@ public:
     bool StartStreaming(obs_service_t *service) override;
     bool StartRecording() override;
     bool StartReplayBuffer() override;
-    void StopStreaming(bool force) override;
-    void StopRecording(bool force) override;
-    void StopReplayBuffer(bool force) override;
     bool ReplayBufferActive() const override { return replayBuffer && obs_output_active(replayBuffer); }
     void Update() override;
     void SetupOutputs() override;
@@ -143,6 +140,7 @@ private:
 
 AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
+    outputMode = "AdvancedOutput";
     config_t *config = profile();
     const char *recType = text(config, "AdvOut", "RecType");
     const char *streamEncoder = text(config, "AdvOut", "Encoder");
@@ -585,21 +583,6 @@ bool AdvancedOutput::StartReplayBuffer()
     TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"),
                            T("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
-}
-
-void AdvancedOutput::StopStreaming(bool force)
-{
-    StopStream("AdvancedOutput", force);
-}
-
-void AdvancedOutput::StopRecording(bool force)
-{
-    StopOutput("AdvancedOutput", "StopRecording", fileOutput, force);
-}
-
-void AdvancedOutput::StopReplayBuffer(bool force)
-{
-    StopOutput("AdvancedOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool AdvancedOutput::CheckStreamEncoder(std::string &name)

@@ -82,9 +82,6 @@ public:
     bool StartStreaming(obs_service_t *service) override;
     bool StartRecording() override;
     bool StartReplayBuffer() override;
-    void StopStreaming(bool force) override;
-    void StopRecording(bool force) override;
-    void StopReplayBuffer(bool force) override;
     bool ReplayBufferActive() const override;
     void Update() override;
     void SetupOutputs() override;
@@ -127,6 +124,7 @@ private:
 
 SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
+    outputMode = "SimpleOutput";
     config_t *config = profile();
     streamVideoEncoder = createVideoEncoder(
         videoEncoderType(profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder, "x264"), true), "simple_h264_stream");
@@ -576,21 +574,6 @@ bool SimpleOutput::StartReplayBuffer()
     TVCAlertView::critical(mainFrame(), TVCApplication::LocaleText("Output.StartReplayFailed"),
                            TVCApplication::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
-}
-
-void SimpleOutput::StopStreaming(bool force)
-{
-    StopStream("SimpleOutput", force);
-}
-
-void SimpleOutput::StopRecording(bool force)
-{
-    StopOutput("SimpleOutput", "StopRecording", fileOutput, force);
-}
-
-void SimpleOutput::StopReplayBuffer(bool force)
-{
-    StopOutput("SimpleOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool SimpleOutput::ReplayBufferActive() const
