@@ -1,5 +1,5 @@
 # Checks the order of building of the studio's folders (MAIN, the main/ folder):
-# - the folders name at most LIMIT (default 10) folders UPWARD in all, each on its own line below
+# - the folders name at most LIMIT (default 5) folders UPWARD in all, each on its own line below
 #   a comment line that gives its reason;
 # - no source of a folder below the main window (those added before main/window in
 #   MAIN/CMakeLists.txt) includes the main window's header TVCBasic.h. Their tests/ and
@@ -11,7 +11,7 @@ if(NOT DEFINED MAIN OR NOT IS_DIRECTORY "${MAIN}")
     message(FATAL_ERROR "MAIN must name the studio's main/ folder")
 endif()
 if(NOT DEFINED LIMIT)
-    set(LIMIT 10)
+    set(LIMIT 5)
 endif()
 
 set(problems "")

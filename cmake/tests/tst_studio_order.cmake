@@ -11,9 +11,28 @@ function(run_check main limit)
     set(out "${out}${err}" PARENT_SCOPE)
 endfunction()
 
-run_check("${MAIN}" 10)
+# The studio's own main/ at its limit (the check's default); the same tree's folder lists with
+# one UPWARD name more fail it.
+set(studio_limit 5)
+run_check("${MAIN}" ${studio_limit})
 if(NOT rc EQUAL 0)
     string(APPEND failures "the studio's main/:\n${out}\n")
+endif()
+set(tree "${WORK}/studio-one-more")
+file(REMOVE_RECURSE "${tree}")
+file(GLOB_RECURSE studio_lists RELATIVE "${MAIN}" "${MAIN}/CMakeLists.txt")
+foreach(list_file IN LISTS studio_lists)
+    configure_file("${MAIN}/${list_file}" "${tree}/${list_file}" COPYONLY)
+endforeach()
+file(READ "${tree}/widgets/CMakeLists.txt" widgets_list)
+string(REPLACE "tvc_studio_folder(studio_widgets\n"
+       "tvc_studio_folder(studio_widgets\n    # One more.\n    UPWARD studio_window\n" widgets_list "${widgets_list}")
+file(WRITE "${tree}/widgets/CMakeLists.txt" "${widgets_list}")
+math(EXPR one_more "${studio_limit} + 1")
+run_check("${tree}" ${studio_limit})
+string(FIND "${out}" "${one_more} UPWARD names, more than ${studio_limit}" at)
+if(rc EQUAL 0 OR at EQUAL -1)
+    string(APPEND failures "the studio's main/ with one UPWARD name more: passes or says otherwise\n${out}\n")
 endif()
 
 # A tree of two folders below the main window, low and mid; low names its UPWARD folders.

@@ -1,6 +1,6 @@
 #include "ResolutionGuideItem.h"
 
-#include "ChannelCommonFunctions.h"
+#include "channel-platform-names.h"
 #include "ComplexHeaderIcon.h"
 #include "ResolutionGuidePage.h"
 #include "frontkit.h"

@@ -1,10 +1,10 @@
 #include "ResolutionGuidePage.h"
 
-#include "AdvancedOutput.h"
-#include "ChannelCommonFunctions.h"
+#include "profile-output.h"
 #include "ResolutionGuideItem.h"
 #include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
+#include "channel-platform-names.h"
 #include "TVCDpiHelper.h"
 #include "TVCMainWindow.h"
 #include "TVCSyncServerManager.h"
@@ -184,12 +184,12 @@ bool ResolutionGuidePage::setVideoBitrate(int bitrate)
     config_t *profile = profileConfig();
     if (!profile || tvc_is_output_actived())
         return false;
-    config_set_int(profile, "SimpleOutput", "VBitrate", bitrate);
+    config_set_int(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate, bitrate);
     config_save_safe(profile, "tmp", nullptr);
-    obs_data_t *settings = GetDataFromJsonFile("streamEncoder.json");
+    obs_data_t *settings = GetDataFromJsonFile(ProfileOutput::kStreamEncoderFile);
     obs_data_set_int(settings, "bitrate", bitrate);
     char path[512];
-    const bool formed = main->GetProfilePath(path, sizeof(path), "streamEncoder.json") > 0;
+    const bool formed = main->GetProfilePath(path, sizeof(path), ProfileOutput::kStreamEncoderFile) > 0;
     if (formed)
         obs_data_save_json_safe(settings, path, "tmp", "bak");
     obs_data_release(settings);

@@ -3,6 +3,7 @@
 // their platform and whether one login yields several channels, and start no refresh yet.
 
 #include "ChannelDataBaseHandler.h"
+#include "channel-data.h"
 
 #include <QObject>
 #include <QVariantMap>
@@ -18,6 +19,23 @@ class TVCPlatformBase;
 using TVCPlatformRefresh =
     std::function<void(TVCPlatformBase *platform, const QString &platformName, const QVariantMap &record,
                        const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation)>;
+
+// The refresh of the platforms whose object of type Platform does it all:
+// run(platform, platformName, record, callback, clearLiveInformation). Any other object answers
+// the record as failed (channel status 0).
+template<typename Platform, typename Run> TVCPlatformRefresh refreshThroughPlatform(Run run)
+{
+    return [run](TVCPlatformBase *platform, const QString &platformName, const QVariantMap &record,
+                 const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation) {
+        if (auto *typed = qobject_cast<Platform *>(platform)) {
+            run(typed, platformName, record, callback, clearLiveInformation);
+            return;
+        }
+        QVariantMap failed = record;
+        failed.insert(channel_data::g_channelStatus, 0);
+        callback({failed});
+    };
+}
 
 // The AfreecaTV refresh: the platform object asks AfreecaTV who the record's login is. The
 // AfreecaTV folder, above this one, registers how its platform runs the refresh.

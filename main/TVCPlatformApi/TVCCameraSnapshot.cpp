@@ -1,9 +1,10 @@
 #include "TVCCameraSnapshot.h"
 
+#include "obs-ext-camera-keys.h"
 #include "TVCBasicProperties.h"
 #include "TVCComboBox.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCPrivateCamera.h"
 #include "TVCQTDisplay.h"
 #include "TVCThumbnailButton.h"
@@ -246,7 +247,7 @@ void TVCTakeCameraSnapshot::onProperties(const PropertiesParam_t &param)
     removeLoadingView();
 
     QList<QPair<QString, QString>> cameras;
-    if (obs_property_t *list = obs_properties_get(properties, "video_device_id")) {
+    if (obs_property_t *list = obs_properties_get(properties, TVC_CAMERA_DEVICE_ID)) {
         const size_t count = obs_property_list_item_count(list);
         for (size_t i = 0; i < count; i++)
             cameras.append({QString::fromUtf8(obs_property_list_item_name(list, i)),

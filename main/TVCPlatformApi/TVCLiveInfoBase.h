@@ -4,7 +4,7 @@
 // beside it the dispatch of a channel record to its platform's dialog.
 
 #include "TVCDialogView.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 
 #include <QMouseEvent>
 #include <QPointer>

@@ -3,7 +3,7 @@
 
 #include "TVCPlatformApi.h"
 
-#include "AdvancedOutput.h"
+#include "profile-output.h"
 #include "ResolutionGuidePage.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -134,14 +134,7 @@ void TVCPlatformApi::unsupportedResolution(const QString &message)
 int TVCPlatformApi::getCurrentVideoBitrate()
 {
     TVCMainWindow *main = TVCMainWindow::Get();
-    config_t *profile = main ? main->GetProfileConfig() : nullptr;
-    if (!profile)
-        return 0;
-    const char *mode = config_get_string(profile, "Output", "Mode");
-    if (!mode || qstricmp(mode, "Advanced") != 0)
-        return int(config_get_int(profile, "SimpleOutput", "VBitrate"));
-    OBSDataAutoRelease settings = GetDataFromJsonFile("streamEncoder.json");
-    return settings ? int(obs_data_get_int(settings, "bitrate")) : 0;
+    return ProfileOutput::StreamVideoBitrate(main ? main->GetProfileConfig() : nullptr);
 }
 
 void TVCPlatformApi::checkBitrate(bool &retflag)

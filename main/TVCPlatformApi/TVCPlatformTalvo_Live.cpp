@@ -2,7 +2,7 @@
 // heartbeat of a direct live, the end, the start summary and the live's title.
 #include "TVCPlatformTalvo.h"
 
-#include "AdvancedOutput.h"
+#include "profile-output.h"
 #include "HttpFunctions.h"
 #include "LoginUserInfo.h"
 #include "Reply.h"
@@ -603,7 +603,7 @@ void TVCPlatformTalvo::fillVideoInfo(QJsonObject &json) const
 
 bool TVCPlatformTalvo::isAbrRateControl() const
 {
-    OBSDataAutoRelease settings = GetDataFromJsonFile("streamEncoder.json");
+    OBSDataAutoRelease settings = GetDataFromJsonFile(ProfileOutput::kStreamEncoderFile);
     const char *control = settings ? obs_data_get_string(settings, "rate_control") : "";
     return QString::fromUtf8(control).compare(QStringLiteral("ABR"), Qt::CaseInsensitive) == 0;
 }

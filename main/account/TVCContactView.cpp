@@ -6,7 +6,7 @@
 #include "TVCContactMail.h"
 #include "TVCFileButton.h"
 #include "TVCFileItemView.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "account-helpers.h"
 #include "account-keyboard.h"
 #include "frontkit.h"

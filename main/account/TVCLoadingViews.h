@@ -1,6 +1,8 @@
 #pragma once
-// The spinner that steps a widget's "status" property on a timer, the stand-alone loading page
-// that offers the update and the new notices, and the country code passed in at start-up.
+// The stand-alone loading page that offers the update and the new notices, and the country code
+// passed in at start-up. Its spinner is the widget kit's TVCLoadingEvent.
+
+#include "TVCLoadingEvent.h"
 
 #include <QObject>
 #include <QPointer>
@@ -10,34 +12,6 @@
 class QLabel;
 class QPushButton;
 class TVCCancel;
-
-class TVCLoadingEvent : public QObject {
-    Q_OBJECT
-
-public:
-    using QObject::QObject;
-    static TVCLoadingEvent *instance();
-
-    // Moves the animation to target; a running timer keeps its interval.
-    void startLoadingTimer(QWidget *target, int intervalMs);
-    void stopLoadingTimer();
-
-public slots:
-    // The next frame: "status" runs 1 to 8 and round again.
-    void handleTVCLoadingEvent();
-
-signals:
-    void startLoading();
-    void stopLoading();
-
-protected:
-    void timerEvent(QTimerEvent *event) override;
-
-private:
-    int m_timerId = 0;
-    int m_counter = 0;
-    QPointer<QWidget> m_target;
-};
 
 class LoginLoadingView : public QWidget {
     Q_OBJECT

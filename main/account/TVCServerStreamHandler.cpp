@@ -3,7 +3,7 @@
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformTalvo.h"
-#include "ChannelCommonFunctions.h"
+#include "channel-files.h"
 #include "account-helpers.h"
 #include "TVCSyncServerManager.h"
 #include "TVCVarnoData.h"

@@ -1,6 +1,6 @@
 #include "TVCSyncServerManager.h"
 
-#include "ChannelCommonFunctions.h"
+#include "channel-files.h"
 #include "account-helpers.h"
 #include "TVCResCommonFuns.h"
 #include "channel-data.h"

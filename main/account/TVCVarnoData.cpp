@@ -1,7 +1,7 @@
 #include "TVCVarnoData.h"
 
 #include "TVCBlockDump.h"
-#include "ChannelCommonFunctions.h"
+#include "channel-files.h"
 #include "account-helpers.h"
 #include "channel-data.h"
 #include "frontkit-interface.h"

@@ -4,6 +4,7 @@
 #include "GuideRegisterManager.h"
 #include "LoginUserInfo.h"
 #include "TVCApp.h"
+#include "TVCChannelDataAPI.h"
 #include "TVCErrorBox.h"
 #include "TVCMainView.h"
 #include "TVCVarnoData.h"
@@ -179,6 +180,10 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     }
 
     app.SetStarted(true);
+    TVCLaunchWizardView::setScheduleListRequester([]() {
+        if (TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance())
+            QMetaObject::invokeMethod(store, &TVCChannelDataAPI::startUpdateScheduleList, Qt::QueuedConnection);
+    });
     TVCLauncherHandle::setBringToFrontHandler([](QWidget *widget, int raiseMessageType) {
         sendChannelInfoToLauncher(QVariantMap(), raiseMessageType);
         TVCLaunchWizardView::instance()->firstShow(widget);

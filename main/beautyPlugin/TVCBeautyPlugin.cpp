@@ -1,5 +1,6 @@
 #include "TVCBeautyPlugin.h"
 
+#include "obs-ext-camera-keys.h"
 #include "SliderIgnoreScroll.h"
 #include "TVCAlertView.h"
 #include "TVCComboBox.h"
@@ -607,7 +608,7 @@ void TVCBeautyPlugin::on_takephotoBtn_clicked()
         return;
     if (!m_takePhotoView) {
         OBSDataAutoRelease settings = tvc_get_source_setting(source);
-        const QString device = QString::fromUtf8(obs_data_get_string(settings, "video_device_id"));
+        const QString device = QString::fromUtf8(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
         m_takePhotoView = new TVCTakePhotoView(device, this);
         connect(m_takePhotoView, &TVCTakePhotoView::snapshotFinished, this, &TVCBeautyPlugin::on_takephotoFinished);
         m_takePhotoView->setAttribute(Qt::WA_DeleteOnClose);

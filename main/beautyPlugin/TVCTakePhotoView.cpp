@@ -1,10 +1,10 @@
 #include "TVCTakePhotoView.h"
 
-#include "TVCBasicProperties.h"
+#include "obs-ext-camera-keys.h"
 #include "TVCBeautyPlugin.h"
 #include "TVCComboBox.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCMainWindow.h"
 #include "TVCPrivateCamera.h"
 #include "TVCQTDisplay.h"
@@ -266,7 +266,7 @@ void TVCTakePhotoView::onCameraPropertiesReady(obs_properties_t *properties)
     hideLoading();
     m_snapshotLabel->hide();
     QList<QPair<QString, QString>> devices;
-    if (obs_property_t *list = obs_properties_get(properties, "video_device_id")) {
+    if (obs_property_t *list = obs_properties_get(properties, TVC_CAMERA_DEVICE_ID)) {
         const size_t count = obs_property_list_item_count(list);
         for (size_t i = 0; i < count; i++)
             devices.append({QString::fromUtf8(obs_property_list_item_name(list, i)),

@@ -12,7 +12,7 @@
 #include "TVCBgmDragWidgets.h"
 #include "TVCBgmItemCoverView.h"
 #include "TVCLabel.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCMainView.h"
 #include "TVCMainWindow.h"
 #include "TVCNetworkMonitor.h"

@@ -11,7 +11,7 @@
 #include "TVCBgmDragView.h"
 #include "TVCBgmItemCoverView.h"
 #include "TVCBgmItemDelegate.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCMainWindow.h"
 #include "TVCToastMsgFrame.h"
 #include "frontkit-outputs.h"

@@ -2,7 +2,7 @@
 
 #include "TVCApplication.h"
 #include "TVCBgmDataManager.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "frontkit.h"
 #include "tracelog.h"
 

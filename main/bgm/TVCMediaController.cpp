@@ -1,7 +1,7 @@
 #include "TVCMediaController.h"
 
 #include "MediaSlider.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCMainWindow.h"
 #include "TVCNetworkMonitor.h"
 #include "frontkit.h"

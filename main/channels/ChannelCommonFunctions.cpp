@@ -213,101 +213,7 @@ bool removeAvatarFile(const QString &path)
     return removed;
 }
 
-namespace {
 
-struct TreeEntry {
-    QString name;
-    QString path;
-};
-
-// Every entry below the folder, depth first in name order, each folder before its contents.
-void listTree(const QString &dirPath, QVector<TreeEntry> &out)
-{
-    // Hidden entries are told by their name here: asking each entry is most of a listing's cost.
-    const QFileInfoList entries = QDir(dirPath).entryInfoList(
-        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
-    for (const QFileInfo &entry : entries) {
-        if (entry.fileName().startsWith(QLatin1Char('.')))
-            continue;
-        out.append({entry.fileName(), entry.absoluteFilePath()});
-        if (entry.isDir())
-            listTree(entry.absoluteFilePath(), out);
-    }
-}
-
-// The program's resources never change while it runs: their trees are listed once.
-QVector<TreeEntry> resourceTree(const QString &dirPath)
-{
-    static std::mutex mutex;
-    static QHash<QString, QVector<TreeEntry>> trees;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto found = trees.find(dirPath);
-    if (found == trees.end()) {
-        QVector<TreeEntry> entries;
-        listTree(dirPath, entries);
-        found = trees.insert(dirPath, entries);
-    }
-    return found.value();
-}
-
-} // namespace
-
-void listResourceTreeAhead(const QString &dirPath)
-{
-    if (dirPath.startsWith(QLatin1Char(':')))
-        QThreadPool::globalInstance()->start([dirPath]() { resourceTree(dirPath); });
-}
-
-namespace {
-
-QString firstMatch(const QVector<TreeEntry> &entries, const QString &pattern)
-{
-    const QRegularExpression expression(pattern, QRegularExpression::CaseInsensitiveOption);
-    for (const TreeEntry &entry : entries) {
-        if (expression.match(entry.name).hasMatch())
-            return entry.path;
-    }
-    return QString();
-}
-
-// A search of the resources gives the same answer all along: each is made once.
-QString resourceMatch(const QString &dirPath, const QString &pattern)
-{
-    static std::mutex mutex;
-    static QHash<QString, QString> found;
-    const QString key = dirPath + QLatin1Char('\n') + pattern;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto known = found.constFind(key);
-        if (known != found.cend())
-            return known.value();
-    }
-    const QString path = firstMatch(resourceTree(dirPath), pattern);
-    std::lock_guard<std::mutex> lock(mutex);
-    found.insert(key, path);
-    return path;
-}
-
-} // namespace
-
-QString findFileInDir(const QString &dirPath, const QString &pattern)
-{
-    if (dirPath.startsWith(QLatin1Char(':')))
-        return resourceMatch(dirPath, pattern);
-    QVector<TreeEntry> entries;
-    listTree(dirPath, entries);
-    return firstMatch(entries, pattern);
-}
-
-bool writeFileData(const QByteArray &data, const QString &filePath)
-{
-    QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(data);
-    file.close();
-    return true;
-}
 
 void copyFileWithReplace(const QString &sourcePath, const QString &text, const QString &replacement)
 {
@@ -346,17 +252,7 @@ bool isLanguageUnchanged()
     return false;
 }
 
-void formatJson(QByteArray &json)
-{
-    json = QJsonDocument::fromJson(json).toJson(QJsonDocument::Indented);
-}
 
-QString getPlatformImageFromName(const QString &platformName, const QString &prefix, const QString &suffix)
-{
-    QString pattern = prefix + platformName + suffix;
-    pattern.remove(QLatin1Char(' '));
-    return findFileInDir(QStringLiteral(":/images"), pattern);
-}
 
 void getChannelIconPaths(const QString &uuid, QString &avatar, QString &badge, const QString &prefix,
                          const QString &suffix)
@@ -376,23 +272,6 @@ void getChannelIconPaths(const QString &uuid, QString &avatar, QString &badge, c
     badge = getPlatformImageFromName(name, prefix, suffix);
 }
 
-void loadPixmap(QPixmap &pixmap, const QString &path, const QSize &size)
-{
-    if (path.isEmpty()) {
-        pixmap = QPixmap();
-        return;
-    }
-    if (path.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
-        pixmap = tvc_shared_paint_svg(path, size);
-        return;
-    }
-    if (!pixmap.load(path)) {
-        pixmap.load(path, "PNG");
-        const QString text = QStringLiteral("error when load image: ") + QFileInfo(path).fileName()
-                             + QStringLiteral(" , may be the image suffix is not right");
-        TVC_INFO(kModule, "Channels :%s ", text.toUtf8().constData());
-    }
-}
 
 void downloadHeaderImage(const QString &url, const QString &dir, const QString &prefix,
                          const std::function<void(const tvc::http::Reply &)> &callback)
@@ -413,43 +292,8 @@ void downloadHeaderImage(const QString &url, const QString &dir, const QString &
     tvc::http::request(request);
 }
 
-QStringList getDefaultPlatforms()
-{
-    return channel_data::gDefaultPlatform;
-}
 
-QString translatePlatformName(const QString &platformName)
-{
-    static const QList<QPair<QString, const char *>> table{
-        {QStringLiteral("ZORBI"), "Channels.zorbi"},
-        {QStringLiteral("KELTO TV"), "Channels.kelto_tv"},
-        {QStringLiteral("RIPLA"), "Channels.ripla"},
-        {QStringLiteral("CIRKLO"), "Channels.cirklo"},
-        {QStringLiteral("Twitch"), "Channels.twitch"},
-        {QStringLiteral("YouTube"), "Channels.youtube"},
-        {QStringLiteral("Facebook"), "Channels.facebook"},
-        {QStringLiteral("pondo space"), "Channels.pondo_space"},
-        {QStringLiteral("afreecaTV"), "Channels.afreeca_tv"},
-        {QStringLiteral("Tova"), "Channels.tova"},
-        {QStringLiteral("Kelto Shopping LIVE"), "Channels.kelto_shopping_live"},
-    };
-    for (const auto &entry : table) {
-        if (platformName.contains(entry.first, Qt::CaseInsensitive))
-            return QCoreApplication::translate("", entry.second);
-    }
-    return platformName;
-}
 
-QString guessPlatformName(const QString &name, bool keepName)
-{
-    auto simple = [](QString text) { return text.remove(QLatin1Char(' ')).toUpper(); };
-    const QString wanted = simple(name);
-    for (const QString &platform : channel_data::g_allPlatforms) {
-        if (simple(platform) == wanted)
-            return platform;
-    }
-    return keepName ? name : QStringLiteral("Custom RTMP");
-}
 
 QString guessPlatformFromRTMP(const QString &rtmpUrl)
 {
@@ -461,21 +305,8 @@ QString guessPlatformFromRTMP(const QString &rtmpUrl)
     return QStringLiteral("Custom RTMP");
 }
 
-bool isPlatformOrderLessThan(const QString &a, const QString &b)
-{
-    return channel_data::gDefaultPlatform.indexOf(a) < channel_data::gDefaultPlatform.indexOf(b);
-}
 
-bool isSimplifiedEqual(const QString &a, const QString &b)
-{
-    return simplifiedString(a) == simplifiedString(b);
-}
 
-QString simplifiedString(const QString &text)
-{
-    static const QRegularExpression nonWord(QStringLiteral("\\W+"));
-    return text.toLower().remove(nonWord);
-}
 
 bool isVersionLessThan(const QString &a, const QString &b)
 {
@@ -487,38 +318,9 @@ QString getYoutubeShareUrl(const QString &videoId)
     return tvc_get_service_setting(QStringLiteral("YoutubeSiteAddress")) + QStringLiteral("/watch?v=") + videoId;
 }
 
-QString getElidedText(QWidget *widget, const QString &text, int width, Qt::TextElideMode mode, int flags)
-{
-    if (text.isEmpty() || !widget)
-        return text;
-    return QFontMetrics(widget->font()).elidedText(text, mode, width, flags);
-}
 
-QString getPropertyString(const QObject *object, const char *name, const QString &defaultValue)
-{
-    if (!object)
-        return defaultValue;
-    const QVariant value = object->property(name);
-    if (!value.isValid())
-        return defaultValue;
-    return value.toString();
-}
 
-void refreshStyle(QWidget *widget)
-{
-    if (!widget)
-        return;
-    widget->style()->unpolish(widget);
-    widget->style()->polish(widget);
-}
 
-QSharedPointer<QMenu> createSharedMenu(QWidget *parent)
-{
-    return QSharedPointer<QMenu>(new QMenu(parent), [](QMenu *menu) {
-        menu->setParent(nullptr);
-        menu->deleteLater();
-    });
-}
 
 QString getHardwareAddress()
 {
@@ -531,68 +333,11 @@ QString getHardwareAddress()
     return QString();
 }
 
-QPropertyAnimation *createShowAnimation(QWidget *widget, int duration)
-{
-    auto *animation = new QPropertyAnimation(widget, "pos");
-    animation->setDuration(duration);
-    animation->setStartValue(QPoint(widget->width(), 0));
-    animation->setEndValue(QPoint(0, 0));
-    return animation;
-}
 
-QPropertyAnimation *createHideAnimation(QWidget *widget, int duration)
-{
-    auto *animation = new QPropertyAnimation(widget, "pos");
-    animation->setDuration(duration);
-    animation->setStartValue(QPoint(0, 0));
-    animation->setEndValue(QPoint(widget->width(), 0));
-    return animation;
-}
 
-void displayWidgetWithAnimation(QWidget *widget, int duration, bool show)
-{
-    if (show) {
-        widget->show();
-        createShowAnimation(widget, duration)->start(QAbstractAnimation::DeleteWhenStopped);
-        return;
-    }
-    QPropertyAnimation *animation = createHideAnimation(widget, 250);
-    QObject::connect(animation, &QPropertyAnimation::finished, widget, &QWidget::hide);
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
-}
 
-void moveWidgetToParentCenter(QWidget *widget)
-{
-    QWidget *parent = widget ? widget->parentWidget() : nullptr;
-    if (!parent)
-        return;
-    QRect frame = widget->frameGeometry();
-    frame.moveCenter(parent->contentsRect().center());
-    widget->move(frame.topLeft());
-}
 
-void setStyleSheetFromFile(const QString &filePath, QWidget *widget)
-{
-    QFile file(filePath);
-    if (!widget || !file.open(QIODevice::ReadOnly))
-        return;
-    widget->setStyleSheet(QString::fromUtf8(file.readAll()));
-}
 
-void deleteListItem(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    QListWidget *list = item->listWidget();
-    if (list) {
-        if (QWidget *widget = list->itemWidget(item))
-            widget->deleteLater();
-        list->removeItemWidget(item);
-        delete list->takeItem(list->row(item));
-        return;
-    }
-    delete item;
-}
 
 void logRequestStart(const QString &url, const QString &requestName)
 {

@@ -4,6 +4,7 @@
 #include "TVCBasicPreview.h"
 #include "TVCBasicPreview_Geometry.h"
 #include "TVCOverlayBatch.h"
+#include "TexturedQuadEffect.h"
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
@@ -318,41 +319,10 @@ bool TVCBasicPreview::DrawItemFrame(obs_scene_t *, obs_sceneitem_t *item, void *
 namespace {
 
 // The texture's pixels as they are: each pixel of the display samples its own texel's centre.
-const char *const kOverlayTextureEffect = R"(
-uniform float4x4 ViewProj;
-uniform texture2d image;
-
-sampler_state point_sampler {
-    Filter   = Point;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-struct VertInOut {
-    float4 pos : POSITION;
-    float2 uv  : TEXCOORD0;
-};
-
-VertInOut VSDefault(VertInOut vert_in)
-{
-    VertInOut vert_out;
-    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
-    vert_out.uv  = vert_in.uv;
-    return vert_out;
-}
-
+const char *const kOverlayTexturePixels = R"(
 float4 PSDraw(VertInOut vert_in) : TARGET
 {
-    return image.Sample(point_sampler, vert_in.uv);
-}
-
-technique Draw
-{
-    pass
-    {
-        vertex_shader = VSDefault(vert_in);
-        pixel_shader  = PSDraw(vert_in);
-    }
+    return image.Sample(tex_sampler, vert_in.uv);
 }
 )";
 
@@ -679,7 +649,7 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
     gs_texture_t *texture = gs_texrender_get_texture(overlayTexture);
     if (!overlayTextureEffect && !overlayTextureEffectFailed) {
         char *error = nullptr;
-        overlayTextureEffect = gs_effect_create(kOverlayTextureEffect, "overlay-texture", &error);
+        overlayTextureEffect = gs_effect_create(TexturedQuadEffect("Point", kOverlayTexturePixels).c_str(), "overlay-texture", &error);
         overlayTextureEffectFailed = !overlayTextureEffect;
         bfree(error);
     }

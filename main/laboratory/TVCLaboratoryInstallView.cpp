@@ -1,6 +1,6 @@
 #include "TVCLaboratoryInstallView.h"
 
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCThemeManager.h"
 #include "frontkit-interface.h"
 

@@ -2,7 +2,7 @@
 // "streamEncoder.json" and "recordEncoder.json"), six audio tracks with their own AAC encoders,
 // the immersive two-track audio, a recording that shares the stream's encoder or has its own,
 // and the FFmpeg output to a file or a URL in place of the standard recording.
-#include "AdvancedOutput.h"
+#include "profile-output.h"
 
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
@@ -89,17 +89,6 @@ void setMedia(obs_output_t *output)
         obs_output_set_media(output, obs_get_video(), obs_get_audio());
 }
 
-// The JSON file of the window's current profile folder as libobs data; empty data when it
-// cannot be read.
-obs_data_t *profileJson(TVCMainWindow *main, const char *file)
-{
-    char path[512];
-    obs_data_t *data = nullptr;
-    if (main && main->GetProfilePath(path, sizeof(path), file) > 0)
-        data = obs_data_create_from_json_file(path);
-    return data ? data : obs_data_create();
-}
-
 class AdvancedOutput : public BasicOutputHandler {
 public:
     explicit AdvancedOutput(TVCMainWindow *main);
@@ -108,9 +97,6 @@ public:
     bool StartStreaming(obs_service_t *service) override;
     bool StartRecording() override;
     bool StartReplayBuffer() override;
-    void StopStreaming(bool force) override;
-    void StopRecording(bool force) override;
-    void StopReplayBuffer(bool force) override;
     bool ReplayBufferActive() const override { return replayBuffer && obs_output_active(replayBuffer); }
     void Update() override;
     void SetupOutputs() override;
@@ -127,7 +113,7 @@ public:
     void SetupFFmpeg();
 
 private:
-    obs_data_t *GetDataFromJsonFile(const char *file) const { return profileJson(main, file); }
+    obs_data_t *GetDataFromJsonFile(const char *file) const { return ::GetDataFromJsonFile(main, file); }
     // [AdvOut] TrackIndex - 1; track 1 for a value outside 1 to 6.
     int streamTrack() const;
     bool twoImmersiveTracks() const { return uintOf(profile(), "AdvOut", "ImmersiveTrackIndex") != 1; }
@@ -154,6 +140,7 @@ private:
 
 AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
+    outputMode = "AdvancedOutput";
     config_t *config = profile();
     const char *recType = text(config, "AdvOut", "RecType");
     const char *streamEncoder = text(config, "AdvOut", "Encoder");
@@ -162,8 +149,8 @@ AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
     ffmpegToFile = ffmpegMode && boolOf(config, "AdvOut", "FFOutputToFile");
     recordUsesStreamEncoder = equalsNoCase(recordEncoder, "none");
 
-    OBSDataAutoRelease streamSettings = GetDataFromJsonFile("streamEncoder.json");
-    OBSDataAutoRelease recordSettings = GetDataFromJsonFile("recordEncoder.json");
+    OBSDataAutoRelease streamSettings = GetDataFromJsonFile(ProfileOutput::kStreamEncoderFile);
+    OBSDataAutoRelease recordSettings = GetDataFromJsonFile(ProfileOutput::kRecordEncoderFile);
     const char *rateControl =
         obs_data_get_string(recordUsesStreamEncoder ? streamSettings.Get() : recordSettings.Get(), "rate_control");
     bitrateRateControl = equalsNoCase(rateControl, "CBR") || equalsNoCase(rateControl, "VBR")
@@ -284,7 +271,7 @@ void AdvancedOutput::UpdateStreamSettings()
     OBSDataAutoRelease settings = obs_encoder_defaults(obs_encoder_get_id(streamVideoEncoder));
     if (!settings)
         settings = obs_data_create();
-    OBSDataAutoRelease stored = GetDataFromJsonFile("streamEncoder.json");
+    OBSDataAutoRelease stored = GetDataFromJsonFile(ProfileOutput::kStreamEncoderFile);
     obs_data_apply(settings, stored);
     ApplyStreamKeyframeDefault(settings, true);
     if (applyService && main && main->GetService())
@@ -328,7 +315,7 @@ void AdvancedOutput::Update()
 {
     UpdateStreamSettings();
     if (!recordUsesStreamEncoder && !ffmpegMode) {
-        OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+        OBSDataAutoRelease settings = GetDataFromJsonFile(ProfileOutput::kRecordEncoderFile);
         obs_encoder_update(recordVideoEncoder, settings);
     }
     UpdateAudioSettings();
@@ -508,7 +495,7 @@ bool AdvancedOutput::prepareEncodersForRecording()
         if (!obs_output_active(streamOutput))
             UpdateStreamSettings();
     } else if (!ffmpegMode) {
-        OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+        OBSDataAutoRelease settings = GetDataFromJsonFile(ProfileOutput::kRecordEncoderFile);
         obs_encoder_update(recordVideoEncoder, settings);
     }
     UpdateAudioSettings();
@@ -579,7 +566,7 @@ bool AdvancedOutput::StartReplayBuffer()
             return false;
         const char *format = text(config, "Output", "FilenameFormatting");
         const std::string names =
-            GetFormatString(format, text(config, "SimpleOutput", "RecRBPrefix"), text(config, "SimpleOutput", "RecRBSuffix"));
+            GetFormatString(format, text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix), text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix));
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "directory", folder);
         obs_data_set_string(settings, "format", names.c_str());
@@ -596,21 +583,6 @@ bool AdvancedOutput::StartReplayBuffer()
     TVCAlertView::critical(main ? main->GetMainView() : nullptr, T("Output.StartRecordingFailed"),
                            T("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
-}
-
-void AdvancedOutput::StopStreaming(bool force)
-{
-    StopStream("AdvancedOutput", force);
-}
-
-void AdvancedOutput::StopRecording(bool force)
-{
-    StopOutput("AdvancedOutput", "StopRecording", fileOutput, force);
-}
-
-void AdvancedOutput::StopReplayBuffer(bool force)
-{
-    StopOutput("AdvancedOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool AdvancedOutput::CheckStreamEncoder(std::string &name)
@@ -640,7 +612,7 @@ bool AdvancedOutput::CheckRecordEncoder(std::string &name)
     obs_encoder_t *encoder = recordUsesStreamEncoder ? streamVideoEncoder.Get() : recordVideoEncoder.Get();
     return CheckEncoder(false, "AdvancedOutput::CheckRecordEncoder", "AdvancedOutput", encoder, recordUsesStreamEncoder,
                         name, [this]() {
-                            OBSDataAutoRelease settings = GetDataFromJsonFile("recordEncoder.json");
+                            OBSDataAutoRelease settings = GetDataFromJsonFile(ProfileOutput::kRecordEncoderFile);
                             obs_encoder_update(recordVideoEncoder, settings);
                             UpdateAudioSettings();
                             obs_encoder_set_video(recordVideoEncoder, obs_get_video());
@@ -656,11 +628,6 @@ bool AdvancedOutput::CheckRecordEncoder(std::string &name)
 }
 
 } // namespace
-
-obs_data_t *GetDataFromJsonFile(const char *file)
-{
-    return profileJson(TVCMainWindow::Get(), file);
-}
 
 BasicOutputHandler *NewAdvancedOutput(TVCMainWindow *main)
 {

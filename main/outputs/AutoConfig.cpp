@@ -1,5 +1,6 @@
 // The wizard object, its start and video pages and its end, which writes the results.
 #include "AutoConfig.h"
+#include "profile-output.h"
 
 #include "AutoConfigForms.h"
 #include "AutoConfigStreamPage.h"
@@ -121,7 +122,7 @@ AutoConfig::AutoConfig(QWidget *parent) : TVCWizardView(parent, TVCDpiHelper())
     sui->server->setCurrentIndex(0);
 
     if (main && main->GetProfileConfig())
-        sui->bitrate->setValue(int(config_get_int(main->GetProfileConfig(), "SimpleOutput", "VBitrate")));
+        sui->bitrate->setValue(int(config_get_int(main->GetProfileConfig(), ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate)));
     streamPage->ServiceChanged();
 
     DetectHardwareEncoders();
@@ -237,9 +238,9 @@ void AutoConfig::SaveStreamResults()
         main->auth->LoadUI();
 
     config_t *profile = main->GetProfileConfig();
-    config_set_int(profile, "SimpleOutput", "VBitrate", targetBitrate);
-    config_set_string(profile, "SimpleOutput", "StreamEncoder", GetEncoderId(streamingEncoder));
-    config_remove_value(profile, "SimpleOutput", "UseAdvanced");
+    config_set_int(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate, targetBitrate);
+    config_set_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder, GetEncoderId(streamingEncoder));
+    config_remove_value(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::UseAdvanced);
 }
 
 void AutoConfig::SaveGeneralResults()
@@ -248,9 +249,9 @@ void AutoConfig::SaveGeneralResults()
         return;
     config_t *profile = main->GetProfileConfig();
     if (recordingEncoder != EncoderKind::SameAsStream)
-        config_set_string(profile, "SimpleOutput", "RecEncoder", GetEncoderId(recordingEncoder));
+        config_set_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecEncoder, GetEncoderId(recordingEncoder));
     config_set_string(profile, "Output", "Mode", "Simple");
-    config_set_string(profile, "SimpleOutput", "RecQuality",
+    config_set_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality,
                       recordingQuality == RecordingQuality::High ? "Small" : "Stream");
     config_set_int(profile, "Video", "BaseCX", baseWidth);
     config_set_int(profile, "Video", "BaseCY", baseHeight);

@@ -561,6 +561,21 @@ void BasicOutputHandler::StopStream(const char *mode, bool force)
         StopStreamingWithOutro(this);
 }
 
+void BasicOutputHandler::StopStreaming(bool force)
+{
+    StopStream(outputMode, force);
+}
+
+void BasicOutputHandler::StopRecording(bool force)
+{
+    StopOutput(outputMode, "StopRecording", fileOutput, force);
+}
+
+void BasicOutputHandler::StopReplayBuffer(bool force)
+{
+    StopOutput(outputMode, "StopReplayBuffer", replayBuffer, force);
+}
+
 void BasicOutputHandler::StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force)
 {
     TVC_INFO(kModule, "[Output] %s::%s is called, force = %s.", mode, operation, force ? "true" : "false");

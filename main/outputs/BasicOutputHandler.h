@@ -47,9 +47,11 @@ public:
     virtual bool StartStreaming(obs_service_t *service) = 0;
     virtual bool StartRecording() = 0;
     virtual bool StartReplayBuffer() { return false; }
-    virtual void StopStreaming(bool force = false) = 0;
-    virtual void StopRecording(bool force = false) = 0;
-    virtual void StopReplayBuffer(bool force = false) { (void)force; }
+    // Both modes stop alike, logged with the mode's name (outputMode): the stream's normal stop
+    // goes through the outro, the recording and the replay buffer stop their output.
+    virtual void StopStreaming(bool force = false);
+    virtual void StopRecording(bool force = false);
+    virtual void StopReplayBuffer(bool force = false);
     virtual bool StreamingActive() const;
     virtual bool RecordingActive() const;
     virtual bool RecordingStopping() const;
@@ -76,6 +78,8 @@ public:
         return streamingActive || recordingActive || delayActive || replayBufferActive || virtualCamActive;
     }
 
+    // The mode's name in the logs: "SimpleOutput" or "AdvancedOutput", set by the mode's handler.
+    const char *outputMode = "BasicOutputHandler";
     OBSOutput fileOutput;
     OBSOutput streamOutput;
     OBSOutput replayBuffer;
@@ -129,8 +133,7 @@ protected:
     bool StartStreamOutput(obs_service_t *service, const char *outputName, const std::function<bool()> &audioCodecUsable,
                            const std::function<void()> &attachEncoders);
 
-    // The stop calls of both modes, logged with the mode's name ("SimpleOutput" …): the stream's
-    // normal stop goes through the outro, the others stop their output.
+    // The stop steps the Stop calls run, logged with the mode's name ("SimpleOutput" …).
     void StopStream(const char *mode, bool force);
     static void StopOutput(const char *mode, const char *operation, obs_output_t *output, bool force);
 

@@ -2,6 +2,7 @@
 // quality turned into libobs encoders for the stream, the recording (its own encoders, the
 // stream's, or a lossless FFmpeg output) and the replay buffer.
 #include "BasicOutputHandler.h"
+#include "profile-output.h"
 
 #include "AudioEncoders.h"
 #include "OutputChecks.h"
@@ -81,9 +82,6 @@ public:
     bool StartStreaming(obs_service_t *service) override;
     bool StartRecording() override;
     bool StartReplayBuffer() override;
-    void StopStreaming(bool force) override;
-    void StopRecording(bool force) override;
-    void StopReplayBuffer(bool force) override;
     bool ReplayBufferActive() const override;
     void Update() override;
     void SetupOutputs() override;
@@ -101,7 +99,7 @@ public:
 
 private:
     // Immersive audio takes two tracks unless TrackIndex is 1.
-    bool twoImmersiveTracks() const { return profileUInt(profile(), "SimpleOutput", "TrackIndex", 1) != 1; }
+    bool twoImmersiveTracks() const { return profileUInt(profile(), ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex, 1) != 1; }
     bool createImmersive(OBSEncoder *encoders, std::string *types, const char *prefix, int bitrate);
     bool streamAudioCodecUsable();
     void attachRecordingEncoders(obs_output_t *output, size_t tracks, bool immersive);
@@ -126,9 +124,10 @@ private:
 
 SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
 {
+    outputMode = "SimpleOutput";
     config_t *config = profile();
     streamVideoEncoder = createVideoEncoder(
-        videoEncoderType(profileString(config, "SimpleOutput", "StreamEncoder", "x264"), true), "simple_h264_stream");
+        videoEncoderType(profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder, "x264"), true), "simple_h264_stream");
     if (!streamVideoEncoder)
         TVC_WARN(kModule, "Failed to create h264 streaming encoder (simple output)");
     if (!CreateAACEncoder(streamAudioEncoder, streamAudioEncoderType, StreamAudioBitrate(), "simple_aac", 0)) {
@@ -145,7 +144,7 @@ SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
     ChooseRecordingPreset();
 
     if (!losslessRecording) {
-        if (profileBool(config, "SimpleOutput", "RecRB", false)) {
+        if (profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB, false)) {
             const char *hotkeys = profileString(config, "Hotkeys", "ReplayBuffer", "");
             OBSDataAutoRelease hotkeyData = obs_data_create_from_json(hotkeys);
             const QByteArray name = TVCApplication::LocaleText("ReplayBuffer").toUtf8();
@@ -191,14 +190,14 @@ bool SimpleOutput::createImmersive(OBSEncoder *encoders, std::string *types, con
 
 int SimpleOutput::StreamAudioBitrate() const
 {
-    return FindClosestAvailableAACBitrate(static_cast<int>(profileUInt(profile(), "SimpleOutput", "ABitrate", 160)));
+    return FindClosestAvailableAACBitrate(static_cast<int>(profileUInt(profile(), ProfileOutput::kSimpleOutput, SimpleOutputKey::ABitrate, 160)));
 }
 
 void SimpleOutput::ChooseRecordingPreset()
 {
     config_t *config = profile();
-    recordEncoderChoice = profileString(config, "SimpleOutput", "RecEncoder", "x264");
-    recordQuality = profileString(config, "SimpleOutput", "RecQuality", "Small");
+    recordEncoderChoice = profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecEncoder, "x264");
+    recordQuality = profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality, "Small");
     losslessRecording = false;
 
     if (recordQuality == "Stream") {
@@ -253,10 +252,10 @@ void SimpleOutput::Update()
     config_t *config = profile();
     OBSDataAutoRelease video = obs_data_create();
     OBSDataAutoRelease audio = obs_data_create();
-    const long long videoBitrate = static_cast<long long>(profileUInt(config, "SimpleOutput", "VBitrate", 6000));
+    const long long videoBitrate = static_cast<long long>(profileUInt(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate, 6000));
     const long long audioBitrate = StreamAudioBitrate();
-    const bool advanced = profileBool(config, "SimpleOutput", "UseAdvanced", false);
-    const std::string family = profileString(config, "SimpleOutput", "StreamEncoder", "x264");
+    const bool advanced = profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::UseAdvanced, false);
+    const std::string family = profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder, "x264");
     const char *presetKey = family == "qsv" ? "QSVPreset" : family == "amd" ? "AMDPreset"
                           : family == "nvenc"                              ? "NVENCPreset"
                                                                            : "Preset";
@@ -281,14 +280,14 @@ void SimpleOutput::Update()
         const char *presetDefault = std::strcmp(presetKey, "Preset") == 0        ? "veryfast"
                                     : std::strcmp(presetKey, "NVENCPreset") == 0 ? "hq"
                                                                                  : "";
-        obs_data_set_string(video, "preset", profileString(config, "SimpleOutput", presetKey, presetDefault));
-        obs_data_set_string(video, "x264opts", profileText(config, "SimpleOutput", "x264Settings", ""));
+        obs_data_set_string(video, "preset", profileString(config, ProfileOutput::kSimpleOutput, presetKey, presetDefault));
+        obs_data_set_string(video, "x264opts", profileText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::x264Settings, ""));
     }
     obs_data_set_string(audio, "rate_control", "CBR");
     obs_data_set_int(audio, "bitrate", audioBitrate);
     if (main && main->GetService())
         obs_service_apply_encoder_settings(main->GetService(), video, audio);
-    if (advanced && !profileBool(config, "SimpleOutput", "EnforceBitrate", true)) {
+    if (advanced && !profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::EnforceBitrate, true)) {
         obs_data_set_int(video, "bitrate", videoBitrate);
         obs_data_set_int(audio, "bitrate", audioBitrate);
     }
@@ -491,7 +490,7 @@ void SimpleOutput::PrepareRecording()
             obs_output_set_audio_encoder(output, nullptr, i);
     }
     const bool immersive = tvc_is_immersive_audio();
-    const std::string format = profileString(profile(), "SimpleOutput", "RecFormat", "mkv");
+    const std::string format = profileString(profile(), ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat, "mkv");
     const size_t tracks = format != "flv" && twoImmersiveTracks() ? 2 : 1;
     attachRecordingEncoders(fileOutput, tracks, immersive);
     attachRecordingEncoders(replayBuffer, tracks, immersive);
@@ -500,14 +499,14 @@ void SimpleOutput::PrepareRecording()
 bool SimpleOutput::ConfigureRecording(bool replay)
 {
     config_t *config = profile();
-    const char *folder = profileString(config, "SimpleOutput", "FilePath", "");
-    const char *format = profileString(config, "SimpleOutput", "RecFormat", "mkv");
-    const char *muxer = profileText(config, "SimpleOutput", "MuxerCustom", "");
-    const bool noSpace = profileBool(config, "SimpleOutput", "FileNameWithoutSpace", false);
-    const char *prefix = profileText(config, "SimpleOutput", "RecRBPrefix", "Replay");
-    const char *suffix = profileText(config, "SimpleOutput", "RecRBSuffix", "");
-    const int64_t rbTime = profileInt(config, "SimpleOutput", "RecRBTime", 20);
-    const int64_t rbSize = profileInt(config, "SimpleOutput", "RecRBSize", 512);
+    const char *folder = profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath, "");
+    const char *format = profileString(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat, "mkv");
+    const char *muxer = profileText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::MuxerCustom, "");
+    const bool noSpace = profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::FileNameWithoutSpace, false);
+    const char *prefix = profileText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix, "Replay");
+    const char *suffix = profileText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix, "");
+    const int64_t rbTime = profileInt(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBTime, 20);
+    const int64_t rbSize = profileInt(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSize, 512);
     const char *naming = profileString(config, "Output", "FilenameFormatting", "%CCYY-%MM-%DD %hh-%mm-%ss");
     const bool overwrite = profileBool(config, "Output", "OverwriteIfExists", false);
 
@@ -575,21 +574,6 @@ bool SimpleOutput::StartReplayBuffer()
     TVCAlertView::critical(mainFrame(), TVCApplication::LocaleText("Output.StartReplayFailed"),
                            TVCApplication::LocaleText("Output.StartFailedGeneric"), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
     return false;
-}
-
-void SimpleOutput::StopStreaming(bool force)
-{
-    StopStream("SimpleOutput", force);
-}
-
-void SimpleOutput::StopRecording(bool force)
-{
-    StopOutput("SimpleOutput", "StopRecording", fileOutput, force);
-}
-
-void SimpleOutput::StopReplayBuffer(bool force)
-{
-    StopOutput("SimpleOutput", "StopReplayBuffer", replayBuffer, force);
 }
 
 bool SimpleOutput::ReplayBufferActive() const

@@ -1,4 +1,5 @@
 #include "TVCBasicSettings.h"
+#include "profile-output.h"
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -335,7 +336,7 @@ void TVCBasicSettings::ResetAllSettings()
          {"VBitrate", "StreamEncoder", "ABitrate", "FilePath", "FileNameWithoutSpace", "RecFormat", "UseAdvanced",
           "EnforceBitrate", "QSVPreset", "NVENCPreset", "AMDPreset", "Preset", "x264Settings", "RecQuality",
           "RecEncoder", "MuxerCustom", "RecRB", "RecRBTime", "RecRBSize", "TrackIndex"})
-        config_remove_value(profile, "SimpleOutput", key);
+        config_remove_value(profile, ProfileOutput::kSimpleOutput, key);
     for (const char *key :
          {"ApplyServiceSettings", "Encoder", "Rescale", "RescaleRes", "TrackIndex", "ImmersiveTrackIndex", "RecType",
           "RecFilePath", "RecFileNameWithoutSpace", "RecFormat", "RecEncoder", "RecRescale", "RecRescaleRes",
@@ -390,8 +391,8 @@ void TVCBasicSettings::ResetAllSettings()
         config_remove_value(profile, "Video", key);
     config_remove_value(profile, "Audio", "MonitoringDeviceName");
     config_remove_value(global, "Audio", "DisableAudioDucking");
-    config_remove_value(profile, "SimpleOutput", "RecRBPrefix");
-    config_remove_value(profile, "SimpleOutput", "RecRBSuffix");
+    config_remove_value(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix);
+    config_remove_value(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix);
     for (const char *key : {"FilenameFormatting", "OverwriteIfExists", "DelayEnable", "DelaySec", "DelayPreserve",
                             "Reconnect", "RetryDelay", "MaxRetries", "BindIP", "DynamicBitrate"})
         config_remove_value(profile, "Output", key);

@@ -2,7 +2,7 @@
 // output tip and the locks that hold while an output runs, the savers and the label alignment.
 #include "TVCBasicSettings.h"
 
-#include "ChannelCommonFunctions.h"
+#include "channel-files.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"

@@ -1,6 +1,7 @@
 // The general and advanced settings: their readers and writers, the list fillers and the scene
 // display method.
 #include "TVCBasicSettings.h"
+#include "profile-output.h"
 
 #include "TVCApplication.h"
 #include "TVCMainWindow.h"
@@ -444,8 +445,8 @@ void TVCBasicSettings::ReadAdvancedPage()
 
     ui->filenameFormatting->setText(QString::fromUtf8(config_get_string(profile, "Output", "FilenameFormatting")));
     setCheck(ui->overwriteIfExists, profile, "Output", "OverwriteIfExists");
-    ui->simpleRBPrefix->setText(QString::fromUtf8(config_get_string(profile, "SimpleOutput", "RecRBPrefix")));
-    ui->simpleRBSuffix->setText(QString::fromUtf8(config_get_string(profile, "SimpleOutput", "RecRBSuffix")));
+    ui->simpleRBPrefix->setText(QString::fromUtf8(config_get_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix)));
+    ui->simpleRBSuffix->setText(QString::fromUtf8(config_get_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix)));
     // The advanced replay buffer's controls are the output page's; it writes them.
     if (auto *box = ui->find<QCheckBox>("advReplayBuf"))
         box->setChecked(config_get_bool(profile, "AdvOut", "RecRB"));
@@ -530,8 +531,8 @@ void TVCBasicSettings::WriteAdvancedPage()
     }
 
     SaveEdit(ui->filenameFormatting, "Output", "FilenameFormatting");
-    SaveEdit(ui->simpleRBPrefix, "SimpleOutput", "RecRBPrefix");
-    SaveEdit(ui->simpleRBSuffix, "SimpleOutput", "RecRBSuffix");
+    SaveEdit(ui->simpleRBPrefix, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix);
+    SaveEdit(ui->simpleRBSuffix, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix);
     SaveCheckBox(ui->overwriteIfExists, "Output", "OverwriteIfExists");
     SaveCheckBox(ui->streamDelayEnable, "Output", "DelayEnable");
     SaveSpinBox(ui->streamDelaySec, "Output", "DelaySec");

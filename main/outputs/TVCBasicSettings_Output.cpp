@@ -1,5 +1,6 @@
 // The output page in its simple and advanced modes: reading, writing and the page's reactions.
 #include "TVCBasicSettings.h"
+#include "profile-output.h"
 
 #include "AudioEncoders.h"
 #include "BasicOutputHandler.h"
@@ -488,38 +489,38 @@ void TVCBasicSettings::ReadSimpleOutputPage()
 {
     config_t *config = main->GetProfileConfig();
     if (tvc_is_immersive_audio()) {
-        const uint64_t track = config_get_uint(config, "SimpleOutput", "TrackIndex");
+        const uint64_t track = config_get_uint(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex);
         if (track == 1 || track == 2)
             ui->simpleImmersiveAudioStreaming->setChecked(track == 2);
     }
-    curPreset = configText(config, "SimpleOutput", "Preset");
-    curQSVPreset = configText(config, "SimpleOutput", "QSVPreset");
-    curNVENCPreset = configText(config, "SimpleOutput", "NVENCPreset");
-    curAMDPreset = configText(config, "SimpleOutput", "AMDPreset");
+    curPreset = configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::Preset);
+    curQSVPreset = configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::QSVPreset);
+    curNVENCPreset = configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::NVENCPreset);
+    curAMDPreset = configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::AMDPreset);
 
-    ui->simpleOutputPath->setText(configText(config, "SimpleOutput", "FilePath"));
-    ui->simpleNoSpace->setChecked(config_get_bool(config, "SimpleOutput", "FileNameWithoutSpace"));
-    ui->simpleOutputVBitrate->setValue(static_cast<int>(config_get_int(config, "SimpleOutput", "VBitrate")));
-    const int formatIndex = ui->simpleOutRecFormat->findText(configText(config, "SimpleOutput", "RecFormat"),
+    ui->simpleOutputPath->setText(configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath));
+    ui->simpleNoSpace->setChecked(config_get_bool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::FileNameWithoutSpace));
+    ui->simpleOutputVBitrate->setValue(static_cast<int>(config_get_int(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate)));
+    const int formatIndex = ui->simpleOutRecFormat->findText(configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat),
                                                              Qt::MatchExactly | Qt::MatchCaseSensitive);
     ui->simpleOutRecFormat->setCurrentIndex(formatIndex);
 
     const int audioBitrate =
-        NearestAvailableAudioBitrate(static_cast<int>(config_get_uint(config, "SimpleOutput", "ABitrate")));
+        NearestAvailableAudioBitrate(static_cast<int>(config_get_uint(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::ABitrate)));
     if (!isSurround(config_get_string(config, "Audio", "ChannelSetup")))
         LimitAudioBitrateLists({ui->simpleOutputABitrate}, 320);
     selectByText(ui->simpleOutputABitrate, QString::number(audioBitrate));
 
-    ui->simpleOutAdvanced->setChecked(config_get_bool(config, "SimpleOutput", "UseAdvanced"));
-    ui->simpleOutEnforce->setChecked(config_get_bool(config, "SimpleOutput", "EnforceBitrate"));
-    ui->simpleOutCustom->setText(configText(config, "SimpleOutput", "x264Settings"));
-    selectByData(ui->simpleOutRecQuality, configText(config, "SimpleOutput", "RecQuality"));
-    selectByData(ui->simpleOutStrEncoder, configText(config, "SimpleOutput", "StreamEncoder"));
-    selectByData(ui->simpleOutRecEncoder, configText(config, "SimpleOutput", "RecEncoder"));
-    ui->simpleOutMuxCustom->setText(configText(config, "SimpleOutput", "MuxerCustom"));
-    ui->simpleReplayBuf->setChecked(config_get_bool(config, "SimpleOutput", "RecRB"));
-    ui->simpleRBSecMax->setValue(static_cast<int>(config_get_int(config, "SimpleOutput", "RecRBTime")));
-    ui->simpleRBMegsMax->setValue(static_cast<int>(config_get_int(config, "SimpleOutput", "RecRBSize")));
+    ui->simpleOutAdvanced->setChecked(config_get_bool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::UseAdvanced));
+    ui->simpleOutEnforce->setChecked(config_get_bool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::EnforceBitrate));
+    ui->simpleOutCustom->setText(configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::x264Settings));
+    selectByData(ui->simpleOutRecQuality, configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality));
+    selectByData(ui->simpleOutStrEncoder, configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder));
+    selectByData(ui->simpleOutRecEncoder, configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecEncoder));
+    ui->simpleOutMuxCustom->setText(configText(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::MuxerCustom));
+    ui->simpleReplayBuf->setChecked(config_get_bool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB));
+    ui->simpleRBSecMax->setValue(static_cast<int>(config_get_int(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBTime)));
+    ui->simpleRBMegsMax->setValue(static_cast<int>(config_get_int(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSize)));
     SimpleStreamingEncoderChanged();
 }
 
@@ -1252,24 +1253,24 @@ void TVCBasicSettings::WriteOutputPage()
     config_set_string(config, "Output", "Mode", ui->outputMode->currentIndex() == 1 ? "Advanced" : "Simple");
     const char *presetKey = presetKeyForEncoder(ui->simpleOutStrEncoder->currentData().toString());
 
-    SaveSpinBox(ui->simpleOutputVBitrate, "SimpleOutput", "VBitrate");
-    SaveComboData(ui->simpleOutStrEncoder, "SimpleOutput", "StreamEncoder");
-    SaveCombo(ui->simpleOutputABitrate, "SimpleOutput", "ABitrate");
-    SaveEdit(ui->simpleOutputPath, "SimpleOutput", "FilePath");
-    SaveCheckBox(ui->simpleNoSpace, "SimpleOutput", "FileNameWithoutSpace");
-    SaveCombo(ui->simpleOutRecFormat, "SimpleOutput", "RecFormat");
-    SaveCheckBox(ui->simpleOutAdvanced, "SimpleOutput", "UseAdvanced");
-    SaveCheckBox(ui->simpleOutEnforce, "SimpleOutput", "EnforceBitrate");
-    SaveComboData(ui->simpleOutPreset, "SimpleOutput", presetKey);
-    SaveEdit(ui->simpleOutCustom, "SimpleOutput", "x264Settings");
-    SaveComboData(ui->simpleOutRecQuality, "SimpleOutput", "RecQuality");
-    SaveComboData(ui->simpleOutRecEncoder, "SimpleOutput", "RecEncoder");
-    SaveEdit(ui->simpleOutMuxCustom, "SimpleOutput", "MuxerCustom");
-    SaveCheckBox(ui->simpleReplayBuf, "SimpleOutput", "RecRB");
-    SaveSpinBox(ui->simpleRBSecMax, "SimpleOutput", "RecRBTime");
-    SaveSpinBox(ui->simpleRBMegsMax, "SimpleOutput", "RecRBSize");
+    SaveSpinBox(ui->simpleOutputVBitrate, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate);
+    SaveComboData(ui->simpleOutStrEncoder, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder);
+    SaveCombo(ui->simpleOutputABitrate, ProfileOutput::kSimpleOutput, SimpleOutputKey::ABitrate);
+    SaveEdit(ui->simpleOutputPath, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
+    SaveCheckBox(ui->simpleNoSpace, ProfileOutput::kSimpleOutput, SimpleOutputKey::FileNameWithoutSpace);
+    SaveCombo(ui->simpleOutRecFormat, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat);
+    SaveCheckBox(ui->simpleOutAdvanced, ProfileOutput::kSimpleOutput, SimpleOutputKey::UseAdvanced);
+    SaveCheckBox(ui->simpleOutEnforce, ProfileOutput::kSimpleOutput, SimpleOutputKey::EnforceBitrate);
+    SaveComboData(ui->simpleOutPreset, ProfileOutput::kSimpleOutput, presetKey);
+    SaveEdit(ui->simpleOutCustom, ProfileOutput::kSimpleOutput, SimpleOutputKey::x264Settings);
+    SaveComboData(ui->simpleOutRecQuality, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality);
+    SaveComboData(ui->simpleOutRecEncoder, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecEncoder);
+    SaveEdit(ui->simpleOutMuxCustom, ProfileOutput::kSimpleOutput, SimpleOutputKey::MuxerCustom);
+    SaveCheckBox(ui->simpleReplayBuf, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB);
+    SaveSpinBox(ui->simpleRBSecMax, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBTime);
+    SaveSpinBox(ui->simpleRBMegsMax, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSize);
     if (tvc_is_immersive_audio())
-        config_set_uint(config, "SimpleOutput", "TrackIndex", ui->simpleImmersiveAudioStreaming->isChecked() ? 2 : 1);
+        config_set_uint(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex, ui->simpleImmersiveAudioStreaming->isChecked() ? 2 : 1);
 
     curAdvStreamEncoder = ui->advOutEncoder->currentData().toString();
     SaveCheckBox(ui->advOutApplyService, "AdvOut", "ApplyServiceSettings");

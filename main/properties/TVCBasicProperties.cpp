@@ -1,5 +1,6 @@
 #include "TVCBasicProperties.h"
 
+#include "obs-ext-camera-keys.h"
 #include "TVCMotionFileManager.h"
 #include "TVCMotionNetwork.h"
 #include "WidgetInfo.h"
@@ -8,7 +9,8 @@
 #include "TVCMainWindow.h"
 #include "TVCEventFilter.h"
 #include "TVCGetPropertiesThread.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
+#include "TVCPrivateCamera.h"
 #include "TVCMessageBox.h"
 #include "TVCQTDisplay.h"
 #include "TextMotionRemoteDataHandler.h"
@@ -83,17 +85,6 @@ config_t *globalConfig()
 }
 
 } // namespace
-
-void SetSourceOwnerWindow(obs_source_t *source, quint64 hwnd)
-{
-    if (!source)
-        return;
-    OBSDataAutoRelease command = obs_data_create();
-    obs_data_set_string(command, "method", "owner");
-    obs_data_set_int(command, "hwnd", static_cast<long long>(hwnd));
-    obs_source_set_private_data(source, command);
-    obs_source_release(source);
-}
 
 bool CustomPropertiesView::VirtualBackgroundFlag()
 {
@@ -783,13 +774,13 @@ void TVCBasicProperties::SendUsageEvents()
 bool TVCBasicProperties::SettingsChanged()
 {
     OBSDataAutoRelease current = readFn(source);
-    if (isId(SourceId(), "dshow_input") && obs_data_has_user_value(current, "last_resolution") &&
-        obs_data_has_user_value(oldSettings, "last_resolution") &&
-        std::strcmp(obs_data_get_string(current, "last_resolution"),
-                    obs_data_get_string(oldSettings, "last_resolution")) != 0) {
+    if (isId(SourceId(), "dshow_input") && obs_data_has_user_value(current, TVC_CAMERA_LAST_RESOLUTION) &&
+        obs_data_has_user_value(oldSettings, TVC_CAMERA_LAST_RESOLUTION) &&
+        std::strcmp(obs_data_get_string(current, TVC_CAMERA_LAST_RESOLUTION),
+                    obs_data_get_string(oldSettings, TVC_CAMERA_LAST_RESOLUTION)) != 0) {
         OBSDataAutoRelease copy = obs_data_create();
         obs_data_apply(copy, oldSettings);
-        obs_data_set_string(copy, "last_resolution", obs_data_get_string(current, "last_resolution"));
+        obs_data_set_string(copy, TVC_CAMERA_LAST_RESOLUTION, obs_data_get_string(current, TVC_CAMERA_LAST_RESOLUTION));
         return !sameSettings(current, copy);
     }
     return !sameSettings(current, oldSettings);

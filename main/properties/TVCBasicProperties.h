@@ -25,10 +25,6 @@ class TVCLoadingEvent;
 class TVCQTDisplay;
 class TVCBasicProperties;
 
-// Tells the source which native window owns it ({"method": "owner", "hwnd": id}); releases the
-// reference it is given.
-void SetSourceOwnerWindow(obs_source_t *source, quint64 hwnd);
-
 class CustomPropertiesView : public TVCPropertiesView {
     Q_OBJECT
 

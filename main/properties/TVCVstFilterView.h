@@ -11,7 +11,7 @@
 #include "VisibilityCheckBox.h"
 #include "TVCComboBox.h"
 #include "TVCDpiHelper.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 
 #include <QStringList>
 #include <QWidget>

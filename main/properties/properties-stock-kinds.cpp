@@ -5,6 +5,7 @@
 
 #include "DoubleSlider.h"
 #include "SliderIgnoreScroll.h"
+#include "obs-ext-camera-keys.h"
 #include "TVCComboBox.h"
 #include "TVCSpinBox.h"
 #include "frontkit.h"
@@ -492,7 +493,7 @@ QWidget *TVCPropertiesView::AddListProperty(obs_property_t *prop, bool &warning)
     }
 
     bool asEditable = editable;
-    if (trackCameraResolution && isId(name, "resolution") && combo->currentIndex() == -1 && combo->count() > 0) {
+    if (trackCameraResolution && isId(name, TVC_CAMERA_RESOLUTION) && combo->currentIndex() == -1 && combo->count() > 0) {
         if (editable && format == OBS_COMBO_FORMAT_STRING) {
             combo->setCurrentIndex(0);
             obs_data_set_string(settingsData, name, combo->currentText().toUtf8().constData());
@@ -522,7 +523,7 @@ QWidget *TVCPropertiesView::AddListProperty(obs_property_t *prop, bool &warning)
         connect(combo, QOverload<int>::of(&QComboBox::currentIndexChanged), info.get(),
                 &WidgetInfo::ControlChanged);
         records.push_back(info);
-        if (cameraFlag && (isId(name, "resolution") || isId(name, "res_type")))
+        if (cameraFlag && (isId(name, TVC_CAMERA_RESOLUTION) || isId(name, TVC_CAMERA_RES_TYPE)))
             connect(combo, &QComboBox::currentTextChanged, this, [this]() { resolutionEdited = true; });
         if (found == -1 && combo->count() > 0) {
             // The stored value is not offered: the shown item becomes the value.

@@ -2,7 +2,7 @@
 
 #include "GiphyDownloader.h"
 #include "TVCDpiHelper.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "frontkit.h"
 #include "tracelog.h"
 

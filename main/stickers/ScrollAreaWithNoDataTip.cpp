@@ -2,7 +2,7 @@
 
 #include "NoDataPage.h"
 #include "TVCDpiHelper.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 
 #include <QFrame>
 #include <QLabel>

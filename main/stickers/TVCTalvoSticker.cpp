@@ -5,7 +5,7 @@
 #include "NoDataPage.h"
 #include "ScrollAreaWithNoDataTip.h"
 #include "TVCApplication.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCResourceManager.h"
 #include "TVCToastMsgFrame.h"

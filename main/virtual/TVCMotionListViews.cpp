@@ -8,7 +8,7 @@
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
 #include "TVCDpiHelper.h"
-#include "TVCLoadingViews.h"
+#include "TVCLoadingEvent.h"
 
 #include <QEvent>
 #include <QFileDialog>

@@ -1,9 +1,8 @@
 #include "TVCLaunchWizardView.h"
 
-#include "ChannelCommonFunctions.h"
-#include "ChannelStatusHandling.h"
+#include "ChannelWidgetFunctions.h"
+#include "channel-platform-names.h"
 #include "TVCAlertView.h"
-#include "TVCChannelDataAPI.h"
 #include "TVCMainWindow.h"
 #include "TVCNetworkMonitor.h"
 #include "TVCResCommonFuns.h"
@@ -52,6 +51,7 @@ constexpr char kCatalogue[] = "library/library_policy_pc/banner_resources.json";
 constexpr char kBannerFolder[] = "Cache/Banner";
 
 QPointer<TVCLaunchWizardView> g_view;
+std::function<void()> g_scheduleListRequester;
 
 // The cache name of a banner: the URL's file name, or a hash of the URL when that name could
 // leave the folder or names nothing.
@@ -75,12 +75,19 @@ template<typename T> T *named(QWidget *parent, const char *name)
 
 } // namespace
 
+void TVCLaunchWizardView::setScheduleListRequester(std::function<void()> requester)
+{
+    g_scheduleListRequester = std::move(requester);
+}
+
 TVCLaunchWizardView *TVCLaunchWizardView::instance()
 {
     if (!g_view) {
         auto *view = new TVCLaunchWizardView;
-        connect(view, &TVCLaunchWizardView::sigTryGetScheduleList, TVCChannelDataAPI::getInstance(),
-                &TVCChannelDataAPI::startUpdateScheduleList, Qt::QueuedConnection);
+        connect(view, &TVCLaunchWizardView::sigTryGetScheduleList, view, []() {
+            if (g_scheduleListRequester)
+                g_scheduleListRequester();
+        });
         if (QCoreApplication *app = QCoreApplication::instance())
             connect(app, &QCoreApplication::aboutToQuit, view, &QObject::deleteLater);
     }
@@ -348,10 +355,10 @@ void TVCLaunchWizardView::updateScheduleView(const QJsonObject &msg)
     if (msg.contains(channel_data::g_errorString)) {
         updateInfoView(tr("WizardView.ScheduleError"));
         if (m_refreshClicked && isVisible()) {
-            const QVariantMap error = createDefaultChannelInfo(2);
-            TVCAlertView::warning(this, error.value(channel_data::g_errorTitle).toString(),
-                                  error.value(channel_data::g_errorString).toString(), QDialogButtonBox::Ok,
-                                  QDialogButtonBox::Ok);
+            // The channels' network error, as their store words it.
+            TVCAlertView::warning(this, QCoreApplication::translate("Channels", "Alert.Title"),
+                                  QCoreApplication::translate("Channels", "login.check.note.network"),
+                                  QDialogButtonBox::Ok, QDialogButtonBox::Ok);
             m_refreshClicked = false;
         }
         return;

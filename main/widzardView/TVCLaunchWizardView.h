@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QVariantHash>
 
+#include <functional>
+
 class QButtonGroup;
 class QFrame;
 class QLabel;
@@ -27,6 +29,9 @@ class TVCLaunchWizardView : public TVCDialogView {
 
 public:
     static TVCLaunchWizardView *instance();
+    // What fetches the schedule when the schedule card asks (sigTryGetScheduleList): the channel
+    // store stands above the wizard, so the program registers it at start-up.
+    static void setScheduleListRequester(std::function<void()> requester);
     ~TVCLaunchWizardView() override;
 
     // {"type": 1 schedule result, 5 loading state or 6 crash description, "msg": QJsonObject}.

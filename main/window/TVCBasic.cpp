@@ -1,4 +1,5 @@
 #include "TVCBasic.h"
+#include "profile-output.h"
 #include "TVCUpdateCheck.h"
 
 #include "item-transform.h"
@@ -669,7 +670,7 @@ std::string TVCBasic::ProfileRecordingFolder()
     const char *mode = config_get_string(basic, "Output", "Mode");
     const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
     const char *path = advanced ? config_get_string(basic, "AdvOut", "RecFilePath")
-                                : config_get_string(basic, "SimpleOutput", "FilePath");
+                                : config_get_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
     std::string folder = path ? path : "";
     config_close(basic);
     return folder;

@@ -1,6 +1,7 @@
 // The main window's File, View, Tools and Help entries that open a dialog, a folder or a web
 // page, or toggle a tool window. Folders and pages open through the desktop's handlers.
 #include "TVCBasic.h"
+#include "profile-output.h"
 #include "TVCAboutView.h"
 #include "TVCContactView.h"
 #include "TVCOpenSourceView.h"
@@ -157,13 +158,15 @@ void TVCBasic::on_actionShowVideosFolder_triggered()
     config_t *profile = GetProfileConfig();
     if (!profile)
         return;
-    const char *mode = config_get_string(profile, "Output", "Mode");
+    // The menu's own rule: any advanced recording type but "Standard" opens the FFmpeg folder.
+    const char *mode = config_get_string(profile, ProfileOutput::kOutput, ProfileOutput::kMode);
     const char *path = nullptr;
-    if (mode && strcmp(mode, "Advanced") == 0) {
-        const char *type = config_get_string(profile, "AdvOut", "RecType");
-        path = config_get_string(profile, "AdvOut", type && strcmp(type, "Standard") == 0 ? "RecFilePath" : "FFFilePath");
+    if (mode && strcmp(mode, ProfileOutput::kAdvancedMode) == 0) {
+        const char *type = config_get_string(profile, ProfileOutput::kAdvOut, AdvOutKey::RecType);
+        path = config_get_string(profile, ProfileOutput::kAdvOut,
+                                 type && strcmp(type, "Standard") == 0 ? AdvOutKey::RecFilePath : AdvOutKey::FFFilePath);
     } else {
-        path = config_get_string(profile, "SimpleOutput", "FilePath");
+        path = config_get_string(profile, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
     }
     openLocalFolder(QString::fromUtf8(path ? path : ""));
 }

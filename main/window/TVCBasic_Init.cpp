@@ -1,4 +1,5 @@
 #include "TVCBasic.h"
+#include "profile-output.h"
 
 #include "ActionEvent.h"
 #include "BasicOutputHandler.h"
@@ -321,20 +322,20 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
     const std::string videos = GetDefaultVideoSavePath();
     config_set_default_string(basic, "Output", "Mode", "Simple");
 
-    config_set_default_string(basic, "SimpleOutput", "FilePath", videos.c_str());
-    config_set_default_string(basic, "SimpleOutput", "RecFormat", "mkv");
-    config_set_default_uint(basic, "SimpleOutput", "VBitrate", 6000);
-    config_set_default_uint(basic, "SimpleOutput", "ABitrate", 160);
-    config_set_default_bool(basic, "SimpleOutput", "UseAdvanced", false);
-    config_set_default_bool(basic, "SimpleOutput", "EnforceBitrate", true);
-    config_set_default_string(basic, "SimpleOutput", "Preset", "veryfast");
-    config_set_default_string(basic, "SimpleOutput", "NVENCPreset", "hq");
-    config_set_default_string(basic, "SimpleOutput", "RecQuality", "Small");
-    config_set_default_bool(basic, "SimpleOutput", "RecRB", false);
-    config_set_default_int(basic, "SimpleOutput", "RecRBTime", 20);
-    config_set_default_int(basic, "SimpleOutput", "RecRBSize", 512);
-    config_set_default_string(basic, "SimpleOutput", "RecRBPrefix", "Replay");
-    config_set_default_int(basic, "SimpleOutput", "TrackIndex", 1);
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath, videos.c_str());
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat, "mkv");
+    config_set_default_uint(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::VBitrate, 6000);
+    config_set_default_uint(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::ABitrate, 160);
+    config_set_default_bool(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::UseAdvanced, false);
+    config_set_default_bool(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::EnforceBitrate, true);
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::Preset, "veryfast");
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::NVENCPreset, "hq");
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality, "Small");
+    config_set_default_bool(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB, false);
+    config_set_default_int(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBTime, 20);
+    config_set_default_int(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSize, 512);
+    config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix, "Replay");
+    config_set_default_int(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex, 1);
 
     config_set_default_bool(basic, "AdvOut", "ApplyServiceSettings", true);
     config_set_default_bool(basic, "AdvOut", "UseRescale", false);
@@ -426,8 +427,8 @@ void TVCBasic::InitBasicConfigEncoderDefaults()
     config_t *global = globalConfig();
     const bool nvenc = GetEncoderTypeExists("ffmpeg_nvenc") && !(global && config_get_bool(global, "General", "Pre23Defaults"));
     const char *encoder = nvenc ? "nvenc" : "x264";
-    config_set_default_string(basicConfig, "SimpleOutput", "StreamEncoder", encoder);
-    config_set_default_string(basicConfig, "SimpleOutput", "RecEncoder", encoder);
+    config_set_default_string(basicConfig, ProfileOutput::kSimpleOutput, SimpleOutputKey::StreamEncoder, encoder);
+    config_set_default_string(basicConfig, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecEncoder, encoder);
 }
 
 void TVCBasic::GetConfigFPS(uint32_t &num, uint32_t &den) const
@@ -611,9 +612,7 @@ void TVCBasic::ResetOutputs()
         return;
     }
     outputHandler.reset();
-    const char *mode = config_get_string(basicConfig, "Output", "Mode");
-    const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
-    outputHandler.reset(advanced ? NewAdvancedOutput(this) : NewSimpleOutput(this));
+    outputHandler.reset(ProfileOutput::IsAdvanced(basicConfig) ? NewAdvancedOutput(this) : NewSimpleOutput(this));
 }
 
 bool TVCBasic::InitService()

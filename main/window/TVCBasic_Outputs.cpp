@@ -2,6 +2,7 @@
 // abort codes, the output handler's callbacks, the force-stop timers, the disk watch, recording
 // pause and the output-state tips.
 #include "TVCBasic.h"
+#include "profile-output.h"
 
 #include "BasicOutputHandler.h"
 #include "TVCAction.h"
@@ -522,13 +523,7 @@ std::string TVCBasic::GetCurrentOutputPath()
     config_t *profile = GetProfileConfig();
     if (!profile)
         return {};
-    auto text = [profile](const char *section, const char *key) {
-        const char *value = config_get_string(profile, section, key);
-        return std::string(value ? value : "");
-    };
-    if (text("Output", "Mode") == "Advanced")
-        return text("AdvOut", "RecType") == "FFmpeg" ? text("AdvOut", "FFFilePath") : text("AdvOut", "RecFilePath");
-    return text("SimpleOutput", "FilePath");
+    return ProfileOutput::RecordingFolder(profile).toStdString();
 }
 
 bool TVCBasic::IsDirectoryExist()
@@ -665,7 +660,7 @@ void TVCBasic::UpdatePauseControl(bool activate)
         else
             sharesStreamEncoder = text("AdvOut", "RecEncoder").compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
     } else {
-        sharesStreamEncoder = text("SimpleOutput", "RecQuality") == QLatin1String("Stream");
+        sharesStreamEncoder = text(ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality) == QLatin1String("Stream");
     }
     if (sharesStreamEncoder)
         return;

@@ -5,6 +5,7 @@
 
 #include "item-transform.h"
 #include "TVCAlertView.h"
+#include "TexturedQuadEffect.h"
 #include "TVCApplication.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
@@ -164,47 +165,16 @@ bool CenterSelectedItems(obs_scene_t *scene, obs_sceneitem_t *item, void *param)
 
 // The main texture read with sRGB decoding (filtered in linear light) and encoded again by the
 // shader, as the display's sRGB writes would encode it.
-const char *const kPlainMainTextureEffect = R"(
-uniform float4x4 ViewProj;
-uniform texture2d image;
-
-sampler_state def_sampler {
-    Filter   = Linear;
-    AddressU = Clamp;
-    AddressV = Clamp;
-};
-
-struct VertInOut {
-    float4 pos : POSITION;
-    float2 uv  : TEXCOORD0;
-};
-
-VertInOut VSDefault(VertInOut vert_in)
-{
-    VertInOut vert_out;
-    vert_out.pos = mul(float4(vert_in.pos.xyz, 1.0), ViewProj);
-    vert_out.uv  = vert_in.uv;
-    return vert_out;
-}
-
+const char *const kPlainMainTexturePixels = R"(
 float encode(float u)
 {
     return (u <= 0.0031308) ? (12.92 * u) : ((1.055 * pow(u, 1.0 / 2.4)) - 0.055);
 }
 
-float4 PSEncode(VertInOut vert_in) : TARGET
+float4 PSDraw(VertInOut vert_in) : TARGET
 {
-    float4 rgba = image.Sample(def_sampler, vert_in.uv);
+    float4 rgba = image.Sample(tex_sampler, vert_in.uv);
     return float4(encode(rgba.r), encode(rgba.g), encode(rgba.b), rgba.a);
-}
-
-technique Draw
-{
-    pass
-    {
-        vertex_shader = VSDefault(vert_in);
-        pixel_shader  = PSEncode(vert_in);
-    }
 }
 )";
 
@@ -391,7 +361,7 @@ bool TVCBasic::DrawMainTexturePlain()
         return false;
     if (!plainMainTexture) {
         char *error = nullptr;
-        plainMainTexture = gs_effect_create(kPlainMainTextureEffect, "plain-main-texture", &error);
+        plainMainTexture = gs_effect_create(TexturedQuadEffect("Linear", kPlainMainTexturePixels).c_str(), "plain-main-texture", &error);
         if (!plainMainTexture) {
             plainMainTextureFailed = true;
             tvc_warn(false, kFrameModule, __FILE__, __LINE__, 0, "the preview's texture effect failed: %s",

@@ -1,6 +1,7 @@
 // The profile folders of the main window: naming, listing, the profile menu, new, duplicate,
 // rename, remove, switch, the simple-mode encoder check, import and export.
 #include "TVCBasic.h"
+#include "profile-output.h"
 #include "TVCBrowserPanels.h"
 
 #include "Auth.h"
@@ -318,10 +319,10 @@ void TVCBasic::CheckSimpleEncoders()
 
     bool changed = false;
     for (const char *key : {"StreamEncoder", "RecEncoder"}) {
-        const char *value = config_get_string(basicConfig, "SimpleOutput", key);
+        const char *value = config_get_string(basicConfig, ProfileOutput::kSimpleOutput, key);
         for (const Hardware &entry : hardware) {
             if (value && strcmp(value, entry.value) == 0 && !entry.registered) {
-                config_set_string(basicConfig, "SimpleOutput", key, "x264");
+                config_set_string(basicConfig, ProfileOutput::kSimpleOutput, key, "x264");
                 changed = true;
                 break;
             }

@@ -1,5 +1,6 @@
 #include "dshow-input.h"
 
+#include "obs-ext-camera-keys.h"
 #include "CircleBufferIPC.h"
 #include "DeviceIdText.h"
 #include "JsonMembers.h"
@@ -144,30 +145,30 @@ std::string sizeText(const std::pair<int, int> &size)
 bool OnDeviceModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
     const CameraDevice *device =
-        static_cast<const PropertiesDevices *>(priv)->Find(obs_data_get_string(settings, "video_device_id"));
-    obs_property_t *list = obs_properties_get(props, "resolution");
+        static_cast<const PropertiesDevices *>(priv)->Find(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
+    obs_property_t *list = obs_properties_get(props, TVC_CAMERA_RESOLUTION);
     obs_property_list_clear(list);
     if (!device)
         return true;
     // An id of an older version becomes the list's own, so the window shows the camera chosen.
     const std::string id = DShow::EncodeDeviceId(device->name, device->path);
-    if (id != obs_data_get_string(settings, "video_device_id"))
-        obs_data_set_string(settings, "video_device_id", id.c_str());
+    if (id != obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID))
+        obs_data_set_string(settings, TVC_CAMERA_DEVICE_ID, id.c_str());
     bool offered = false;
-    const std::string current = obs_data_get_string(settings, "resolution");
+    const std::string current = obs_data_get_string(settings, TVC_CAMERA_RESOLUTION);
     for (const auto &size : device->sizes) {
         const std::string text = sizeText(size);
         obs_property_list_add_string(list, text.c_str(), text.c_str());
         offered = offered || text == current;
     }
-    if (!offered && !device->sizes.empty() && obs_data_get_int(settings, "res_type") == 1)
-        obs_data_set_string(settings, "resolution", sizeText(device->sizes.front()).c_str());
+    if (!offered && !device->sizes.empty() && obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1)
+        obs_data_set_string(settings, TVC_CAMERA_RESOLUTION, sizeText(device->sizes.front()).c_str());
     return true;
 }
 
 bool OnResTypeModified(void *, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
-    obs_property_set_enabled(obs_properties_get(props, "resolution"), obs_data_get_int(settings, "res_type") == 1);
+    obs_property_set_enabled(obs_properties_get(props, TVC_CAMERA_RESOLUTION), obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1);
     return true;
 }
 
@@ -248,14 +249,14 @@ public:
     {
         const char *json = obs_data_get_json(settings);
         Send(PIPE_MSG_DSHOW_CONFIG, json ? json : "{}");
-        const bool active = obs_data_get_bool(settings, "active");
+        const bool active = obs_data_get_bool(settings, TVC_CAMERA_ACTIVE);
         Send(PIPE_MSG_DSHOW_ACTIVE, nlohmann::json{{"active_flag", active}}.dump());
     }
 
     obs_properties_t *Properties()
     {
         obs_properties_t *props = obs_properties_create();
-        obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
+        obs_property_t *list = obs_properties_add_list(props, TVC_CAMERA_DEVICE_ID, obs_module_text("Device"),
                                                        OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
         auto *devices = new PropertiesDevices;
         tvc_properties_set_param(props, devices, [](void *param) { delete static_cast<PropertiesDevices *>(param); });
@@ -276,7 +277,7 @@ public:
         for (const CameraDevice &device : devices->devices)
             obs_property_list_add_string(list, device.name.c_str(), DShow::EncodeDeviceId(device.name, device.path).c_str());
         obs_property_set_modified_callback2(list, OnDeviceModified, devices);
-        obs_properties_add_bool(props, "active", obs_module_text("Active"));
+        obs_properties_add_bool(props, TVC_CAMERA_ACTIVE, obs_module_text("Active"));
         // The device's own settings window, which the session's capture opens.
         obs_property_t *buttons = obs_properties_add_button_group(props, "button group", "");
         obs_property_button_group_add_item(buttons, "video_config", obs_module_text("VideoConfig"), true, nullptr);
@@ -287,12 +288,12 @@ public:
                                                            return false;
                                                        });
         // The device's default format, or a size of its own.
-        obs_property_t *resType = obs_properties_add_list(props, "res_type", obs_module_text("ResFPSType"),
+        obs_property_t *resType = obs_properties_add_list(props, TVC_CAMERA_RES_TYPE, obs_module_text("ResFPSType"),
                                                           OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
         obs_property_list_add_int(resType, obs_module_text("ResFPSType.DevPreferred"), 0);
         obs_property_list_add_int(resType, obs_module_text("ResFPSType.Custom"), 1);
         obs_property_set_modified_callback2(resType, OnResTypeModified, devices);
-        obs_properties_add_list(props, "resolution", obs_module_text("Resolution"), OBS_COMBO_TYPE_LIST,
+        obs_properties_add_list(props, TVC_CAMERA_RESOLUTION, obs_module_text("Resolution"), OBS_COMBO_TYPE_LIST,
                                 OBS_COMBO_FORMAT_STRING);
         return props;
     }
@@ -597,13 +598,13 @@ private:
 obs_properties_t *typeProperties()
 {
     obs_properties_t *props = obs_properties_create();
-    obs_property_t *list = obs_properties_add_list(props, "video_device_id", obs_module_text("Device"),
+    obs_property_t *list = obs_properties_add_list(props, TVC_CAMERA_DEVICE_ID, obs_module_text("Device"),
                                                    OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     obs_source_t *probe = obs_source_create_private("dshow_input", "dshow-input-device-list", nullptr);
     if (!probe)
         return props;
     obs_properties_t *probed = obs_source_properties(probe);
-    obs_property_t *found = obs_properties_get(probed, "video_device_id");
+    obs_property_t *found = obs_properties_get(probed, TVC_CAMERA_DEVICE_ID);
     for (size_t i = 0; found && i < obs_property_list_item_count(found); ++i)
         obs_property_list_add_string(list, obs_property_list_item_name(found, i), obs_property_list_item_string(found, i));
     obs_properties_destroy(probed);
@@ -628,7 +629,7 @@ void register_dshow_input()
     info.update = [](void *data, obs_data_t *settings) { static_cast<CameraSource *>(data)->Update(settings); };
     info.video_tick = [](void *data, float) { static_cast<CameraSource *>(data)->Tick(); };
     info.load = [](void *data, obs_data_t *) { static_cast<CameraSource *>(data)->Load(); };
-    info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, "active", true); };
+    info.get_defaults = [](obs_data_t *settings) { obs_data_set_default_bool(settings, TVC_CAMERA_ACTIVE, true); };
     info.get_properties = [](void *data) {
         return data ? static_cast<CameraSource *>(data)->Properties() : typeProperties();
     };

@@ -2,7 +2,7 @@
 // The main-process end of the launcher link (the launcher's side): it listens for its
 // sub-process and talks to the one that connected last.
 
-#include "MainprocParams.h"
+#include "LinkParams.h"
 
 #include <QJsonObject>
 #include <QProcessEnvironment>

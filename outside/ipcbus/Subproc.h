@@ -2,7 +2,7 @@
 // The sub-process end of the launcher link: a value handle, copies share one connection that
 // lives until the last copy is gone.
 
-#include "SubprocParams.h"
+#include "LinkParams.h"
 
 #include <QJsonObject>
 

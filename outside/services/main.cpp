@@ -16,6 +16,7 @@
 // Port 0 picks a free one. The bound port is always the first line on stdout. The key has no
 // default: without one the program refuses to start. SIGTERM or SIGINT end it at once.
 #include "PlatformStandIns.h"
+#include "ProcessPaths.h"
 #include "ServicesApp.h"
 
 #include <QCoreApplication>
@@ -53,9 +54,8 @@ std::string trimmed(std::string text)
 
 std::string programFolder()
 {
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
+    const std::string self = tvc::platform::executablePathNative();
+    return self.empty() ? std::string(".") : std::filesystem::path(self).parent_path().string();
 }
 
 } // namespace

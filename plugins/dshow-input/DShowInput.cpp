@@ -1,5 +1,6 @@
 #include "DShowInput.h"
 
+#include "obs-ext-camera-keys.h"
 #include "ConfigDialogs.h"
 
 #include "dshow-frames.h"
@@ -81,7 +82,7 @@ DShowInput::DShowInput(obs_source_t *source_, obs_data_t *settings)
 {
     av_log_set_level(AV_LOG_WARNING);
     cw_create(&watch, 1);
-    cw_update_module_info(watch, obs_data_get_string(settings, "video_device_id"), obs_source_get_name(source),
+    cw_update_module_info(watch, obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID), obs_source_get_name(source),
                           kTypeId);
 
     videoConfig.callback = [this](const DShow::VideoConfig &config, unsigned char *data, size_t size,
@@ -107,8 +108,8 @@ DShowInput::DShowInput(obs_source_t *source_, obs_data_t *settings)
         throw std::runtime_error("Failed to create thread");
     }
 
-    deactivateWhenNotShowing = obs_data_get_bool(settings, "deactivate_when_not_showing");
-    if (obs_data_get_bool(settings, "active")) {
+    deactivateWhenNotShowing = obs_data_get_bool(settings, TVC_CAMERA_DEACTIVATE_WHEN_NOT_SHOWING);
+    if (obs_data_get_bool(settings, TVC_CAMERA_ACTIVE)) {
         if (!deactivateWhenNotShowing || obs_source_showing(source))
             RequestActivation(settings);
         active = true;
@@ -197,12 +198,12 @@ void DShowInput::WakeLoop()
 
 void DShowInput::RequestActivation(obs_data_t *settings)
 {
-    if (!obs_data_get_bool(settings, "synchronous_activate")) {
+    if (!obs_data_get_bool(settings, TVC_CAMERA_SYNCHRONOUS_ACTIVATE)) {
         QueueAction(Action::Activate);
         return;
     }
     // Erased before the device thread starts from the same settings.
-    obs_data_erase(settings, "synchronous_activate");
+    obs_data_erase(settings, TVC_CAMERA_SYNCHRONOUS_ACTIVATE);
     uint64_t ticket = 0;
     {
         std::lock_guard<std::mutex> lock(activatedLock);
@@ -224,7 +225,7 @@ void DShowInput::SetActiveState(bool on)
 {
     obs_data_t *settings = obs_source_get_settings(source);
     SwitchActive(on);
-    obs_data_set_bool(settings, "active", on);
+    obs_data_set_bool(settings, TVC_CAMERA_ACTIVE, on);
     obs_data_release(settings);
 }
 
@@ -232,14 +233,14 @@ void DShowInput::Update(obs_data_t *settings)
 {
     // The settings already say "wanted"; they are not written here, on the graphics thread,
     // while the caller may be applying others to them.
-    const bool wanted = obs_data_get_bool(settings, "active");
+    const bool wanted = obs_data_get_bool(settings, TVC_CAMERA_ACTIVE);
     if (wanted != active) {
         RequestActivation(settings);
         SwitchActive(wanted);
     } else if (active) {
         RequestActivation(settings);
     }
-    cw_update_module_info(watch, obs_data_get_string(settings, "video_device_id"), obs_source_get_name(source),
+    cw_update_module_info(watch, obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID), obs_source_get_name(source),
                           kTypeId);
 }
 
@@ -422,7 +423,7 @@ void DShowInput::ReportStartResult(int code, obs_data_t *settings)
     lastFrameTime = 0;
     cw_remove_thread_id_by_type(watch, 3);
     cw_remove_thread_id_by_type(watch, 4);
-    const char *id = obs_data_get_string(settings, "video_device_id");
+    const char *id = obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID);
     if (code == 2 || code == 3)
         obs_source_set_capture_valid(source, false, code);
     else if (!id || !*id)
@@ -464,8 +465,8 @@ int DShowInput::StartDevice(obs_data_t *settings)
         return result == DShow::Result::InUse ? 3 : 1;
     }
 
-    const char *space = obs_data_get_string(settings, "color_space");
-    const char *range = obs_data_get_string(settings, "color_range");
+    const char *space = obs_data_get_string(settings, TVC_CAMERA_COLOR_SPACE);
+    const char *range = obs_data_get_string(settings, TVC_CAMERA_COLOR_RANGE);
     const video_colorspace cs = EqualsNoCase(space, "709")   ? VIDEO_CS_709
                                 : EqualsNoCase(space, "601") ? VIDEO_CS_601
                                                              : VIDEO_CS_DEFAULT;
@@ -482,9 +483,9 @@ int DShowInput::StartDevice(obs_data_t *settings)
 
 bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
 {
-    const char *id = obs_data_get_string(settings, "video_device_id");
-    deactivateWhenNotShowing = obs_data_get_bool(settings, "deactivate_when_not_showing");
-    flipVertically = obs_data_get_bool(settings, "flip_vertically");
+    const char *id = obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID);
+    deactivateWhenNotShowing = obs_data_get_bool(settings, TVC_CAMERA_DEACTIVATE_WHEN_NOT_SHOWING);
+    flipVertically = obs_data_get_bool(settings, TVC_CAMERA_FLIP_VERTICALLY);
 
     std::u16string name, path;
     if (!DecodeDeviceId(id, name, path)) {
@@ -506,24 +507,24 @@ bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
     }
     const DShow::VideoDevice &dev = *found;
 
-    const bool custom = obs_data_get_int(settings, "res_type") == 1;
+    const bool custom = obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1;
     int cx = 0, cy = 0;
     bool flipped = false;
     int64_t interval = 0;
     DShow::VideoFormat format = DShow::VideoFormat::Any;
     if (custom) {
-        const char *resolution = obs_data_get_string(settings, "resolution");
+        const char *resolution = obs_data_get_string(settings, TVC_CAMERA_RESOLUTION);
         int width = 0, height = 0;
         if (!ParseResolution(resolution, width, height)) {
             Log(LOG_WARNING, "ResolutionValid failed : %s", resolution);
             return false;
         }
-        int64_t wanted = obs_data_has_autoselect_value(settings, "frame_interval")
-                             ? obs_data_get_autoselect_int(settings, "frame_interval")
-                             : obs_data_get_int(settings, "frame_interval");
+        int64_t wanted = obs_data_has_autoselect_value(settings, TVC_CAMERA_FRAME_INTERVAL)
+                             ? obs_data_get_autoselect_int(settings, TVC_CAMERA_FRAME_INTERVAL)
+                             : obs_data_get_int(settings, TVC_CAMERA_FRAME_INTERVAL);
         if (wanted == -1)
             wanted = OutputFrameInterval();
-        format = DShow::VideoFormat(obs_data_get_int(settings, "video_format"));
+        format = DShow::VideoFormat(obs_data_get_int(settings, TVC_CAMERA_VIDEO_FORMAT));
         CapsMatch match;
         if (!MatchCaps(dev, CapsAll, width, height, wanted, format, &match) && !match.formatFound) {
             Log(LOG_WARNING, "Video format match failed (format: %s)", GetFormatName(format).c_str());
@@ -566,7 +567,7 @@ bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
            static_cast<long long>(videoConfig.frameInterval), GetFormatName(videoConfig.internalFormat).c_str());
 
     const bool buffered =
-        UseBuffering(int(obs_data_get_int(settings, "buffering")), videoConfig.format, nameUtf8);
+        UseBuffering(int(obs_data_get_int(settings, TVC_CAMERA_BUFFERING)), videoConfig.format, nameUtf8);
     obs_source_set_async_unbuffered(source, !buffered);
     obs_source_set_async_decoupled(source, UseDecoupled(nameUtf8));
     return true;
@@ -574,8 +575,8 @@ bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
 
 bool DShowInput::ApplyAudioSettings(obs_data_t *settings)
 {
-    const char *audioId = obs_data_get_string(settings, "audio_device_id");
-    const bool custom = obs_data_get_bool(settings, "use_custom_audio_device");
+    const char *audioId = obs_data_get_string(settings, TVC_CAMERA_AUDIO_DEVICE_ID);
+    const bool custom = obs_data_get_bool(settings, TVC_CAMERA_USE_CUSTOM_AUDIO_DEVICE);
     if (custom) {
         std::u16string name, path;
         if (!DecodeDeviceId(audioId, name, path))
@@ -590,7 +591,7 @@ bool DShowInput::ApplyAudioSettings(obs_data_t *settings)
         audioConfig.useBuiltInAudio = !deviceAudioCorresponding;
         audioConfig.useCorrespondingAudioDevice = deviceAudioCorresponding;
     }
-    audioConfig.mode = DShow::AudioMode(obs_data_get_int(settings, "audio_output_mode"));
+    audioConfig.mode = DShow::AudioMode(obs_data_get_int(settings, TVC_CAMERA_AUDIO_OUTPUT_MODE));
     audioConfig.useDefaultConfig = true;
     if (!device.SetAudioConfig(&audioConfig))
         return false;
@@ -756,11 +757,11 @@ obs_data_t *DShowInput::GetPropsParams() const
 {
     obs_data_t *settings = obs_source_get_settings(source);
     obs_data_t *summary = obs_data_create();
-    obs_data_set_string(summary, "video device", obs_data_get_string(settings, "video_device_id"));
+    obs_data_set_string(summary, "video device", obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
     obs_data_set_string(summary, "resType",
-                        obs_data_get_int(settings, "res_type") == 1 ? "custom mode" : "default mode");
-    obs_data_set_string(summary, "resolution", obs_data_get_string(settings, "resolution"));
-    const long long interval = obs_data_get_int(settings, "frame_interval");
+                        obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1 ? "custom mode" : "default mode");
+    obs_data_set_string(summary, TVC_CAMERA_RESOLUTION, obs_data_get_string(settings, TVC_CAMERA_RESOLUTION));
+    const long long interval = obs_data_get_int(settings, TVC_CAMERA_FRAME_INTERVAL);
     char fps[64];
     if (interval >= 1)
         std::snprintf(fps, sizeof fps, "%0.2f (interval: %lld)", 10000000.0 / double(interval), interval);
@@ -770,7 +771,7 @@ obs_data_t *DShowInput::GetPropsParams() const
         std::snprintf(fps, sizeof fps, "%0.2f (interval: %lld)", 0.0, interval);
     obs_data_set_string(summary, "fps", fps);
     obs_data_set_string(summary, "format",
-                        GetFormatName(DShow::VideoFormat(obs_data_get_int(settings, "video_format"))).c_str());
+                        GetFormatName(DShow::VideoFormat(obs_data_get_int(settings, TVC_CAMERA_VIDEO_FORMAT))).c_str());
     obs_data_release(settings);
     return summary;
 }

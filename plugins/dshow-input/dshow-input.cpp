@@ -1,5 +1,6 @@
 // The module of the camera and capture-card source dshow_input_obs.
 #include "ConfigDialogs.h"
+#include "obs-ext-camera-keys.h"
 #include "DShowInput.h"
 #include "dshow-properties.h"
 #include "dshow-settings.h"
@@ -42,14 +43,14 @@ void *CreateSource(obs_data_t *settings, obs_source_t *source)
 
 void GetDefaults(obs_data_t *settings)
 {
-    obs_data_set_default_bool(settings, "active", true);
-    obs_data_set_default_int(settings, "res_type", 0);
-    obs_data_set_default_int(settings, "frame_interval", -1);
-    obs_data_set_default_int(settings, "video_format", 0);
-    obs_data_set_default_string(settings, "color_space", "default");
-    obs_data_set_default_string(settings, "color_range", "default");
-    obs_data_set_default_bool(settings, "autorotation", true);
-    obs_data_set_default_int(settings, "audio_output_mode", 0);
+    obs_data_set_default_bool(settings, TVC_CAMERA_ACTIVE, true);
+    obs_data_set_default_int(settings, TVC_CAMERA_RES_TYPE, 0);
+    obs_data_set_default_int(settings, TVC_CAMERA_FRAME_INTERVAL, -1);
+    obs_data_set_default_int(settings, TVC_CAMERA_VIDEO_FORMAT, 0);
+    obs_data_set_default_string(settings, TVC_CAMERA_COLOR_SPACE, "default");
+    obs_data_set_default_string(settings, TVC_CAMERA_COLOR_RANGE, "default");
+    obs_data_set_default_bool(settings, TVC_CAMERA_AUTOROTATION, true);
+    obs_data_set_default_int(settings, TVC_CAMERA_AUDIO_OUTPUT_MODE, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "dshow-properties.h"
 
+#include "obs-ext-camera-keys.h"
 #include "DShowInput.h"
 #include "dshow-settings.h"
 
@@ -128,16 +129,16 @@ bool PickResolution(obs_data_t *settings, const DShow::VideoDevice &device, int 
     const auto fits = [&](const char *text) {
         return ParseResolution(text, cx, cy) && ResolutionAvailable(device, cx, cy);
     };
-    if (obs_data_has_autoselect_value(settings, "resolution") &&
-        fits(obs_data_get_autoselect_string(settings, "resolution")))
+    if (obs_data_has_autoselect_value(settings, TVC_CAMERA_RESOLUTION) &&
+        fits(obs_data_get_autoselect_string(settings, TVC_CAMERA_RESOLUTION)))
         return true;
-    return fits(obs_data_get_string(settings, "resolution")) || fits(obs_data_get_string(settings, "last_resolution"));
+    return fits(obs_data_get_string(settings, TVC_CAMERA_RESOLUTION)) || fits(obs_data_get_string(settings, TVC_CAMERA_LAST_RESOLUTION));
 }
 
 void FillFormatList(obs_properties_t *props, const DShow::VideoDevice *device, VideoFormat format, int cx, int cy,
                     int64_t interval)
 {
-    obs_property_t *list = obs_properties_get(props, "video_format");
+    obs_property_t *list = obs_properties_get(props, TVC_CAMERA_VIDEO_FORMAT);
     std::vector<VideoFormat> available{VideoFormat::Any};
     if (device)
         for (const DShow::VideoCaps &caps : device->caps) {
@@ -170,7 +171,7 @@ void FillFormatList(obs_properties_t *props, const DShow::VideoDevice *device, V
 void FillRateList(obs_properties_t *props, const DShow::VideoDevice *device, VideoFormat format, int64_t interval,
                   int cx, int cy)
 {
-    obs_property_t *list = obs_properties_get(props, "frame_interval");
+    obs_property_t *list = obs_properties_get(props, TVC_CAMERA_FRAME_INTERVAL);
     obs_property_list_clear(list);
     obs_property_list_add_int(list, T("FPS.Matching"), -1);
     obs_property_list_add_int(list, T("FPS.Highest"), 0);
@@ -215,20 +216,20 @@ bool OnFrameIntervalModified(void *priv, obs_properties_t *props, obs_property_t
 bool OnResolutionModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
     auto *data = static_cast<DevicePropertiesData *>(priv);
-    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, "video_device_id"));
+    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
     if (!device)
         return false;
     int cx = 0, cy = 0;
-    const char *resolution = obs_data_get_string(settings, "resolution");
+    const char *resolution = obs_data_get_string(settings, TVC_CAMERA_RESOLUTION);
     if (ParseResolution(resolution, cx, cy) && ResolutionAvailable(*device, cx, cy)) {
-        obs_data_unset_autoselect_value(settings, "resolution");
+        obs_data_unset_autoselect_value(settings, TVC_CAMERA_RESOLUTION);
         OnFrameIntervalModified(priv, props, nullptr, settings);
-        obs_data_set_string(settings, "last_resolution", resolution);
+        obs_data_set_string(settings, TVC_CAMERA_LAST_RESOLUTION, resolution);
         return true;
     }
-    const char *last = obs_data_get_string(settings, "last_resolution");
+    const char *last = obs_data_get_string(settings, TVC_CAMERA_LAST_RESOLUTION);
     if (ParseResolution(last, cx, cy) && ResolutionAvailable(*device, cx, cy)) {
-        obs_data_set_autoselect_string(settings, "resolution", last);
+        obs_data_set_autoselect_string(settings, TVC_CAMERA_RESOLUTION, last);
         OnFrameIntervalModified(priv, props, nullptr, settings);
         return true;
     }
@@ -237,23 +238,23 @@ bool OnResolutionModified(void *priv, obs_properties_t *props, obs_property_t *,
 
 bool OnResTypeModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
-    const long long resType = obs_data_get_int(settings, "res_type");
+    const long long resType = obs_data_get_int(settings, TVC_CAMERA_RES_TYPE);
     const bool custom = resType != 0;
-    obs_property_set_enabled(obs_properties_get(props, "resolution"), custom);
-    obs_property_set_enabled(obs_properties_get(props, "frame_interval"), custom);
-    obs_property_set_enabled(obs_properties_get(props, "video_format"), custom);
+    obs_property_set_enabled(obs_properties_get(props, TVC_CAMERA_RESOLUTION), custom);
+    obs_property_set_enabled(obs_properties_get(props, TVC_CAMERA_FRAME_INTERVAL), custom);
+    obs_property_set_enabled(obs_properties_get(props, TVC_CAMERA_VIDEO_FORMAT), custom);
     if (resType == 1)
         OnResolutionModified(priv, props, nullptr, settings);
     else
-        obs_data_unset_autoselect_value(settings, "frame_interval");
+        obs_data_unset_autoselect_value(settings, TVC_CAMERA_FRAME_INTERVAL);
     return true;
 }
 
 bool OnDeviceIdModified(void *priv, obs_properties_t *props, obs_property_t *p, obs_data_t *settings)
 {
     auto *data = static_cast<DevicePropertiesData *>(priv);
-    const std::string id = obs_data_get_string(settings, "video_device_id");
-    const std::string previous = obs_data_get_string(settings, "last_video_device_id");
+    const std::string id = obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID);
+    const std::string previous = obs_data_get_string(settings, TVC_CAMERA_LAST_DEVICE_ID);
     const bool changed = SyncDeviceList(p, id.c_str());
     const DShow::VideoDevice *device = data->GetDevice(id.c_str());
     if (!device)
@@ -264,7 +265,7 @@ bool OnDeviceIdModified(void *priv, obs_properties_t *props, obs_property_t *p, 
         AddResolution(sizes, caps.minCX, caps.minCY);
         AddResolution(sizes, caps.maxCX, caps.maxCY);
     }
-    obs_property_t *list = obs_properties_get(props, "resolution");
+    obs_property_t *list = obs_properties_get(props, TVC_CAMERA_RESOLUTION);
     obs_property_list_clear(list);
     std::string widest;
     for (auto it = sizes.rbegin(); it != sizes.rend(); ++it) {
@@ -276,16 +277,16 @@ bool OnDeviceIdModified(void *priv, obs_properties_t *props, obs_property_t *p, 
     }
     if (previous.empty() || previous != id) {
         OnResTypeModified(priv, props, nullptr, settings);
-        obs_data_set_string(settings, "last_video_device_id", id.c_str());
+        obs_data_set_string(settings, TVC_CAMERA_LAST_DEVICE_ID, id.c_str());
     }
-    if (previous != id && obs_data_get_int(settings, "res_type") == 1) {
+    if (previous != id && obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1) {
         int cx = 0, cy = 0;
-        if (!ParseResolution(obs_data_get_string(settings, "resolution"), cx, cy))
+        if (!ParseResolution(obs_data_get_string(settings, TVC_CAMERA_RESOLUTION), cx, cy))
             cx = cy = 0;
-        obs_data_set_int(settings, "frame_interval", -1);
+        obs_data_set_int(settings, TVC_CAMERA_FRAME_INTERVAL, -1);
         FillFormatList(props, device, VideoFormat::Any, cx, cy, 0);
         if (!ResolutionAvailable(*device, cx, cy))
-            obs_data_set_string(settings, "resolution", widest.c_str());
+            obs_data_set_string(settings, TVC_CAMERA_RESOLUTION, widest.c_str());
     }
     return true;
 }
@@ -293,24 +294,24 @@ bool OnDeviceIdModified(void *priv, obs_properties_t *props, obs_property_t *p, 
 bool OnFrameIntervalModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
     auto *data = static_cast<DevicePropertiesData *>(priv);
-    int64_t interval = obs_data_get_int(settings, "frame_interval");
-    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, "video_device_id"));
+    int64_t interval = obs_data_get_int(settings, TVC_CAMERA_FRAME_INTERVAL);
+    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
     if (!device)
-        return KeepMissing(obs_properties_get(props, "frame_interval"), interval, true);
+        return KeepMissing(obs_properties_get(props, TVC_CAMERA_FRAME_INTERVAL), interval, true);
     int cx = 0, cy = 0;
     if (!PickResolution(settings, *device, cx, cy)) {
         FillFormatList(props, device, VideoFormat::Any, 0, 0, 0);
         FillRateList(props, device, VideoFormat::Any, 0, 0, 0);
         return true;
     }
-    const VideoFormat format = VideoFormat(obs_data_get_int(settings, "video_format"));
-    if (obs_data_get_int(settings, "res_type") == 1) {
+    const VideoFormat format = VideoFormat(obs_data_get_int(settings, TVC_CAMERA_VIDEO_FORMAT));
+    if (obs_data_get_int(settings, TVC_CAMERA_RES_TYPE) == 1) {
         if (interval == -1)
             interval = OutputFrameInterval();
         CapsMatch match;
         const bool all = MatchCaps(*device, CapsAll, cx, cy, interval, format, &match);
         if (!match.formatFound || all || match.nearest == interval) {
-            obs_data_unset_autoselect_value(settings, "frame_interval");
+            obs_data_unset_autoselect_value(settings, TVC_CAMERA_FRAME_INTERVAL);
         } else {
             int64_t pick = 0;
             for (const FrameRate &rate : kRates)
@@ -319,7 +320,7 @@ bool OnFrameIntervalModified(void *priv, obs_properties_t *props, obs_property_t
                     break;
                 }
             if (pick != interval) {
-                obs_data_set_autoselect_int(settings, "frame_interval", pick);
+                obs_data_set_autoselect_int(settings, TVC_CAMERA_FRAME_INTERVAL, pick);
                 interval = pick;
             }
         }
@@ -332,13 +333,13 @@ bool OnFrameIntervalModified(void *priv, obs_properties_t *props, obs_property_t
 bool OnVideoFormatModified(void *priv, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
     auto *data = static_cast<DevicePropertiesData *>(priv);
-    const VideoFormat format = VideoFormat(obs_data_get_int(settings, "video_format"));
-    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, "video_device_id"));
+    const VideoFormat format = VideoFormat(obs_data_get_int(settings, TVC_CAMERA_VIDEO_FORMAT));
+    const DShow::VideoDevice *device = data->GetDevice(obs_data_get_string(settings, TVC_CAMERA_DEVICE_ID));
     if (!device)
-        return KeepMissing(obs_properties_get(props, "video_format"), static_cast<long long>(format), false);
+        return KeepMissing(obs_properties_get(props, TVC_CAMERA_VIDEO_FORMAT), static_cast<long long>(format), false);
     int cx = 0, cy = 0;
     if (PickResolution(settings, *device, cx, cy)) {
-        const int64_t interval = obs_data_get_int(settings, "frame_interval");
+        const int64_t interval = obs_data_get_int(settings, TVC_CAMERA_FRAME_INTERVAL);
         FillFormatList(props, device, format, cx, cy, interval);
         FillRateList(props, device, format, interval, cx, cy);
     } else {
@@ -350,8 +351,8 @@ bool OnVideoFormatModified(void *priv, obs_properties_t *props, obs_property_t *
 
 bool OnCustomAudioModified(void *, obs_properties_t *props, obs_property_t *, obs_data_t *settings)
 {
-    obs_property_set_visible(obs_properties_get(props, "audio_device_id"),
-                             obs_data_get_bool(settings, "use_custom_audio_device"));
+    obs_property_set_visible(obs_properties_get(props, TVC_CAMERA_AUDIO_DEVICE_ID),
+                             obs_data_get_bool(settings, TVC_CAMERA_USE_CUSTOM_AUDIO_DEVICE));
     return true;
 }
 
@@ -396,7 +397,7 @@ obs_properties_t *GetProperties(DShowInput *input)
     tvc_properties_set_param(props, data, [](void *param) { delete static_cast<DevicePropertiesData *>(param); });
     cw_handle_t watch = input ? input->Watch() : nullptr;
 
-    obs_property_t *p = obs_properties_add_list(props, "video_device_id", T("Device"), OBS_COMBO_TYPE_LIST,
+    obs_property_t *p = obs_properties_add_list(props, TVC_CAMERA_DEVICE_ID, T("Device"), OBS_COMBO_TYPE_LIST,
                                                 OBS_COMBO_FORMAT_STRING);
     obs_property_set_modified_callback2(p, OnDeviceIdModified, data);
     cw_update_enum_mark(watch, 1);
@@ -412,45 +413,45 @@ obs_properties_t *GetProperties(DShowInput *input)
     obs_property_button_group_add_item(p, "video_config", T("ConfigureVideo"), true, OnVideoConfigClicked);
     obs_property_button_group_add_item(p, "xbar_config", T("ConfigureCrossbar"), true, OnCrossbarConfigClicked);
 
-    obs_properties_add_bool(props, "deactivate_when_not_showing", T("DeactivateWhenNotShowing"));
-    p = obs_properties_add_list(props, "res_type", T("ResFPSType"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    obs_properties_add_bool(props, TVC_CAMERA_DEACTIVATE_WHEN_NOT_SHOWING, T("DeactivateWhenNotShowing"));
+    p = obs_properties_add_list(props, TVC_CAMERA_RES_TYPE, T("ResFPSType"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_list_add_int(p, T("ResFPSType.DevPreferred"), 0);
     obs_property_list_add_int(p, T("ResFPSType.Custom"), 1);
     obs_property_set_modified_callback2(p, OnResTypeModified, data);
-    p = obs_properties_add_list(props, "resolution", T("Resolution"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    p = obs_properties_add_list(props, TVC_CAMERA_RESOLUTION, T("Resolution"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     obs_property_set_modified_callback2(p, OnResolutionModified, data);
-    p = obs_properties_add_list(props, "frame_interval", "FPS", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    p = obs_properties_add_list(props, TVC_CAMERA_FRAME_INTERVAL, "FPS", OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_set_modified_callback2(p, OnFrameIntervalModified, data);
-    p = obs_properties_add_list(props, "video_format", T("VideoFormat"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    p = obs_properties_add_list(props, TVC_CAMERA_VIDEO_FORMAT, T("VideoFormat"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_set_modified_callback2(p, OnVideoFormatModified, data);
-    p = obs_properties_add_list(props, "color_space", T("ColorSpace"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    p = obs_properties_add_list(props, TVC_CAMERA_COLOR_SPACE, T("ColorSpace"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     obs_property_list_add_string(p, T("ColorSpace.Default"), "default");
     obs_property_list_add_string(p, "709", "709");
     obs_property_list_add_string(p, "601", "601");
-    p = obs_properties_add_list(props, "color_range", T("ColorRange"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
+    p = obs_properties_add_list(props, TVC_CAMERA_COLOR_RANGE, T("ColorRange"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_STRING);
     obs_property_list_add_string(p, T("ColorRange.Default"), "default");
     obs_property_list_add_string(p, T("ColorRange.Partial"), "partial");
     obs_property_list_add_string(p, T("ColorRange.Full"), "full");
-    p = obs_properties_add_list(props, "buffering", T("Buffering"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
+    p = obs_properties_add_list(props, TVC_CAMERA_BUFFERING, T("Buffering"), OBS_COMBO_TYPE_LIST, OBS_COMBO_FORMAT_INT);
     obs_property_set_long_description(p, T("Buffering.ToolTip"));
     obs_property_list_add_int(p, T("Buffering.AutoDetect"), 0);
     obs_property_list_add_int(p, T("Buffering.Enable"), 1);
     obs_property_list_add_int(p, T("Buffering.Disable"), 2);
-    obs_properties_add_bool(props, "flip_vertically", T("FlipVertically"));
+    obs_properties_add_bool(props, TVC_CAMERA_FLIP_VERTICALLY, T("FlipVertically"));
 
     cw_update_enum_mark(watch, 1);
     DShow::Device::EnumAudioDevices(data->audioDevices);
     cw_update_enum_mark(watch, 0);
-    p = obs_properties_add_list(props, "audio_output_mode", T("AudioOutputMode"), OBS_COMBO_TYPE_LIST,
+    p = obs_properties_add_list(props, TVC_CAMERA_AUDIO_OUTPUT_MODE, T("AudioOutputMode"), OBS_COMBO_TYPE_LIST,
                                 OBS_COMBO_FORMAT_INT);
     obs_property_list_add_int(p, T("AudioOutputMode.Capture"), 0);
     obs_property_list_add_int(p, T("AudioOutputMode.DirectSound"), 1);
     obs_property_list_add_int(p, T("AudioOutputMode.WaveOut"), 2);
     if (data->audioDevices.empty())
         return props;
-    p = obs_properties_add_bool(props, "use_custom_audio_device", T("UseCustomAudioDevice"));
+    p = obs_properties_add_bool(props, TVC_CAMERA_USE_CUSTOM_AUDIO_DEVICE, T("UseCustomAudioDevice"));
     obs_property_set_modified_callback2(p, OnCustomAudioModified, data);
-    p = obs_properties_add_list(props, "audio_device_id", T("AudioDevice"), OBS_COMBO_TYPE_LIST,
+    p = obs_properties_add_list(props, TVC_CAMERA_AUDIO_DEVICE_ID, T("AudioDevice"), OBS_COMBO_TYPE_LIST,
                                 OBS_COMBO_FORMAT_STRING);
     for (const DShow::AudioDevice &device : data->audioDevices)
         obs_property_list_add_string(p, DShow::ToUtf8(device.name).c_str(),

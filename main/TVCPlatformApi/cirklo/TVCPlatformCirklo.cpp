@@ -35,16 +35,11 @@ const TVCPlatformKindRegistrar g_cirkloKind(TVCPlatformKind{
 
 // The channel store's refresh of a community channel runs through its platform object.
 const bool g_refreshRegistered = [] {
-    TVCCirkloDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &, const QVariantMap &record,
-                                        const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
-        if (auto *cirklo = qobject_cast<TVCPlatformCirklo *>(platform)) {
+    TVCCirkloDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformCirklo>(
+        [](TVCPlatformCirklo *cirklo, const QString &, const QVariantMap &record,
+           const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
             cirklo->refreshChannel(record, callback, clear);
-            return;
-        }
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-    });
+        }));
     return true;
 }();
 

@@ -50,18 +50,11 @@ const TVCPlatformKindRegistrar g_shoppingKind(TVCPlatformKind{
 
 // The channel store's refresh of a shopping-live channel runs through its platform object.
 const bool g_refreshRegistered = [] {
-    TVCKeltoShoppingLIVEDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &name,
-                                                   const QVariantMap &record,
-                                                   const ChannelDataBaseHandler::UpdateCallback &callback,
-                                                   bool resetAll) {
-        if (auto *shopping = qobject_cast<TVCPlatformKeltoShoppingLIVE *>(platform)) {
+    TVCKeltoShoppingLIVEDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformKeltoShoppingLIVE>(
+        [](TVCPlatformKeltoShoppingLIVE *shopping, const QString &name, const QVariantMap &record,
+           const ChannelDataBaseHandler::UpdateCallback &callback, bool resetAll) {
             shopping->refreshUserInfo(name, record, callback, resetAll);
-            return;
-        }
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-    });
+        }));
     return true;
 }();
 

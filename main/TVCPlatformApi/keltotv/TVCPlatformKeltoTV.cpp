@@ -33,16 +33,11 @@ const TVCPlatformKindRegistrar g_keltoTvKind(TVCPlatformKind{
 
 // The channel store's refresh of a TV channel runs through its platform object.
 const bool g_refreshRegistered = [] {
-    TVCKeltoTVDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &name, const QVariantMap &record,
-                                         const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
-        if (auto *tv = qobject_cast<TVCPlatformKeltoTV *>(platform)) {
+    TVCKeltoTVDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformKeltoTV>(
+        [](TVCPlatformKeltoTV *tv, const QString &name, const QVariantMap &record,
+           const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
             tv->getChannelList(name, record, callback, clear);
-            return;
-        }
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-    });
+        }));
     return true;
 }();
 

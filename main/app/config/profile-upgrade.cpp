@@ -1,6 +1,7 @@
 #include "profile-upgrade.h"
 
 #include "global-config.h"
+#include "profile-output.h"
 #include "platform-helpers.h"
 
 #include <util/dstr.h>
@@ -82,10 +83,10 @@ bool UpdateReconnectSettings(config_t *basic)
     if (!mode || !*mode)
         return false;
 
-    const char *section = std::strcmp(mode, "Advanced") == 0 ? "AdvOut" : "SimpleOutput";
+    const char *section = std::strcmp(mode, ProfileOutput::kAdvancedMode) == 0 ? ProfileOutput::kAdvOut : ProfileOutput::kSimpleOutput;
     if (!MoveReconnectSettings(basic, section))
         return false;
-    for (const char *modeSection : {"SimpleOutput", "AdvOut"})
+    for (const char *modeSection : {ProfileOutput::kSimpleOutput, ProfileOutput::kAdvOut})
         for (const char *key : {"Reconnect", "RetryDelay", "MaxRetries"})
             config_remove_value(basic, modeSection, key);
     return true;

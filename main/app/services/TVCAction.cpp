@@ -1,6 +1,7 @@
 #include "TVCAction.h"
 
 #include "frontkit.h"
+#include "obs-ext-camera-keys.h"
 #include "obs-test-ext.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
@@ -317,9 +318,9 @@ void tvc_action_audio_capture_edited(OBSSource source, obs_data_t *oldSettings,
     }
     case 9:
     case 3012: {
-        const QString before = text(o, "video_device_id"), after = text(n, "video_device_id");
+        const QString before = text(o, TVC_CAMERA_DEVICE_ID), after = text(n, TVC_CAMERA_DEVICE_ID);
         if ((before != after || force) && !after.isEmpty())
-            edit("videoCaptureDevice").send("confirmed", selectedName(n, "video_device_id"));
+            edit("videoCaptureDevice").send("confirmed", selectedName(n, TVC_CAMERA_DEVICE_ID));
         if (!after.isEmpty() &&
             (force || before != after || text(o, "audio_device_id") != text(n, "audio_device_id") ||
              obs_data_get_bool(o, "use_custom_audio_device") !=

@@ -39,16 +39,11 @@ const TVCPlatformKindRegistrar g_zorbiKind(TVCPlatformKind{
 
 // The channel store's refresh of a video-service channel, and the live the API's requests read.
 const bool g_registered = [] {
-    TVCZorbiDataHandler::setRefresh([](TVCPlatformBase *platform, const QString &, const QVariantMap &record,
-                                       const ChannelDataBaseHandler::UpdateCallback &callback, bool refreshAll) {
-        if (auto *zorbi = qobject_cast<TVCPlatformZorbi *>(platform)) {
+    TVCZorbiDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformZorbi>(
+        [](TVCPlatformZorbi *zorbi, const QString &, const QVariantMap &record,
+           const ChannelDataBaseHandler::UpdateCallback &callback, bool refreshAll) {
             zorbi->refreshChannel(record, callback, refreshAll);
-            return;
-        }
-        QVariantMap failed = record;
-        failed.insert(channel_data::g_channelStatus, 0);
-        callback({failed});
-    });
+        }));
     TVCAPIZorbi::setActivePlatformSource([]() -> std::optional<TVCZorbiPlatformState> {
         TVCPlatformApi *api = TVCPlatformApi::instance();
         TVCPlatformZorbi *active = api ? api->getPlatformZorbiActive() : nullptr;
