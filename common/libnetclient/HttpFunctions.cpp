@@ -6,6 +6,9 @@
 #include "Request.h"
 #include "Requests.h"
 
+#include <QObject>
+#include <QThread>
+
 namespace tvc::http {
 
 void request(const Request &request)
@@ -16,6 +19,20 @@ void request(const Request &request)
 void requests(const Requests &requests)
 {
     Library::postToClient(true, [requests](Client *client) { client->dispatch(requests); });
+}
+
+Request requestFor(const QObject *receiver, const ReceiverValidator &validator)
+{
+    Request made;
+    made.receiver(receiver, validator).worker(receiver ? receiver->thread() : nullptr);
+    return made;
+}
+
+Requests requestsFor(const QObject *receiver, const ReceiverValidator &validator)
+{
+    Requests made;
+    made.receiver(receiver, validator).worker(receiver ? receiver->thread() : nullptr);
+    return made;
 }
 
 void abortAll(bool allowAbortCheck)
