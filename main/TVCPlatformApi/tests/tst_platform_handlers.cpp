@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
@@ -92,6 +96,8 @@ class tst_platform_handlers : public QObject {
 private slots:
     void initTestCase()
     {
+        // A broken rule of the store (a closure off its thread, a count below zero) ends the test.
+        qputenv("TVC_FAULTS_FATAL", "1");
         QVERIFY(m_server.start());
         setAddresses(m_server.urlString(QString()));
         TVCChannelDataAPI::getInstance();
@@ -316,6 +322,64 @@ private slots:
         QCOMPARE(m_server.request(2).header("Authorization"), QByteArray("Bearer two"));
         tvc::test::spin(100);
         QCOMPARE(results.count(), 2);
+    }
+
+    // Two accounts' refreshes, the second queued behind the first, and their pictures answered in
+    // the opposite order: each card gets its own account's picture, and the store's callbacks ran
+    // on the store's thread.
+    void twoAccountsOwnPictures()
+    {
+        const QString base = m_server.urlString(QString());
+        m_server.route("GET", "/helix/users", [base](const RecordedRequest &request) {
+            const QByteArray who = request.header("Authorization") == "Bearer one" ? "1" : "2";
+            return HttpTestResponse::json("{\"data\":[{\"id\":\"" + who + "\",\"login\":\"user" + who
+                                          + "\",\"profile_image_url\":\"" + base.toUtf8() + "/avatar" + who
+                                          + ".png\"}]}");
+        });
+        m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[]})"));
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        m_server.route("GET", "/avatar1.png",
+                       HttpTestResponse::ok("picture one", "image/png").heldUntil([released] { return released->load(); }));
+        m_server.route("GET", "/avatar2.png", HttpTestResponse::ok("picture two", "image/png"));
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->addChannelInfo(record("acc1", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "one"}}), false);
+        store->addChannelInfo(record("acc2", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "two"}}), false);
+        const auto picture = [store](const QString &uuid) {
+            const QString path = store->getChannelInfo(uuid).value("user_icon_cache_path").toString();
+            QFile file(path);
+            return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        TwitchDataHandler handler;
+        QMutex mutex;
+        QList<bool> onStore;
+        Results results;
+        const auto start = [&](const QString &uuid) {
+            QMetaObject::invokeMethod(
+                store,
+                [&, uuid] {
+                    handler.tryToUpdate(store->getChannelInfo(uuid), [&](const QList<QVariantMap> &records) {
+                        QMutexLocker lock(&mutex);
+                        onStore.append(QThread::currentThread() == TVCChannelDataAPI::storeThread());
+                        QMutexLocker resultsLock(&results.mutex);
+                        results.calls.append(records);
+                    });
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        start("acc1");
+        start("acc2");
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 2; }));
+        QVERIFY(tvc::test::waitFor([&] { return picture("acc2") == "picture two"; }));
+        released->store(true);
+        QVERIFY(tvc::test::waitFor([&] { return picture("acc1") == "picture one"; }));
+        QCOMPARE(picture("acc2"), QByteArray("picture two"));
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(onStore, (QList<bool>{true, true}));
+        }
+        store->removeChannelInfo("acc1", false, false);
+        store->removeChannelInfo("acc2", false, false);
     }
 
     // An address not set up: the refresh fails at once, and the record's error names the setting
