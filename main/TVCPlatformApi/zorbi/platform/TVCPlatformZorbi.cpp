@@ -370,11 +370,7 @@ void TVCPlatformZorbi::setLiveData(const ZorbiLiveData &given, bool keepProfile)
     QVariantMap stored = storedRecord();
     if (stored.isEmpty())
         return;
-    const QPointer<TVCPlatformZorbi> guard(this);
-    TVCZorbiDataHandler::applyProfileToRecord(stored, record.author, this);
-    // The icon download may have waited in an event loop.
-    if (!guard)
-        return;
+    TVCZorbiDataHandler::applyProfileToRecord(stored, record.author);
     if (!record.author.nickname.isEmpty())
         stored.insert(channel_data::g_zorbiProfileData, record.author.profileToVariantMap());
     else if (!keepProfile)
