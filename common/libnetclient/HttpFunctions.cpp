@@ -6,8 +6,6 @@
 #include "Request.h"
 #include "Requests.h"
 
-#include <QObject>
-#include <QThread>
 
 namespace tvc::http {
 
@@ -24,14 +22,16 @@ void requests(const Requests &requests)
 Request requestFor(const QObject *receiver, const ReceiverValidator &validator)
 {
     Request made;
-    made.receiver(receiver, validator).worker(receiver ? receiver->thread() : nullptr);
+    if (receiver)
+        made.onReceiverThread(receiver, validator);
     return made;
 }
 
 Requests requestsFor(const QObject *receiver, const ReceiverValidator &validator)
 {
     Requests made;
-    made.receiver(receiver, validator).worker(receiver ? receiver->thread() : nullptr);
+    if (receiver)
+        made.onReceiverThread(receiver, validator);
     return made;
 }
 

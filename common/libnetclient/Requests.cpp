@@ -60,6 +60,14 @@ QSet<const QObject *> Requests::receiver() const
     return receiverSet(m_impl->receivers);
 }
 
+const Requests &Requests::onReceiverThread(const QObject *receiver, const ReceiverValidator &validator) const
+{
+    this->receiver(receiver, validator);
+    if (receiver)
+        worker(receiver->thread());
+    return *this;
+}
+
 const Requests &Requests::worker(QThread *thread) const
 {
     m_impl->worker = thread ? std::optional<QThread *>(thread) : std::nullopt;

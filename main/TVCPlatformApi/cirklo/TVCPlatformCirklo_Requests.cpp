@@ -72,8 +72,7 @@ bool TVCPlatformCirklo::baseRequest(tvc::http::Request &request, const QString &
     request.url(QUrl(url))
         .method(post ? tvc::http::Method::Post : tvc::http::Method::Get)
         .jsonContentType()
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         .timeout(TALVO_NET_REQUEST_TIMEOUT);
     return true;
 }

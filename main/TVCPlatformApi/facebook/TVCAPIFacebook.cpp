@@ -188,7 +188,9 @@ void TVCAPIFacebook::startRequest(TVCAPI key, const tvc::http::Request &request,
     const quint64 generation = ++m_generations[key];
     QObject *bound = currentReceiver();
     if (bound)
-        request.receiver(bound);
+        request.onReceiverThread(bound);
+    else
+        request.workInMainThread();
     // The replies run nested waits (pictures, the permission page): the client and the receiver
     // are checked again before every callback.
     const QPointer<QObject> receiver(bound);
@@ -213,7 +215,7 @@ void TVCAPIFacebook::startRequest(TVCAPI key, const tvc::http::Request &request,
         self->takeRequest(key);
         failed(getErrorType(key, reply.statusCode(), reply.data(), int(reply.error())));
     });
-    request.timeout(TALVO_NET_REQUEST_TIMEOUT).workInMainThread();
+    request.timeout(TALVO_NET_REQUEST_TIMEOUT);
     m_requests.insert(key, request);
     tvc::http::request(request);
 }
@@ -492,7 +494,7 @@ void TVCAPIFacebook::stopFacebookLiving(const QString &liveVideoId, const Result
         .contentType(QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"))
         .urlParam(QStringLiteral("end_live_video"), QStringLiteral("true"));
     if (QObject *main = TVCMainWindow::Get())
-        request.receiver(main);
+        request.onReceiverThread(main);
     const QPointer<TVCAPIFacebook> self(this);
     request.timeout(TALVO_NET_REQUEST_TIMEOUT)
         .okResult([self, callback](const tvc::http::Reply &) {

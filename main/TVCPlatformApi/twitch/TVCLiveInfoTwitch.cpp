@@ -391,7 +391,7 @@ void TVCLiveInfoTwitch::addCategoryItem(const QString &name, const QString &boxA
     // icon's address.
     const tvc::GuardedPtr<QLabel> guarded = tvc_object_guard(icon);
     tvc::http::Request request;
-    request.url(url).method(tvc::http::Method::Get).jsonContentType().receiver(this);
+    request.url(url).method(tvc::http::Method::Get).jsonContentType().onReceiverThread(this);
     request.okResult([guarded](const tvc::http::Reply &reply) {
         const QByteArray bytes = reply.data();
         tvc_async_invoke(qApp, [guarded, bytes]() {

@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <atomic>
+#include <memory>
+
 using tvc::test::FacebookStandIn;
 using tvc::test::RecordedRequest;
 using tvc::test::waitFor;
@@ -359,9 +362,12 @@ private slots:
         QVariantMap other = record;
         other.insert(channel_data::g_channelUUID, QStringLiteral("{not-a-channel}"));
         other.insert(channel_data::g_channelName, QStringLiteral("Custom RTMP"));
-        QList<QVariantMap> failed;
-        QVERIFY(!handler.tryToUpdate(other, [&](const QList<QVariantMap> &list) { failed = list; }));
-        QCOMPARE(failed.value(0).value(channel_data::g_channelStatus).toInt(), 0);
+        // Answered at once at status 0, on the store's thread: the refresh's one end.
+        auto failed = std::make_shared<std::atomic<int>>(-1);
+        QVERIFY(handler.tryToUpdate(other, [failed](const QList<QVariantMap> &list) {
+            *failed = list.value(0).value(channel_data::g_channelStatus).toInt();
+        }));
+        QVERIFY(waitFor([failed]() { return failed->load() == 0; }));
     }
 };
 
