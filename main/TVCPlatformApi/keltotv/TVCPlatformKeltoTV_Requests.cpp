@@ -193,12 +193,12 @@ void TVCPlatformKeltoTV::Token::remove()
 
 QString TVCPlatformKeltoTV::getDisplayName() const
 {
-    return channelInfo.value(channel_data::g_nickName).toString();
+    return channelValue(channel_data::g_nickName).toString();
 }
 
 QString TVCPlatformKeltoTV::getSubChannelId() const
 {
-    return channelInfo.value(channel_data::g_subChannelId).toString();
+    return channelValue(channel_data::g_subChannelId).toString();
 }
 
 QString TVCPlatformKeltoTV::stringOrNull(const QString &value)

@@ -311,7 +311,7 @@ private slots:
         tvc_cirklo_request_refresh_token(cirklo, [&result](bool ok) { result = ok; }, 1);
         QVERIFY(waitFor([&result]() { return result.has_value(); }));
         QVERIFY(*result);
-        QCOMPARE(cirklo->channelInfo.value(channel_data::g_accessToken).toString(), m_cirklo.accessToken());
+        QCOMPARE(cirklo->channelValue(channel_data::g_accessToken).toString(), m_cirklo.accessToken());
 
         result.reset();
         m_cirklo.setFailure("GET", "/oauth/token", CirkloStandIn::Failure::NotJson);

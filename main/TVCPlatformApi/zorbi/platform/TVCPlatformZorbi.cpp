@@ -129,7 +129,7 @@ TVCZorbiPlatformState TVCPlatformZorbi::state() const
 QVariantMap TVCPlatformZorbi::storedRecord() const
 {
     const QVariantMap stored = store()->getChannelInfo(getChannelUUID());
-    return stored.isEmpty() ? channelInfo : stored;
+    return stored.isEmpty() ? getInitData() : stored;
 }
 
 QString TVCPlatformZorbi::storedChannelName() const
@@ -162,8 +162,8 @@ void TVCPlatformZorbi::onPrepareLive(bool value)
         return;
     }
     TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformZorbi::onPrepareLive", "true");
-    syncChannelInfo();
-    const bool accepted = showLiveInfoZorbi(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+    const QVariantMap record = syncChannelInfo();
+    const bool accepted = showLiveInfoZorbi(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
     TVC_INFO(kModule, "%s %s liveinfo closed value(%s)", kPrepare, "TVCPlatformZorbi::onPrepareLive",
              accepted ? "true" : "false");
     if (accepted) {
