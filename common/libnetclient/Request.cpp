@@ -462,8 +462,10 @@ const Request &Request::attrs(const QHash<QString, QVariant> &attrs) const
 const Request &Request::onReceiverThread(const QObject *receiver, const ReceiverValidator &validator) const
 {
     this->receiver(receiver, validator);
-    if (receiver)
+    if (receiver) {
         worker(receiver->thread());
+        m_impl->onReceiverThread = true;
+    }
     return *this;
 }
 

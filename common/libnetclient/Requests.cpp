@@ -63,8 +63,10 @@ QSet<const QObject *> Requests::receiver() const
 const Requests &Requests::onReceiverThread(const QObject *receiver, const ReceiverValidator &validator) const
 {
     this->receiver(receiver, validator);
-    if (receiver)
+    if (receiver) {
         worker(receiver->thread());
+        m_impl->onReceiverThread = true;
+    }
     return *this;
 }
 
