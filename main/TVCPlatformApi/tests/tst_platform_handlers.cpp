@@ -57,6 +57,16 @@ void startOnStore(ChannelDataBaseHandler &handler, const QVariantMap &record, Re
         Qt::BlockingQueuedConnection);
 }
 
+// A handler of the test's own: its refreshes run on the store's thread, so it goes only once that
+// thread has finished what it runs for it (the store's own handlers are never destroyed).
+template<typename Handler>
+struct StoreHandler : Handler {
+    ~StoreHandler() override
+    {
+        QMetaObject::invokeMethod(TVCChannelDataAPI::getInstance(), [] {}, Qt::BlockingQueuedConnection);
+    }
+};
+
 QVariantMap record(const QString &uuid, const QVariantMap &extra = {})
 {
     QVariantMap map{{channel_data::g_channelUUID, uuid}};
@@ -159,7 +169,7 @@ private slots:
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[{"game_name":"Chess"}]})"));
         m_server.route("GET", "/pic.png", HttpTestResponse::ok("png", "image/png"));
 
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("t1", {{"access_token", "tw-token"}}), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -211,7 +221,7 @@ private slots:
         m_server.route("GET", "/youtube/v3/channels",
                        HttpTestResponse::json(R"({"items":[{"id":"UC1","snippet":{"title":"My channel",)"
                                               R"("thumbnails":{"high":{"url":"/none.png"}}}}]})"));
-        YoutubeHandler handler;
+        StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y1", extra), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -268,7 +278,7 @@ private slots:
         m_server.route("POST", "/oauth2/v4/token", HttpTestResponse::json(tokenReply, tokenStatus));
         m_server.route("GET", "/youtube/v3/channels", HttpTestResponse::json(channelReply, channelStatus));
         const QDateTime created = QDateTime::currentDateTime().addSecs(refresh ? -5000 : 0);
-        YoutubeHandler handler;
+        StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y2", {{"access_token", "a"}, {"refresh_token", "r"}, {"created_at", created}}),
                      results);
@@ -290,7 +300,7 @@ private slots:
         m_server.route("GET", "/avatar.png", HttpTestResponse::ok("not really a png", "image/png"));
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
         store->addChannelInfo(record("icon", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "t"}}), false);
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, store->getChannelInfo("icon"), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -310,7 +320,7 @@ private slots:
         m_server.route("GET", "/helix/users",
                        HttpTestResponse::json(R"({"data":[{"id":"1","login":"x"}]})").delayed(100));
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[]})"));
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("first", {{"access_token", "one"}}), results);
         startOnStore(handler, record("second", {{"access_token", "two"}}), results);
@@ -350,7 +360,7 @@ private slots:
             return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         };
 
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         QMutex mutex;
         QList<bool> onStore;
         Results results;
@@ -408,9 +418,9 @@ private slots:
             QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
             settings.setValue("Services/" + key, QString());
         }
-        TwitchDataHandler twitch;
-        YoutubeHandler youtube;
-        TwitchDataHandler &handler = platform == QLatin1String("Twitch") ? twitch : youtube;
+        StoreHandler<TwitchDataHandler> twitch;
+        StoreHandler<YoutubeHandler> youtube;
+        TwitchDataHandler &handler = platform == QLatin1String("Twitch") ? static_cast<TwitchDataHandler &>(twitch) : youtube;
         Results results;
         startOnStore(handler, record("t3", extra), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
