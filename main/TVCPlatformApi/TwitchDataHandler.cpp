@@ -76,6 +76,7 @@ void TwitchDataHandler::initialize()
 
 bool TwitchDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &done)
 {
+    checkOnStoreThread(__FILE__, __LINE__, "a Twitch or YouTube refresh");
     if (m_busy) {
         m_waiting.append({record, done});
         return true;
