@@ -316,13 +316,13 @@ void Exchange::complete(const std::shared_ptr<ReplyImpl> &record, const std::sha
         completeBatchMember(record, batch);
         return;
     }
-    if (receiversPass(r->receivers, r->receiverValidator)) {
+    if (receiversPass(r->receivers, r->receiverValidator, r->onReceiverThread)) {
         const ReplyFn &fn = record->hasStatus(ReplyStatus::Ok) ? r->okResult : r->failResult;
         if (fn) {
             fn(reply);
         }
     }
-    if (receiversPass(r->receivers, r->receiverValidator) && r->result) {
+    if (receiversPass(r->receivers, r->receiverValidator, r->onReceiverThread) && r->result) {
         r->result(reply);
     }
     if (record->reply) {
@@ -351,13 +351,13 @@ void Exchange::completeBatchMember(const std::shared_ptr<ReplyImpl> &record, con
     if (b->progress) {
         b->progress(replies);
     }
-    if (receiversPass(b->receivers, b->receiverValidator)) {
+    if (receiversPass(b->receivers, b->receiverValidator, b->onReceiverThread)) {
         const ReplyFn &fn = record->hasStatus(ReplyStatus::Ok) ? r->okResult : r->failResult;
         if (fn) {
             fn(reply);
         }
     }
-    if (receiversPass(b->receivers, b->receiverValidator) && r->result) {
+    if (receiversPass(b->receivers, b->receiverValidator, b->onReceiverThread) && r->result) {
         r->result(reply);
     }
     // The batch record stays held by the members still running.
@@ -368,7 +368,7 @@ void Exchange::completeBatchMember(const std::shared_ptr<ReplyImpl> &record, con
     if (b->after) {
         b->after(replies);
     }
-    if (receiversPass(b->receivers, b->receiverValidator) && b->results) {
+    if (receiversPass(b->receivers, b->receiverValidator, b->onReceiverThread) && b->results) {
         b->results(replies);
     }
     for (const std::shared_ptr<ReplyImpl> &member : batch->replies) {

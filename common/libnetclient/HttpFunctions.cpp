@@ -6,6 +6,7 @@
 #include "Request.h"
 #include "Requests.h"
 
+
 namespace tvc::http {
 
 void request(const Request &request)
@@ -16,6 +17,22 @@ void request(const Request &request)
 void requests(const Requests &requests)
 {
     Library::postToClient(true, [requests](Client *client) { client->dispatch(requests); });
+}
+
+Request requestFor(const QObject *receiver, const ReceiverValidator &validator)
+{
+    Request made;
+    if (receiver)
+        made.onReceiverThread(receiver, validator);
+    return made;
+}
+
+Requests requestsFor(const QObject *receiver, const ReceiverValidator &validator)
+{
+    Requests made;
+    if (receiver)
+        made.onReceiverThread(receiver, validator);
+    return made;
 }
 
 void abortAll(bool allowAbortCheck)

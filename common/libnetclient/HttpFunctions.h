@@ -16,6 +16,11 @@ LIBNETCLIENT_API extern const QString RS_DOWNLOAD_WORKER_GROUP;
 // Queued to the client thread; dropped without any callback unless the library is running.
 LIBNETCLIENT_API void request(const Request &request);
 LIBNETCLIENT_API void requests(const Requests &requests);
+// A request, or batch, whose exchange runs on the receiver's own thread, so that its answers come
+// there: the receiver's guard is checked where it lives, and nothing the receiver owns is touched
+// from a worker. That thread must run an event loop. No receiver: a plain request.
+LIBNETCLIENT_API Request requestFor(const QObject *receiver, const ReceiverValidator &validator = nullptr);
+LIBNETCLIENT_API Requests requestsFor(const QObject *receiver, const ReceiverValidator &validator = nullptr);
 // Aborts every running request with "Manual termination"; with the check, only those that allow it.
 LIBNETCLIENT_API void abortAll(bool allowAbortCheck);
 // How long the clean-up at exit lets requests run before aborting them: 0 at once, negative never.

@@ -459,6 +459,16 @@ const Request &Request::attrs(const QHash<QString, QVariant> &attrs) const
 
 // Placement and abort.
 
+const Request &Request::onReceiverThread(const QObject *receiver, const ReceiverValidator &validator) const
+{
+    this->receiver(receiver, validator);
+    if (receiver) {
+        worker(receiver->thread());
+        m_impl->onReceiverThread = true;
+    }
+    return *this;
+}
+
 const Request &Request::worker(QThread *thread) const
 {
     m_impl->worker = thread ? std::optional<QThread *>(thread) : std::nullopt;

@@ -97,6 +97,10 @@ struct LIBNETCLIENT_API Request {
     const Request &attr(const QString &name, const QVariant &value) const;
     const Request &attrs(const QHash<QString, QVariant> &attrs) const;
 
+    // The receiver, and its thread as the worker: the answers come where the receiver lives, and
+    // its guard is checked there. That thread must run an event loop.
+    const Request &onReceiverThread(const QObject *receiver, const ReceiverValidator &validator = nullptr) const;
+
     // Where the request runs, and aborting it.
     const Request &worker(QThread *thread) const;
     QThread *worker() const;

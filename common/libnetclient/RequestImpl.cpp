@@ -4,7 +4,11 @@
 
 #include "live-objects.h"
 
+#include <QThread>
 #include <QUrlQuery>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <atomic>
 
@@ -117,12 +121,20 @@ QSet<const QObject *> receiverSet(const ReceiverGuards &guards)
     return set;
 }
 
-bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator)
+bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator,
+                   bool onOwnThread)
 {
     const ReceiverValidator check = validator.value_or(ReceiverValidator());
     for (const tvc::ObjectGuard &receiver : receivers) {
         if (!tvc_object_is_null_or_valid(receiver, check)) {
             return false;
+        }
+        if (onOwnThread && receiver.object() && receiver.object()->thread() != QThread::currentThread()) {
+            // A guard that passed here says nothing about an object another thread may delete.
+            std::fprintf(stderr, "libnetclient fault: a receiver's guard is checked off its own thread\n");
+            if (qEnvironmentVariableIntValue("TVC_FAULTS_FATAL") == 1) {
+                std::abort();
+            }
         }
     }
     return true;

@@ -54,6 +54,8 @@ struct RequestImpl {
     ReceiverGuards receivers;
     std::optional<ReceiverValidator> receiverValidator;
     std::optional<QThread *> worker;
+    // Set by onReceiverThread: the receivers' guards must be checked on their own thread.
+    bool onReceiverThread = false;
     std::optional<bool> newThread;
     std::optional<QString> workGroup;
     std::optional<int> timeout;
@@ -111,6 +113,9 @@ struct RequestImpl {
 // Whether every receiver is null or alive and passes the validator.
 void addReceivers(ReceiverGuards &guards, const QSet<const QObject *> &receivers);
 QSet<const QObject *> receiverSet(const ReceiverGuards &guards);
-bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator);
+// With onOwnThread, a valid receiver living on another thread than the caller's is a fault: an
+// error on stderr, and an abort with TVC_FAULTS_FATAL=1 (tests).
+bool receiversPass(const ReceiverGuards &receivers, const std::optional<ReceiverValidator> &validator,
+                   bool onOwnThread = false);
 
 } // namespace tvc::http

@@ -60,6 +60,16 @@ QSet<const QObject *> Requests::receiver() const
     return receiverSet(m_impl->receivers);
 }
 
+const Requests &Requests::onReceiverThread(const QObject *receiver, const ReceiverValidator &validator) const
+{
+    this->receiver(receiver, validator);
+    if (receiver) {
+        worker(receiver->thread());
+        m_impl->onReceiverThread = true;
+    }
+    return *this;
+}
+
 const Requests &Requests::worker(QThread *thread) const
 {
     m_impl->worker = thread ? std::optional<QThread *>(thread) : std::nullopt;

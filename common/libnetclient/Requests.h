@@ -35,6 +35,8 @@ struct LIBNETCLIENT_API Requests {
                              const ReceiverValidator &validator = nullptr) const;
     QSet<const QObject *> receiver() const;
 
+    // As Request::onReceiverThread.
+    const Requests &onReceiverThread(const QObject *receiver, const ReceiverValidator &validator = nullptr) const;
     const Requests &worker(QThread *thread) const;
     QThread *worker() const;
     const Requests &workInMainThread() const;

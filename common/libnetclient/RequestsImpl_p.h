@@ -20,6 +20,8 @@ struct RequestsImpl {
     ReceiverGuards receivers;
     std::optional<ReceiverValidator> receiverValidator;
     std::optional<QThread *> worker;
+    // Set by onReceiverThread: the receivers' guards must be checked on their own thread.
+    bool onReceiverThread = false;
     std::optional<bool> newThread;
     std::optional<QString> workGroup;
     CheckResultFn checkResult;

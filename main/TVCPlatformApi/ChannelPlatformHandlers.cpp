@@ -13,6 +13,8 @@
 #include "frontkit-channels.h"
 #include "log-setup.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QJsonObject>
 #include <QMetaObject>
 #include <QPointer>
@@ -63,34 +65,35 @@ struct RefreshTarget {
     const char *service;
 };
 
-// The record's platform object runs the refresh on its thread; false, with the record reported
-// at "channel_status" 0, when there is no such object or no registered refresh.
+// The record's platform object runs the refresh on its thread. Without such an object or a
+// registered refresh the record is answered at "channel_status" 0 at once, so the card shows the
+// failure; the answer is the refresh's one finish, so this still returns true.
 bool refreshThroughPlatform(const RefreshTarget &target, const TVCPlatformRefresh &refresh, const QString &name,
                             const QVariantMap &record, const ChannelDataBaseHandler::UpdateCallback &callback)
 {
     const char *prepare = "prepare status: ";
+    // Answered once: by the platform, by the failures below, or by the store when the platform's
+    // object goes (the channel was removed) or the refresh passes its deadline.
+    const ChannelData::RefreshAnswer answer(record, callback);
     QVariantMap failed = record;
     failed.insert(channel_data::g_channelStatus, 0);
     const QString uuid = record.value(channel_data::g_channelUUID).toString();
     if (uuid.isEmpty()) {
         TVC_ERROR(target.module, "%s %s %s refresh failed, channel's UUID is empty.", prepare, target.where,
                   target.service);
-        callback({failed});
-        return false;
+        answer({failed});
+        return true;
     }
     TVCPlatformApi *api = TVCPlatformApi::instance();
     TVCPlatformBase *platform = api ? api->getPlatformById(uuid, record, false) : nullptr;
     if (!platform || platform->getServiceType() != target.type || !refresh) {
         TVC_ERROR(target.module, "%s %s %s refresh failed, platform not exists", prepare, target.where,
                   target.service);
-        callback({failed});
-        return false;
+        answer({failed});
+        return true;
     }
     TVC_INFO(target.module, "%s %s channelUUID(%s) %s platform(%p) refresh", prepare, target.where,
              uuid.toUtf8().constData(), target.service, static_cast<void *>(platform));
-    // Answered once: by the platform, or by the store when the platform's object goes (the
-    // channel was removed) or the refresh passes its deadline.
-    const ChannelData::RefreshAnswer answer(record, callback);
     const QPointer<TVCPlatformBase> guard(platform);
     // Everything that touches the platform runs on its thread; the store calls from its own.
     QMetaObject::invokeMethod(platform, [guard, refresh, name, record, answer]() {
@@ -169,7 +172,10 @@ void TVCZorbiDataHandler::updateChildrenNames(QList<QVariantMap> &records)
         record.insert(channel_data::g_sortString, record.value(channel_data::g_nickName).toString());
         const QVariantMap stored =
             store->getChannelInfoByNameAndSubId(record.value(channel_data::g_subChannelId).toString(), getPlatformName());
-        applyProfileToRecord(record, readProfileFromRecord(stored), tvc_get_main_view());
+        // The picture the card shows already stays until a new one has come.
+        if (!record.contains(channel_data::g_userIconCachePath) && stored.contains(channel_data::g_userIconCachePath))
+            record.insert(channel_data::g_userIconCachePath, stored.value(channel_data::g_userIconCachePath));
+        applyProfileToRecord(record, readProfileFromRecord(stored));
     }
 }
 
@@ -181,22 +187,11 @@ ZorbiProfile TVCZorbiDataHandler::readProfileFromRecord(const QVariantMap &recor
     return ZorbiProfile(QJsonObject::fromVariantMap(stored.toMap()));
 }
 
-void TVCZorbiDataHandler::applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile, QObject *receiver)
+void TVCZorbiDataHandler::applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile)
 {
     const QString url = profile.profileImageUrl.isEmpty() ? record.value(channel_data::g_userIconThumbnailUrl).toString()
                                                           : profile.profileImageUrl;
-    if (!url.isEmpty()) {
-        const QString cached = tvc_schedule_image_cache().value(url);
-        if (!cached.isEmpty()) {
-            record.insert(channel_data::g_userIconCachePath, cached);
-        } else {
-            const QPair<bool, QString> downloaded = TVCAPIZorbi::downloadImageSync(receiver, url);
-            if (downloaded.first && !downloaded.second.isEmpty()) {
-                record.insert(channel_data::g_userIconCachePath, downloaded.second);
-                tvc_schedule_image_cache().insert(url, downloaded.second);
-            }
-        }
-    }
+    loadChannelIcon(record.value(channel_data::g_subChannelId).toString(), url);
     const QString channelName = record.value(channel_data::g_zorbiNormalChannelName).toString();
     if (profile.isChosen()) {
         record.insert(channel_data::g_displayLine1, profile.nickname);
@@ -205,6 +200,59 @@ void TVCZorbiDataHandler::applyProfileToRecord(QVariantMap &record, const ZorbiP
         record.insert(channel_data::g_displayLine1, channelName);
         record.insert(channel_data::g_displayLine2, QString());
     }
+}
+
+void TVCZorbiDataHandler::loadChannelIcon(const QString &subChannelId, const QString &url)
+{
+    if (subChannelId.isEmpty() || url.isEmpty())
+        return;
+    // Queued on the store's thread, so it comes after the refresh that stores the channel; only
+    // the stored picture changes, whatever else changed meanwhile.
+    const auto storePath = [subChannelId](const QString &path) {
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        QMetaObject::invokeMethod(
+            store,
+            [store, subChannelId, path]() {
+                const QString uuid = store->getChannelInfoByNameAndSubId(subChannelId, QStringLiteral("ZORBI"))
+                                         .value(channel_data::g_channelUUID)
+                                         .toString();
+                bool changed = false;
+                store->changeChannelInfo(uuid, [&changed, &path](QVariantMap &stored) {
+                    changed = stored.value(channel_data::g_userIconCachePath).toString() != path;
+                    stored.insert(channel_data::g_userIconCachePath, path);
+                });
+                if (changed)
+                    emit store->channelModified(uuid);
+            },
+            Qt::QueuedConnection);
+    };
+    // The picture cache and the download's answer belong to the main thread, which never waits
+    // for the download: the card shows the default picture until it has come.
+    QObject *app = QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        app,
+        [app, url, storePath]() {
+            const QString cached = tvc_schedule_image_cache().value(url);
+            if (!cached.isEmpty()) {
+                storePath(cached);
+                return;
+            }
+            // One download per address: who asks meanwhile waits for the same answer.
+            static QHash<QString, QList<std::function<void(const QString &)>>> waiting;
+            const bool running = waiting.contains(url);
+            waiting[url].append(storePath);
+            if (running)
+                return;
+            TVCAPIZorbi::downloadImageAsync(app, url, [url](bool ok, const QString &path) {
+                const QList<std::function<void(const QString &)>> done = waiting.take(url);
+                if (!ok || path.isEmpty())
+                    return;
+                tvc_schedule_image_cache().insert(url, path);
+                for (const auto &store : done)
+                    store(path);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void TVCKeltoShoppingLIVEDataHandler::setRefresh(const TVCPlatformRefresh &refresh)

@@ -45,7 +45,8 @@ public:
     static void setRefresh(const Refresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("afreecaTV"); }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
@@ -58,7 +59,8 @@ public:
 
     QString getPlatformName() override { return QStringLiteral("KELTO TV"); }
     bool isMultiChildren() override { return true; }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
@@ -73,14 +75,19 @@ public:
 
     QString getPlatformName() override { return QStringLiteral("ZORBI"); }
     bool isMultiChildren() override { return true; }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
     void updateChildrenNames(QList<QVariantMap> &records) override;
 
     // The profile stored under "zorbiProfileData"; empty when there is none.
     static ZorbiProfile readProfileFromRecord(const QVariantMap &record);
-    // The icon (downloaded at once unless cached) and the two display lines of the profile.
-    static void applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile, QObject *receiver);
+    // The two display lines of the profile; its picture follows in the stored record
+    // (loadChannelIcon).
+    static void applyProfileToRecord(QVariantMap &record, const ZorbiProfile &profile);
+    // From any thread, never waiting: the picture at url, from the cache or downloaded, goes into
+    // the stored record of the ZORBI channel subChannelId, announced by channelModified.
+    static void loadChannelIcon(const QString &subChannelId, const QString &url);
 };
 
 // The community service's refresh: the platform object exchanges the sign-in code or refreshes
@@ -93,7 +100,8 @@ public:
 
     QString getPlatformName() override { return QStringLiteral("CIRKLO"); }
     bool isMultiChildren() override { return true; }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
@@ -106,7 +114,8 @@ public:
     static void setRefresh(const Refresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("Facebook"); }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };
 
@@ -117,6 +126,7 @@ public:
     static void setRefresh(const TVCPlatformRefresh &refresh);
 
     QString getPlatformName() override { return QStringLiteral("Kelto Shopping LIVE"); }
-    // False, with the record at "channel_status" 0 already reported, when nothing was started.
+    // Always true: without the channel's platform object the record comes back at once at
+    // "channel_status" 0, the refresh's one answer.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
 };

@@ -215,7 +215,7 @@ void TVCPlatformApi::sendChatMessage(const QJsonObject &data)
         .jsonContentType()
         .hmacUrl(QUrl(url), TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
         .body(QJsonObject{{QStringLiteral("messages"), messages}})
-        .receiver(this);
+        .onReceiverThread(this);
     const QByteArray login = tvc_get_talvo_cookie();
     if (!login.isEmpty())
         request.cookie(QString::fromUtf8(login));

@@ -187,16 +187,38 @@ void TVCPlatformBase::refreshTokenBeforeRequest(int refreshType, const std::func
         request();
 }
 
+QVariantMap TVCPlatformBase::getInitData() const
+{
+    QMutexLocker locker(&channelInfoLock);
+    return channelInfo;
+}
+
+QVariant TVCPlatformBase::channelValue(const QString &key, const QVariant &defaultValue) const
+{
+    QMutexLocker locker(&channelInfoLock);
+    return channelInfo.value(key, defaultValue);
+}
+
 void TVCPlatformBase::setInitData(const QVariantMap &info)
 {
-    if (!info.isSharedWith(channelInfo))
-        channelInfo = info;
+    {
+        QMutexLocker locker(&channelInfoLock);
+        if (!info.isSharedWith(channelInfo))
+            channelInfo = info;
+    }
     onInitDataChanged();
 }
 
-QVariantMap &TVCPlatformBase::syncChannelInfo()
+void TVCPlatformBase::changeInitData(const std::function<void(QVariantMap &)> &change)
+{
+    QMutexLocker locker(&channelInfoLock);
+    change(channelInfo);
+}
+
+QVariantMap TVCPlatformBase::syncChannelInfo()
 {
     const QVariantMap stored = TVCChannelDataAPI::getInstance()->getChannelInfo(getChannelUUID());
+    QMutexLocker locker(&channelInfoLock);
     for (auto it = stored.cbegin(); it != stored.cend(); ++it)
         channelInfo.insert(it.key(), it.value());
     return channelInfo;
@@ -204,37 +226,37 @@ QVariantMap &TVCPlatformBase::syncChannelInfo()
 
 QString TVCPlatformBase::getChannelUUID() const
 {
-    return channelInfo.value(channel_data::g_channelUUID).toString();
+    return channelValue(channel_data::g_channelUUID).toString();
 }
 
 QString TVCPlatformBase::getChannelName() const
 {
-    return channelInfo.value(channel_data::g_channelName).toString();
+    return channelValue(channel_data::g_channelName).toString();
 }
 
 QString TVCPlatformBase::getChannelToken() const
 {
-    return channelInfo.value(QStringLiteral("access_token")).toString();
+    return channelValue(QStringLiteral("access_token")).toString();
 }
 
 QString TVCPlatformBase::getChannelCookie() const
 {
-    return channelInfo.value(QStringLiteral("cookie")).toString();
+    return channelValue(QStringLiteral("cookie")).toString();
 }
 
 QString TVCPlatformBase::getChannelRefreshToken() const
 {
-    return channelInfo.value(channel_data::g_refreshToken).toString();
+    return channelValue(channel_data::g_refreshToken).toString();
 }
 
 int TVCPlatformBase::getChannelDataType() const
 {
-    return channelInfo.value(channel_data::g_data_type).toInt();
+    return channelValue(channel_data::g_data_type).toInt();
 }
 
 int TVCPlatformBase::getChannelDisplayOrder() const
 {
-    return channelInfo.value(channel_data::g_displayOrder).toInt();
+    return channelValue(channel_data::g_displayOrder).toInt();
 }
 
 bool TVCPlatformBase::isValidChannelStatus() const

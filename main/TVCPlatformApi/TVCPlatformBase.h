@@ -5,6 +5,7 @@
 
 #include <QJsonObject>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,12 +75,16 @@ public:
     virtual void refreshTokenBeforeRequest(int refreshType, const std::function<void()> &request, QObject *receiver,
                                            const std::function<void(int status, int error)> &failed);
 
-    // The platform's copy of its channel record.
-    QVariantMap getInitData() const { return channelInfo; }
+    // The platform's copy of its channel record. The main thread's views and the store's
+    // look-ups both reach it: it is read and replaced under one lock and handed out by value.
+    QVariantMap getInitData() const;
+    QVariant channelValue(const QString &key, const QVariant &defaultValue = QVariant()) const;
     // Replaces the copy (unless it is the same shared data), then onInitDataChanged.
     void setInitData(const QVariantMap &info);
-    // Copies every key of the store's current record into the copy and returns it.
-    QVariantMap &syncChannelInfo();
+    // Changes the copy under its lock; change must not call into this object.
+    void changeInitData(const std::function<void(QVariantMap &)> &change);
+    // Copies every key of the store's current record into the copy and returns the result.
+    QVariantMap syncChannelInfo();
     QString getChannelUUID() const;
     QString getChannelName() const;
     QString getChannelToken() const;
@@ -105,7 +110,6 @@ public:
     bool isTypeSingleton = false;
     // Kept (only made inactive) when its channel goes or the channels are cleared.
     bool keepObject = false;
-    QVariantMap channelInfo;
     // The channel's id and display name on its service, and the category text.
     std::string channelId;
     std::string channelDisplayName;
@@ -133,6 +137,9 @@ signals:
     void scheduleListUpdateFinished();
 
 private:
+    mutable QMutex channelInfoLock;
+    QVariantMap channelInfo;
+
     // The next active platform after this one, null when this is the last or not active.
     TVCPlatformBase *nextActivePlatform() const;
     // Hands a finished activation (or deactivation) that the coordinator started to the live

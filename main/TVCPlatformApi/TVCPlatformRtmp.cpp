@@ -8,7 +8,7 @@
 void TVCPlatformRtmp::onPrepareLive(bool value)
 {
     if (value) {
-        const QVariantMap &info = syncChannelInfo();
+        const QVariantMap info = syncChannelInfo();
         streamUrl = info.value(channel_data::g_channelRtmpUrl).toString().toStdString();
         streamKey = info.value(channel_data::g_streamKey).toString().toStdString();
     }
@@ -28,6 +28,7 @@ void TVCPlatformRtmp::onAlLiveStarted(bool value)
 
 QJsonObject TVCPlatformRtmp::getLiveStartParams()
 {
+    const QVariantMap channelInfo = getInitData();
     QJsonObject params{{QStringLiteral("id"), channelInfo.value(channel_data::g_rtmpUserID).toString()},
                        {QStringLiteral("simulcastChannel"), channelInfo.value(channel_data::g_nickName).toString()}};
     // Only a relay needs the server's password; a direct push never sends it anywhere.

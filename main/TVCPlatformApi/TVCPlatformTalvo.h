@@ -94,7 +94,8 @@ private:
     TVCPlatformTalvo();
     ~TVCPlatformTalvo() override;
 
-    tvc::http::Request buildLiveRequest(const QString &url) const;
+    // Answered on receiver's thread (none: on the client's worker).
+    tvc::http::Request buildLiveRequest(const QString &url, const QObject *receiver) const;
     void requestLiveStart(bool relay);
     void requestDirectStart();
     void onLiveStartReplied(const QJsonObject &answer, bool relay, const QString &url, int status);

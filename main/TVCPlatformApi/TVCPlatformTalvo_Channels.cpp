@@ -68,9 +68,8 @@ void TVCPlatformTalvo::requestSimulcastStop(TVCPlatformBase *platform)
         return;
     }
     const QString url = buildApiUrl(QStringLiteral("/live/%1/simulcast").arg(videoSeq));
-    tvc::http::Request request = buildLiveRequest(url);
+    tvc::http::Request request = buildLiveRequest(url, this);
     request.body(QJsonObject{{"simulcastSeq", platform->simulcastSeq}, {"livePlatform", platform->getServiceIdText()}})
-        .receiver(this)
         .allowAbort(false);
 
     // The continuation needs the platform; when it is gone the coordinator stops waiting.
@@ -190,14 +189,12 @@ void TVCPlatformTalvo::postPlatformToken(TVCPlatformBase *platform, const std::f
     const QString url = buildApiUrl(QStringLiteral("/live/%1/token").arg(videoSeq));
     const int seq = platform->simulcastSeq != 0 ? platform->simulcastSeq : directSimulcastSeq;
     // The token goes in the body, never into a log line.
-    tvc::http::Request request = buildLiveRequest(url);
+    tvc::http::Request request = buildLiveRequest(url, platform);
     request.body(QJsonObject{{"simulcastSeq", seq},
                              {"livePlatform", platform->getServiceIdText()},
                              {"accessToken", platform->getChannelToken()}})
         .contentType(QStringLiteral("application/json;charset=UTF-8"))
         .timeout(TALVO_NET_REQUEST_TIMEOUT)
-        .receiver(platform)
-        .workInMainThread()
         .okResult([succeeded](const tvc::http::Reply &) {
             if (succeeded)
                 succeeded();

@@ -148,10 +148,10 @@ QString TVCPlatformTalvo::buildApiUrl(const QString &path)
     return base.isEmpty() ? QString() : QStringLiteral("%1%2").arg(base, path);
 }
 
-tvc::http::Request TVCPlatformTalvo::buildLiveRequest(const QString &url) const
+tvc::http::Request TVCPlatformTalvo::buildLiveRequest(const QString &url, const QObject *receiver) const
 {
     // No time-out of its own: the HTTP client's default applies.
-    tvc::http::Request request;
+    tvc::http::Request request = tvc::http::requestFor(receiver);
     request.method(tvc::http::Method::Post)
         .jsonContentType()
         .hmacUrl(QUrl(url), TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8());
@@ -273,8 +273,8 @@ void TVCPlatformTalvo::requestLiveStart(bool relay)
         body.insert("livePlatform", entries.first());
 
     const QString url = buildApiUrl(relay ? QStringLiteral("/live/start") : QStringLiteral("/live/direct/v2/start"));
-    tvc::http::Request request = buildLiveRequest(url);
-    request.body(body).receiver(this);
+    tvc::http::Request request = buildLiveRequest(url, this);
+    request.body(body);
     const tvc::ObjectGuard self = tvc_object_guard(this);
     request.okResult([this, self, relay, url](const tvc::http::Reply &reply) {
         const QJsonDocument doc = QJsonDocument::fromJson(reply.data());
@@ -427,8 +427,8 @@ void TVCPlatformTalvo::requestDirectStart()
             body.insert(it.key(), it.value());
     }
     const QString url = buildApiUrl(QStringLiteral("/live/direct/start"));
-    tvc::http::Request request = buildLiveRequest(url);
-    request.body(body).receiver(this);
+    tvc::http::Request request = buildLiveRequest(url, this);
+    request.body(body);
     const tvc::ObjectGuard self = tvc_object_guard(this);
     const auto failed = [this, self](const char *reason, int status) {
         onMain({self}, [reason, status, this]() {
@@ -464,9 +464,9 @@ void TVCPlatformTalvo::requestDirectStart()
 void TVCPlatformTalvo::sendHeartbeat()
 {
     const QString url = buildApiUrl(QStringLiteral("/live/direct/v2/%1/heartbeat").arg(videoSeq));
-    tvc::http::Request request = buildLiveRequest(url);
+    tvc::http::Request request = buildLiveRequest(url, this);
     const tvc::ObjectGuard self = tvc_object_guard(this);
-    request.receiver(this).failResult([this, self, url](const tvc::http::Reply &reply) {
+    request.failResult([this, self, url](const tvc::http::Reply &reply) {
         const int status = reply.statusCode();
         const QByteArray data = reply.data();
         onMain({self}, [this, url, status, data]() { logRequestError(url, status, data); });
@@ -506,10 +506,8 @@ void TVCPlatformTalvo::sendLiveEnd(qint32 seq, bool relay, const QString &reason
             }
         }
     }
-    tvc::http::Request request = buildLiveRequest(url);
+    tvc::http::Request request = buildLiveRequest(url, tvc_get_main_view());
     request.body(body).allowAbort(false);
-    if (QWidget *frame = tvc_get_main_view())
-        request.receiver(frame);
     const tvc::ObjectGuard self = tvc_object_guard(this);
     const auto finish = [this, self, url, resetAfter](bool ok, int status, const QByteArray &data) {
         onMain({self}, [this, url, ok, status, data, resetAfter]() {

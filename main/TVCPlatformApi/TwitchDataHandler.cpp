@@ -55,11 +55,11 @@ void markNotConfigured(QVariantMap &record, const char *key, const char *textKey
         QCoreApplication::translate("TwitchDataHandler", textKey).replace(QLatin1String("%1"), QLatin1String(key));
 }
 
+// The handlers' state belongs to the store's thread: their answers come there, never on a worker.
 tvc::http::Request baseRequest(const QUrl &url)
 {
-    tvc::http::Request request;
+    tvc::http::Request request = tvc::http::requestFor(TVCChannelDataAPI::getInstance());
     request.url(url)
-        .receiver(TVCChannelDataAPI::getInstance())
         .timeout(TALVO_NET_REQUEST_TIMEOUT)
         .withLog(QString());
     return request;
@@ -76,6 +76,7 @@ void TwitchDataHandler::initialize()
 
 bool TwitchDataHandler::tryToUpdate(const QVariantMap &record, const UpdateCallback &done)
 {
+    checkOnStoreThread(__FILE__, __LINE__, "a Twitch or YouTube refresh");
     if (m_busy) {
         m_waiting.append({record, done});
         return true;
@@ -136,7 +137,11 @@ bool TwitchDataHandler::startUpdate()
 
 void TwitchDataHandler::downloadUserIcon(const QString &url)
 {
-    const QString uuid = workingRecord.value(g_channelUUID).toString();
+    downloadUserIcon(workingRecord.value(g_channelUUID).toString(), url);
+}
+
+void TwitchDataHandler::downloadUserIcon(const QString &uuid, const QString &url)
+{
     downloadHeaderImage(url, getTmpCacheDir(), getPlatformName(), [uuid](const tvc::http::Reply &reply) {
         const QString path = reply.downloadFilePath();
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
@@ -179,9 +184,11 @@ void TwitchDataHandler::getChannelsInfostart()
             const QJsonArray data = QJsonDocument::fromJson(reply.data()).object().value(QStringLiteral("data")).toArray();
             const QVariantMap channel = data.isEmpty() ? QVariantMap() : data.first().toObject().toVariantMap();
             workingRecord[g_catogry] = channel.value(QStringLiteral("game_name"));
+            // Taken before deliver(), which may start the next account's refresh in workingRecord.
+            const QString uuid = workingRecord.value(g_channelUUID).toString();
             const QString icon = workingRecord.value(g_profileThumbnailUrl).toString();
             deliver();
-            downloadUserIcon(icon);
+            downloadUserIcon(uuid, icon);
         })
         .failResult([this](const tvc::http::Reply &reply) {
             logStatusError(reply.statusCode());

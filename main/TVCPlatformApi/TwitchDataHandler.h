@@ -20,7 +20,10 @@ public:
     // A refresh asked for while one runs waits its turn, so every callback comes once, with the
     // record it was given.
     bool tryToUpdate(const QVariantMap &record, const UpdateCallback &callback) override;
+    // The picture of the running refresh's account.
     virtual void downloadUserIcon(const QString &url);
+    // The picture of the account stored under uuid, taken while its refresh was the running one.
+    void downloadUserIcon(const QString &uuid, const QString &url);
 
 protected:
     virtual bool startUpdate();

@@ -278,12 +278,12 @@ void downloadHeaderImage(const QString &url, const QString &dir, const QString &
 {
     // The log line names the address without its query, which may carry a user's data.
     const QUrl address(url);
-    tvc::http::Request request;
+    // Answered on the store's thread, where the stored records change.
+    tvc::http::Request request = tvc::http::requestFor(TVCChannelDataAPI::getInstance());
     request.url(address)
         .forDownload(true)
         .withLog(address.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo))
         .saveDir(dir)
-        .receiver(TVCChannelDataAPI::getInstance())
         .timeout(kDownloadTimeoutMs)
         .method(tvc::http::Method::Get)
         .okResult(callback);

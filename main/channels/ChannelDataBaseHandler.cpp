@@ -6,8 +6,12 @@
 
 #include <QDateTime>
 #include <QFile>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace channel_data;
 using namespace ChannelData;
@@ -125,6 +129,21 @@ void ChannelData::finishChannelUpdate(const QString &uuid)
                          + QStringLiteral("ID :") + uuid;
     tvc_log_flow_args(false, TVC_LOG_INFO, "Channels", flow->toUtf8().constData(), __FILE__, __LINE__, "%s",
                       text.toUtf8().constData());
+}
+
+void ChannelData::reportFault(const char *file, int line, const QString &text)
+{
+    tvc_error_args(false, "Channels", file, line, "fault: %s", text.toUtf8().constData());
+    if (qEnvironmentVariableIntValue("TVC_FAULTS_FATAL") == 1) {
+        std::fprintf(stderr, "fault at %s:%d: %s\n", file, line, text.toUtf8().constData());
+        std::abort();
+    }
+}
+
+void ChannelData::checkOnStoreThread(const char *file, int line, const char *what)
+{
+    if (QThread::currentThread() != TVCChannelDataAPI::storeThread())
+        reportFault(file, line, QStringLiteral("%1 runs off the channel store's thread").arg(QLatin1String(what)));
 }
 
 void ChannelData::finishChannelRequest()

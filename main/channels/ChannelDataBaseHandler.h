@@ -44,4 +44,11 @@ void finishChannelUpdate(const QString &uuid);
 // End of one counted request of the channel layer.
 void finishChannelRequest();
 
+// A broken rule of the channel layer (a count below zero, a closure on the wrong thread): an
+// error-level "fault" line; with TVC_FAULTS_FATAL=1 in the environment (tests) the process aborts
+// there, so no fault passes a test unseen.
+void reportFault(const char *file, int line, const QString &text);
+// The store's closures and handler state belong to its thread; elsewhere this reports a fault.
+void checkOnStoreThread(const char *file, int line, const char *what);
+
 } // namespace ChannelData

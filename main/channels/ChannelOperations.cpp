@@ -92,6 +92,7 @@ bool updatePlatformChannel(const QString &uuid)
     flowLine(getInfo(info, g_isUpdated, false) ? g_updateChannelStep : g_addChannelStep,
              QStringLiteral("try get channel info :") + platform);
     const bool started = handler->tryToUpdate(info, [handler, uuid](const QList<QVariantMap> &records) {
+        checkOnStoreThread(__FILE__, __LINE__, "a refresh's answer");
         // Removed meanwhile: its answer would bring the channel, or its account's other channels,
         // back, or show an error for a channel that is gone.
         if (!store()->isChannelInfoExists(uuid)) {

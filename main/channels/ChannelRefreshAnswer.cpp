@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QObject>
+#include <QThread>
 #include <QTimer>
 
 #include <atomic>
@@ -35,6 +36,17 @@ QList<QVariantMap> ownAnswer(const QVariantMap &record, const char *reason, bool
     return {failed};
 }
 
+// The store's closures run on its thread only: an answer given elsewhere is handed over.
+void answerOnStore(const ChannelDataBaseHandler::UpdateCallback &callback, const QList<QVariantMap> &records)
+{
+    TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+    if (QThread::currentThread() == store->thread()) {
+        callback(records);
+        return;
+    }
+    QMetaObject::invokeMethod(store, [callback, records]() { callback(records); }, Qt::QueuedConnection);
+}
+
 } // namespace
 
 struct RefreshAnswer::State {
@@ -57,7 +69,7 @@ struct RefreshAnswer::State {
     void answerOwn(const char *reason, bool timedOut)
     {
         if (take() && callback)
-            callback(ownAnswer(record, reason, timedOut));
+            answerOnStore(callback, ownAnswer(record, reason, timedOut));
     }
 
     ~State()
@@ -117,7 +129,7 @@ void RefreshAnswer::operator()(const QList<QVariantMap> &records) const
         return;
     }
     if (d->callback)
-        d->callback(records);
+        answerOnStore(d->callback, records);
 }
 
 int RefreshAnswer::deadlineMs()

@@ -1,7 +1,8 @@
 #pragma once
 // A channel refresh's answer to the store, given exactly once. The store answers itself when the
 // object that runs the refresh is destroyed, when every copy of the answer was dropped unanswered,
-// or when the refresh passes its deadline; an answer that comes after that is dropped.
+// or when the refresh passes its deadline; an answer that comes after that is dropped. Whoever
+// answers, and on whatever thread, the store's callback runs on the store's thread.
 
 #include "ChannelDataBaseHandler.h"
 

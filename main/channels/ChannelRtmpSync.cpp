@@ -71,13 +71,12 @@ void sendTalvoRequest(tvc::http::Method method, const QString &url, const QMap<Q
         fail(0, QNetworkReply::ProtocolUnknownError, QByteArray());
         return;
     }
-    tvc::http::Request request;
+    tvc::http::Request request = tvc::http::requestFor(TVCChannelDataAPI::getInstance());
     request.method(method)
         .hmacUrl(QUrl(url), TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
         .rawHeaders(headers)
         .cookie(QStringLiteral("NEO_SES"), tvc_get_talvo_token())
         .timeout(TALVO_NET_REQUEST_TIMEOUT)
-        .receiver(TVCChannelDataAPI::getInstance())
         .okResult(ok)
         .failResult([fail](const tvc::http::Reply &reply) {
             fail(reply.statusCode(), reply.error(), reply.data());

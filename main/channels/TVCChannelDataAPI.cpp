@@ -671,7 +671,8 @@ void TVCChannelDataAPI::endBusy()
     {
         QMutexLocker locker(&busyMutex);
         if (!busyCounter.tryAcquire(1)) {
-            TVC_WARN(kModule, "Channels :%s ", "busy end without a begin ignored");
+            // Ending someone else's request would turn the store idle while it still runs.
+            ChannelData::reportFault(__FILE__, __LINE__, QStringLiteral("busy end without a begin refused"));
             return;
         }
         released = busyCounter.available() == 0;

@@ -128,7 +128,7 @@ public:
     QStringList getPresetRtmpNames();
     QPair<bool, bool> checkPlatformVersion(const QString &platformName);
     void beginBusy();
-    // Never blocks: an end without its begin is logged and ignored.
+    // Never blocks: an end without its begin is refused as a fault (ChannelData::reportFault).
     void endBusy();
     bool isIdle();
     void setInitialized(bool value);

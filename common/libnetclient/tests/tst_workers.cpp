@@ -173,6 +173,21 @@ private slots:
         QCOMPARE(results.load(), 2);
     }
 
+    // A request made for a receiver runs, and answers, on the receiver's own thread.
+    void receiversThread()
+    {
+        QThread thread;
+        thread.start();
+        auto *receiver = new QObject;
+        receiver->moveToThread(&thread);
+        const auto outcome = tvc::test::exchange(tvc::http::requestFor(receiver).url(m_server.url("/ok")));
+        QVERIFY(outcome);
+        QCOMPARE(outcome->thread, &thread);
+        thread.quit();
+        QVERIFY(thread.wait(5000));
+        delete receiver;
+    }
+
     void batchRunsOnOneManager()
     {
         std::atomic<int> done{0};

@@ -139,8 +139,7 @@ tvc::http::Request baseRequest(const QString &url, const QObject *receiver, bool
     request.url(QUrl(url))
         .method(tvc::http::Method::Get)
         .rawHeader(QStringLiteral("Accept-Language"), language)
-        .receiver(receiver)
-        .workInMainThread()
+        .onReceiverThread(receiver)
         .timeout(TALVO_NET_REQUEST_TIMEOUT);
     if (!cookie.isEmpty())
         request.rawHeader(QStringLiteral("Cookie"), cookie);

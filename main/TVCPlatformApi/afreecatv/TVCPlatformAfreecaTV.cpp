@@ -244,8 +244,8 @@ void TVCPlatformAfreecaTV::onPrepareLive(bool value)
 {
     if (value) {
         TVC_INFO(kModule, "%s", "TVCPlatformAfreecaTV::onPrepareLiveshow liveinfo");
-        syncChannelInfo();
-        value = showLiveInfoAfreecaTV(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+        const QVariantMap record = syncChannelInfo();
+        value = showLiveInfoAfreecaTV(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "TVCPlatformAfreecaTV::onPrepareLiveliveinfo closed with:%d", int(value));
         streamKey = liveInfoData.streamKey.toStdString();
         streamUrl = liveInfoData.serverUrl.toStdString();

@@ -72,8 +72,8 @@ void TVCPlatformCirklo::onPrepareLive(bool value)
     bool accepted = false;
     if (value) {
         TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformCirklo::onPrepareLive", "true");
-        syncChannelInfo();
-        accepted = showLiveInfoCirklo(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+        const QVariantMap record = syncChannelInfo();
+        accepted = showLiveInfoCirklo(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "%s %s liveinfo closed value(%s)", kPrepare, "TVCPlatformCirklo::onPrepareLive",
                  accepted ? "true" : "false");
     }
@@ -260,7 +260,8 @@ void tvc_cirklo_request_refresh_token(TVCPlatformBase *platform, const std::func
     }
     const QVariantMap stored = TVCChannelDataAPI::getInstance()->getChannelInfo(cirklo->getChannelUUID());
     if (mode != 1 && ChannelData::isTokenValid(stored)) {
-        cirklo->channelInfo.insert(channel_data::g_accessToken, stored.value(channel_data::g_accessToken));
+        const QVariant token = stored.value(channel_data::g_accessToken);
+        cirklo->changeInitData([&token](QVariantMap &record) { record.insert(channel_data::g_accessToken, token); });
         if (callback)
             callback(true);
         return;

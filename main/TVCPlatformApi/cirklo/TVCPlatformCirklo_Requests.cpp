@@ -72,8 +72,7 @@ bool TVCPlatformCirklo::baseRequest(tvc::http::Request &request, const QString &
     request.url(QUrl(url))
         .method(post ? tvc::http::Method::Post : tvc::http::Method::Get)
         .jsonContentType()
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         .timeout(TALVO_NET_REQUEST_TIMEOUT);
     return true;
 }
@@ -89,7 +88,7 @@ void TVCPlatformCirklo::addBasicAuthorization(const tvc::http::Request &request)
 QVariantMap TVCPlatformCirklo::storedRecord() const
 {
     const QVariantMap stored = store()->getChannelInfo(getChannelUUID());
-    return stored.isEmpty() ? channelInfo : stored;
+    return stored.isEmpty() ? getInitData() : stored;
 }
 
 QString TVCPlatformCirklo::storedToken() const
@@ -247,10 +246,12 @@ bool TVCPlatformCirklo::responseRefreshTokenHandler(const QByteArray &body, int 
     QVariantMap tokens;
     if (!takeTokens(body, statusCode, tokens))
         return false;
-    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it) {
+    for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
         workingRecord.insert(it.key(), it.value());
-        channelInfo.insert(it.key(), it.value());
-    }
+    changeInitData([&tokens](QVariantMap &record) {
+        for (auto it = tokens.cbegin(); it != tokens.cend(); ++it)
+            record.insert(it.key(), it.value());
+    });
     // One sign-in serves every community: all of them take the new tokens.
     const QList<QVariantMap> records = store()->getChanelInfosByPlatformName(kName, ChannelData::PlatformChannel);
     for (const QVariantMap &record : records) {

@@ -188,7 +188,9 @@ void TVCAPIFacebook::startRequest(TVCAPI key, const tvc::http::Request &request,
     const quint64 generation = ++m_generations[key];
     QObject *bound = currentReceiver();
     if (bound)
-        request.receiver(bound);
+        request.onReceiverThread(bound);
+    else
+        request.workInMainThread();
     // The replies run nested waits (pictures, the permission page): the client and the receiver
     // are checked again before every callback.
     const QPointer<QObject> receiver(bound);
@@ -213,17 +215,15 @@ void TVCAPIFacebook::startRequest(TVCAPI key, const tvc::http::Request &request,
         self->takeRequest(key);
         failed(getErrorType(key, reply.statusCode(), reply.data(), int(reply.error())));
     });
-    request.timeout(TALVO_NET_REQUEST_TIMEOUT).workInMainThread();
+    request.timeout(TALVO_NET_REQUEST_TIMEOUT);
     m_requests.insert(key, request);
     tvc::http::request(request);
 }
 
-QString TVCAPIFacebook::downloadImage(const QString &url)
+void TVCAPIFacebook::downloadImage(const QString &url, const std::function<void(const QString &)> &done)
 {
-    if (url.isEmpty())
-        return {};
-    const QPair<bool, QString> result = TVCAPIZorbi::downloadImageSync(this, url);
-    return result.first ? result.second : QString();
+    // Never waited for: the answer comes on the main thread while this object lives.
+    TVCAPIZorbi::downloadImageAsync(this, url, [done](bool ok, const QString &path) { done(ok ? path : QString()); });
 }
 
 void TVCAPIFacebook::getUserInfo(const UserInfoCallback &callback)
@@ -234,23 +234,25 @@ void TVCAPIFacebook::getUserInfo(const UserInfoCallback &callback)
     logRequestStart(key, graphUrl(kMe));
     startRequest(
         key, request,
-        [this, callback](const QJsonObject &object, const std::function<bool()> &alive) {
+        [this, key, callback](const QJsonObject &object, const std::function<bool()> &alive) {
             const QString name = tvc_json_string_value(object, QStringLiteral("name"));
             const QString id = tvc_json_string_value(object, QStringLiteral("id"));
-            const QString path = downloadImage(foundString(object, QStringLiteral("url")));
-            if (!alive())
-                return;
-            if (!path.isEmpty()) {
-                TVCPlatformFacebook *facebook = platform();
-                const QString old = facebook ? facebook->facebookChannelInfo.value(channel_data::g_userIconCachePath).toString()
-                                             : QString();
-                // The record names the old avatar: deleted only inside the store's folders.
-                if (!old.isEmpty() && old != path)
-                    ChannelData::removeAvatarFile(old);
-            }
-            logRequestSuccess(key, QStringLiteral("download the user avatar is succeed %1")
-                                       .arg(path.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")));
-            callback(TVCAPIFacebookSuccess, name, path, id);
+            const QString url = foundString(object, QStringLiteral("url"));
+            downloadImage(url, [this, key, callback, alive, name, id](const QString &path) {
+                if (!alive())
+                    return;
+                if (!path.isEmpty()) {
+                    TVCPlatformFacebook *facebook = platform();
+                    const QString old = facebook ? facebook->facebookChannelInfo.value(channel_data::g_userIconCachePath).toString()
+                                                 : QString();
+                    // The record names the old avatar: deleted only inside the store's folders.
+                    if (!old.isEmpty() && old != path)
+                        ChannelData::removeAvatarFile(old);
+                }
+                logRequestSuccess(key, QStringLiteral("download the user avatar is succeed %1")
+                                           .arg(path.isEmpty() ? QStringLiteral("false") : QStringLiteral("true")));
+                callback(TVCAPIFacebookSuccess, name, path, id);
+            });
         },
         [callback](TVCAPIFacebookType result) { callback(result, {}, {}, {}); });
 }
@@ -381,13 +383,14 @@ void TVCAPIFacebook::getFacebookItemUserInfo(const QString &objectId, const Item
     logRequestStart(key, graphUrl(objectId));
     startRequest(
         key, request,
-        [this, callback](const QJsonObject &object, const std::function<bool()> &alive) {
+        [this, key, callback](const QJsonObject &object, const std::function<bool()> &alive) {
             const QString name = tvc_json_string_value(object, QStringLiteral("name"));
-            const QString path = downloadImage(foundString(object, QStringLiteral("url")));
-            if (!alive())
-                return;
-            logRequestSuccess(key, QStringLiteral("title: %1, download image is succeed: %2").arg(name).arg(path.isEmpty() ? 0 : 1));
-            callback(TVCAPIFacebookSuccess, name, path);
+            downloadImage(foundString(object, QStringLiteral("url")), [this, key, callback, alive, name](const QString &path) {
+                if (!alive())
+                    return;
+                logRequestSuccess(key, QStringLiteral("title: %1, download image is succeed: %2").arg(name).arg(path.isEmpty() ? 0 : 1));
+                callback(TVCAPIFacebookSuccess, name, path);
+            });
         },
         [callback](TVCAPIFacebookType result) { callback(result, {}, {}); });
 }
@@ -491,7 +494,7 @@ void TVCAPIFacebook::stopFacebookLiving(const QString &liveVideoId, const Result
         .contentType(QStringLiteral("application/x-www-form-urlencoded;charset=UTF-8"))
         .urlParam(QStringLiteral("end_live_video"), QStringLiteral("true"));
     if (QObject *main = TVCMainWindow::Get())
-        request.receiver(main);
+        request.onReceiverThread(main);
     const QPointer<TVCAPIFacebook> self(this);
     request.timeout(TALVO_NET_REQUEST_TIMEOUT)
         .okResult([self, callback](const tvc::http::Reply &) {

@@ -148,8 +148,8 @@ private:
     void logRequestSuccess(TVCAPI key, const QString &detail = QString()) const;
     // A Graph GET or POST with the token as "access_token", hidden from every log.
     tvc::http::Request graphRequest(const QString &relativePath, bool post, const QString &token) const;
-    // The local file of the picture, waited for; empty when it failed.
-    QString downloadImage(const QString &url);
+    // The local file of the picture, or empty when it failed, handed to done on the main thread.
+    void downloadImage(const QString &url, const std::function<void(const QString &)> &done);
     // The receiver the next request is bound to: the platform's dialog, else the main window.
     static QObject *currentReceiver();
     TVCAPIFacebookType evaluatePermissions(const QJsonObject &reply, const QStringList &permissions, TVCAPI key,

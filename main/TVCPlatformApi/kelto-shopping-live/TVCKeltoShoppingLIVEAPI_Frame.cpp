@@ -135,7 +135,7 @@ void TVCKeltoShoppingLIVEAPI::getRequest(TVCPlatformKeltoShoppingLIVE *platform,
         .urlParams(params)
         .withBeforeLog(url.second)
         .timeout(TALVO_NET_REQUEST_TIMEOUT)
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .okResult([owner, requestName, ok, fail, target, check, allowNonJson](const tvc::http::Reply &reply) {
             const QByteArray body = reply.data();
             const int status = reply.statusCode();
@@ -181,7 +181,7 @@ void sendWithBody(const QByteArray &verb, TVCPlatformKeltoShoppingLIVE *platform
     if (body)
         request.jsonContentType().body(*body);
     request.withBeforeLog(url.second)
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .okResult([owner, requestName, ok, fail, target, check](const tvc::http::Reply &reply) {
             TVCKeltoShoppingLIVEAPI::processRequestOk(owner.data(), reply.data(), requestName, target, check,
                                                       ok, fail, reply.statusCode(), false);

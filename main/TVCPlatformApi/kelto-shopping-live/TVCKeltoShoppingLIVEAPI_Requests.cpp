@@ -498,7 +498,7 @@ void API::uploadLocalImage(TVCPlatformKeltoShoppingLIVE *platform, const QString
         .form(QStringLiteral("image"), imagePath, true)
         .form(QStringLiteral("userId"), broadcasterId(platform), false)
         .withBeforeLog(shownUrl)
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .okResult([deliveryDomain, callback, target, check](const tvc::http::Reply &reply) {
             const QString path = getUploadImageUrl(reply.data());
             tvc_async_call_mt(target, check, [callback, path, deliveryDomain]() {
@@ -550,7 +550,7 @@ void API::requestStoreLogin(QObject *receiver, const std::function<void(const QS
         .rawHeader(QStringLiteral("apigw-routing-key"), TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_HEADER_ACT())
         .userAgent(getUserAgent())
         .jsonContentType()
-        .receiver(receiver)
+        .onReceiverThread(receiver)
         .objectOkResult(
             [ok, fail, target](const tvc::http::Reply &, const QJsonObject &object) {
                 const QString url = tvc_json_string_value(object, QStringLiteral("stalloLoginUrl"));
@@ -634,7 +634,7 @@ void API::refreshTokenAndGetUserInfo(TVCPlatformKeltoShoppingLIVE *platform, con
         .hmacUrl(point.url, TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
         .userAgent(getUserAgent())
         .jsonContentType()
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .objectOkResult(
             [callback, target, check](const tvc::http::Reply &reply, const QJsonObject &object) {
                 const QString header = QString::fromUtf8(reply.rawHeader("X-LIVE-COMMERCE-AUTH"));
@@ -711,7 +711,7 @@ void API::stopLiving(TVCPlatformKeltoShoppingLIVE *platform, bool real, const St
         .rawHeader(QStringLiteral("apigw-routing-key"), TVCNetUrlValues::CHANNEL_KELTO_SHOPPING_LIVE_HEADER_ACT());
     request.hmacUrl(point.url, TVCNetUrlValues::TVC_PC_HMAC_KEY_ACT().toUtf8())
         .userAgent(getUserAgent())
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .okResult([deliver](const tvc::http::Reply &) {
             TVC_INFO(kModule, "%s", "Kelto Shopping Live stop keltoshopping living success");
             deliver(true);
@@ -739,7 +739,7 @@ tvc::http::Request downloadRequest(const QString &url, QObject *receiver, const 
         .saveDir(TVCKeltoShoppingLIVEDataManager::getCacheDirPath())
         // Stopped at the limit while the bytes arrive, before the image is looked at.
         .maxDownloadBytes(TVCKeltoShoppingLIVEDataManager::kMaxImageBytes)
-        .receiver(receiver, check)
+        .onReceiverThread(receiver, check)
         .timeout(timeoutMs);
     return request;
 }
@@ -775,7 +775,7 @@ void API::downloadImages(const QStringList &urls, const DownloadsCallback &callb
     tvc::http::Requests batch;
     for (const QString &url : urls)
         batch.add(downloadRequest(url, receiver, check, timeoutMs));
-    batch.receiver(receiver, check).results([callback, target, check](const tvc::http::Replies &replies) {
+    batch.onReceiverThread(receiver, check).results([callback, target, check](const tvc::http::Replies &replies) {
         QList<QPair<bool, QString>> files;
         replies.replies([&files](const tvc::http::Reply &reply) {
             files.append(qMakePair(reply.isOk(), reply.isOk() ? reply.downloadFilePath() : QString()));

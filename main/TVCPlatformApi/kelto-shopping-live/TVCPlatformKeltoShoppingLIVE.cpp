@@ -133,8 +133,7 @@ void TVCPlatformKeltoShoppingLIVE::onActive()
 
 int TVCPlatformKeltoShoppingLIVE::showLiveInfo(QWidget *parent)
 {
-    syncChannelInfo();
-    TVCLiveInfoKeltoShoppingLIVE dialog(this, channelInfo, parent ? parent : TVCMainWindow::Get());
+    TVCLiveInfoKeltoShoppingLIVE dialog(this, syncChannelInfo(), parent ? parent : TVCMainWindow::Get());
     TVCDpiHelper::dpiDynamicUpdateBeforeFirstShow(TVCDpiHelper::getDpi(&dialog), &dialog);
     return dialog.exec();
 }

@@ -113,8 +113,7 @@ void TVCPlatformKeltoTV::onActive()
 
 int TVCPlatformKeltoTV::showLiveInfo(QWidget *parent)
 {
-    syncChannelInfo();
-    TVCLiveInfoKeltoTV dialog(this, channelInfo, parent);
+    TVCLiveInfoKeltoTV dialog(this, syncChannelInfo(), parent);
     return dialog.exec();
 }
 

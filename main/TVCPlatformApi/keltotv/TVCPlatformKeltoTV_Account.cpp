@@ -143,8 +143,7 @@ void TVCPlatformKeltoTV::getUserInfo(const std::function<void(bool)> &callback)
         .rawHeader(QStringLiteral("Referer"), TVCNetUrlValues::CHANNEL_KELTOTV_SITE_ACT())
         .cookie(getChannelCookie())
         .jsonContentType()
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         .okResult([this, callback, failed](const tvc::http::Reply &reply) {
             QJsonParseError parse;
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data(), &parse);
@@ -220,8 +219,7 @@ void TVCPlatformKeltoTV::uploadImage(const QString &path,
         .cookie(getChannelCookie())
         .form(QStringLiteral("imageFile"), path, true)
         .withLog(tvc_fill_url_template(pattern, {tvc_masking_person_info(getSubChannelId())}))
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         .okResult([this, deliver](const tvc::http::Reply &reply) {
             QJsonParseError parse;
             const QJsonDocument doc = QJsonDocument::fromJson(reply.data(), &parse);

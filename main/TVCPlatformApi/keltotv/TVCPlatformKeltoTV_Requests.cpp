@@ -193,12 +193,12 @@ void TVCPlatformKeltoTV::Token::remove()
 
 QString TVCPlatformKeltoTV::getDisplayName() const
 {
-    return channelInfo.value(channel_data::g_nickName).toString();
+    return channelValue(channel_data::g_nickName).toString();
 }
 
 QString TVCPlatformKeltoTV::getSubChannelId() const
 {
-    return channelInfo.value(channel_data::g_subChannelId).toString();
+    return channelValue(channel_data::g_subChannelId).toString();
 }
 
 QString TVCPlatformKeltoTV::stringOrNull(const QString &value)
@@ -295,7 +295,7 @@ void TVCPlatformKeltoTV::sendJson(bool isPost, const RequestUrl &url, const QJso
         .jsonContentType()
         .withLog(url.logUrl)
         .receiver(QSet<const QObject *>{this, receiver})
-        .workInMainThread();
+        .onReceiverThread(this);
     if (isPost)
         request.body(body);
     request.allowAbort(url.allowAbort)
@@ -457,8 +457,7 @@ void TVCPlatformKeltoTV::requestRaw(const QString &url, const char *logName, con
         .cookie(getChannelCookie())
         .jsonContentType()
         .urlParams(query)
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         // The pages and the token reply carry the code and the token: only failures are logged.
         .withBeforeLog(logText)
         .withAfterLog(logText, tvc::http::LogInclude::Failed);
@@ -684,7 +683,7 @@ void TVCPlatformKeltoTV::downloadImages(const QStringList &urls, QObject *receiv
         return;
     }
     batch.receiver(QSet<const QObject *>{this, receiver})
-        .workInMainThread()
+        .onReceiverThread(this)
         .results([positions, count, deliver](const tvc::http::Replies &replies) {
             QList<QPair<bool, QString>> files = failedFiles(count);
             for (int i = 0; i < positions.size(); ++i) {

@@ -6,13 +6,17 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
+#include "ChannelDataBaseHandler.h"
 #include "TVCApp.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCStudioAPI.h"
 #include "paths.h"
 
 #include <QDir>
+#include <QList>
+#include <QMutex>
 #include <QSettings>
+#include <QVariantMap>
 
 #include <atomic>
 #include <memory>
@@ -38,6 +42,33 @@ inline void setServiceSetting(const QString &key, const QString &value)
     ini.setValue(QStringLiteral("Services/") + key, value);
     ini.sync();
 }
+
+// A refresh's answers as the store's thread hands them over, read on the test's thread.
+class RefreshAnswers {
+public:
+    int count() const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_calls.size();
+    }
+    QList<QVariantMap> at(int index) const
+    {
+        QMutexLocker locker(&m_mutex);
+        return m_calls.value(index);
+    }
+    // The callback to hand to tryToUpdate; it keeps the answers alive for a late answer.
+    static ChannelDataBaseHandler::UpdateCallback into(const std::shared_ptr<RefreshAnswers> &answers)
+    {
+        return [answers](const QList<QVariantMap> &records) {
+            QMutexLocker locker(&answers->m_mutex);
+            answers->m_calls.append(records);
+        };
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QList<QList<QVariantMap>> m_calls;
+};
 
 // Once the store's thread has run what was queued to it before.
 inline bool storeSettled()

@@ -16,6 +16,10 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QSettings>
+#include <QThread>
+
+#include <atomic>
+#include <memory>
 
 using tvc::test::HttpTestResponse;
 using tvc::test::HttpTestServer;
@@ -52,6 +56,16 @@ void startOnStore(ChannelDataBaseHandler &handler, const QVariantMap &record, Re
         },
         Qt::BlockingQueuedConnection);
 }
+
+// A handler of the test's own: its refreshes run on the store's thread, so it goes only once that
+// thread has finished what it runs for it (the store's own handlers are never destroyed).
+template<typename Handler>
+struct StoreHandler : Handler {
+    ~StoreHandler() override
+    {
+        QMetaObject::invokeMethod(TVCChannelDataAPI::getInstance(), [] {}, Qt::BlockingQueuedConnection);
+    }
+};
 
 QVariantMap record(const QString &uuid, const QVariantMap &extra = {})
 {
@@ -92,6 +106,8 @@ class tst_platform_handlers : public QObject {
 private slots:
     void initTestCase()
     {
+        // A broken rule of the store (a closure off its thread, a count below zero) ends the test.
+        qputenv("TVC_FAULTS_FATAL", "1");
         QVERIFY(m_server.start());
         setAddresses(m_server.urlString(QString()));
         TVCChannelDataAPI::getInstance();
@@ -153,7 +169,7 @@ private slots:
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[{"game_name":"Chess"}]})"));
         m_server.route("GET", "/pic.png", HttpTestResponse::ok("png", "image/png"));
 
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("t1", {{"access_token", "tw-token"}}), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -205,7 +221,7 @@ private slots:
         m_server.route("GET", "/youtube/v3/channels",
                        HttpTestResponse::json(R"({"items":[{"id":"UC1","snippet":{"title":"My channel",)"
                                               R"("thumbnails":{"high":{"url":"/none.png"}}}}]})"));
-        YoutubeHandler handler;
+        StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y1", extra), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -262,7 +278,7 @@ private slots:
         m_server.route("POST", "/oauth2/v4/token", HttpTestResponse::json(tokenReply, tokenStatus));
         m_server.route("GET", "/youtube/v3/channels", HttpTestResponse::json(channelReply, channelStatus));
         const QDateTime created = QDateTime::currentDateTime().addSecs(refresh ? -5000 : 0);
-        YoutubeHandler handler;
+        StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y2", {{"access_token", "a"}, {"refresh_token", "r"}, {"created_at", created}}),
                      results);
@@ -284,7 +300,7 @@ private slots:
         m_server.route("GET", "/avatar.png", HttpTestResponse::ok("not really a png", "image/png"));
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
         store->addChannelInfo(record("icon", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "t"}}), false);
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, store->getChannelInfo("icon"), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
@@ -304,7 +320,7 @@ private slots:
         m_server.route("GET", "/helix/users",
                        HttpTestResponse::json(R"({"data":[{"id":"1","login":"x"}]})").delayed(100));
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[]})"));
-        TwitchDataHandler handler;
+        StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("first", {{"access_token", "one"}}), results);
         startOnStore(handler, record("second", {{"access_token", "two"}}), results);
@@ -316,6 +332,64 @@ private slots:
         QCOMPARE(m_server.request(2).header("Authorization"), QByteArray("Bearer two"));
         tvc::test::spin(100);
         QCOMPARE(results.count(), 2);
+    }
+
+    // Two accounts' refreshes, the second queued behind the first, and their pictures answered in
+    // the opposite order: each card gets its own account's picture, and the store's callbacks ran
+    // on the store's thread.
+    void twoAccountsOwnPictures()
+    {
+        const QString base = m_server.urlString(QString());
+        m_server.route("GET", "/helix/users", [base](const RecordedRequest &request) {
+            const QByteArray who = request.header("Authorization") == "Bearer one" ? "1" : "2";
+            return HttpTestResponse::json("{\"data\":[{\"id\":\"" + who + "\",\"login\":\"user" + who
+                                          + "\",\"profile_image_url\":\"" + base.toUtf8() + "/avatar" + who
+                                          + ".png\"}]}");
+        });
+        m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[]})"));
+        auto released = std::make_shared<std::atomic<bool>>(false);
+        m_server.route("GET", "/avatar1.png",
+                       HttpTestResponse::ok("picture one", "image/png").heldUntil([released] { return released->load(); }));
+        m_server.route("GET", "/avatar2.png", HttpTestResponse::ok("picture two", "image/png"));
+        TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();
+        store->addChannelInfo(record("acc1", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "one"}}), false);
+        store->addChannelInfo(record("acc2", {{"channel_name", "Twitch"}, {"data_type", 1}, {"access_token", "two"}}), false);
+        const auto picture = [store](const QString &uuid) {
+            const QString path = store->getChannelInfo(uuid).value("user_icon_cache_path").toString();
+            QFile file(path);
+            return !path.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+
+        StoreHandler<TwitchDataHandler> handler;
+        QMutex mutex;
+        QList<bool> onStore;
+        Results results;
+        const auto start = [&](const QString &uuid) {
+            QMetaObject::invokeMethod(
+                store,
+                [&, uuid] {
+                    handler.tryToUpdate(store->getChannelInfo(uuid), [&](const QList<QVariantMap> &records) {
+                        QMutexLocker lock(&mutex);
+                        onStore.append(QThread::currentThread() == TVCChannelDataAPI::storeThread());
+                        QMutexLocker resultsLock(&results.mutex);
+                        results.calls.append(records);
+                    });
+                },
+                Qt::BlockingQueuedConnection);
+        };
+        start("acc1");
+        start("acc2");
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 2; }));
+        QVERIFY(tvc::test::waitFor([&] { return picture("acc2") == "picture two"; }));
+        released->store(true);
+        QVERIFY(tvc::test::waitFor([&] { return picture("acc1") == "picture one"; }));
+        QCOMPARE(picture("acc2"), QByteArray("picture two"));
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(onStore, (QList<bool>{true, true}));
+        }
+        store->removeChannelInfo("acc1", false, false);
+        store->removeChannelInfo("acc2", false, false);
     }
 
     // An address not set up: the refresh fails at once, and the record's error names the setting
@@ -344,9 +418,9 @@ private slots:
             QSettings settings(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
             settings.setValue("Services/" + key, QString());
         }
-        TwitchDataHandler twitch;
-        YoutubeHandler youtube;
-        TwitchDataHandler &handler = platform == QLatin1String("Twitch") ? twitch : youtube;
+        StoreHandler<TwitchDataHandler> twitch;
+        StoreHandler<YoutubeHandler> youtube;
+        TwitchDataHandler &handler = platform == QLatin1String("Twitch") ? static_cast<TwitchDataHandler &>(twitch) : youtube;
         Results results;
         startOnStore(handler, record("t3", extra), results);
         QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));

@@ -387,21 +387,15 @@ void TVCLiveInfoTwitch::addCategoryItem(const QString &name, const QString &boxA
     const QUrl url(boxArtUrl);
     if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
         return;
-    // A guard: the answer may come after this dialog is gone, when another object can live at the
-    // icon's address.
+    // The icon is the receiver: its answer comes on its thread and only while it lives (a new
+    // search replaces the list), checked there by its guard, so nothing here checks it again.
     const tvc::GuardedPtr<QLabel> guarded = tvc_object_guard(icon);
-    tvc::http::Request request;
-    request.url(url).method(tvc::http::Method::Get).jsonContentType().receiver(this);
+    tvc::http::Request request = tvc::http::requestFor(icon);
+    request.url(url).method(tvc::http::Method::Get).jsonContentType();
     request.okResult([guarded](const tvc::http::Reply &reply) {
-        const QByteArray bytes = reply.data();
-        tvc_async_invoke(qApp, [guarded, bytes]() {
-            if (!tvc_object_is_valid(guarded) || bytes.isEmpty())
-                return;
-            QLabel *icon = guarded.data();
-            QImage image;
-            if (image.loadFromData(bytes))
-                icon->setPixmap(QPixmap::fromImage(image));
-        });
+        QImage image;
+        if (image.loadFromData(reply.data()))
+            guarded->setPixmap(QPixmap::fromImage(image));
     });
     tvc::http::request(request);
 }

@@ -53,8 +53,8 @@ void TVCPlatformTwitch::onPrepareLive(bool value)
         vodUrl.clear();
     if (value) {
         TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformTwitch::onPrepareLive", "true");
-        syncChannelInfo();
-        accepted = showLiveInfoTwitch(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+        const QVariantMap record = syncChannelInfo();
+        accepted = showLiveInfoTwitch(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "%s %s close liveinfo value(%s)", kPrepare, "TVCPlatformTwitch::onPrepareLive",
                  accepted ? "true" : "false");
     }

@@ -62,8 +62,7 @@ tvc::http::Request TVCPlatformTwitch::baseRequest(const QUrl &url) const
     tvc::http::Request request;
     request.url(url)
         .method(tvc::http::Method::Get)
-        .receiver(this)
-        .workInMainThread()
+        .onReceiverThread(this)
         .timeout(TALVO_NET_REQUEST_TIMEOUT);
     return request;
 }

@@ -142,7 +142,7 @@ tvc::http::Request TVCAPIYoutube::configDefaultRequest(const QUrl &url, QObject 
     addAuthorization(request);
     if (json)
         request.contentType(QString::fromLatin1(kJsonType));
-    request.timeout(TALVO_NET_REQUEST_TIMEOUT).receiver(receiver).workInMainThread();
+    request.timeout(TALVO_NET_REQUEST_TIMEOUT).onReceiverThread(receiver);
     request.okResult([ok](const tvc::http::Reply &reply) {
         if (ok && !tvc_get_app_exiting())
             ok(reply.data());

@@ -284,8 +284,8 @@ void TVCPlatformYoutube::onPrepareLive(bool value)
     bool accepted = false;
     if (value) {
         TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformYoutube::onPrepareLive", "true");
-        syncChannelInfo();
-        accepted = showLiveInfoYoutube(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+        const QVariantMap record = syncChannelInfo();
+        accepted = showLiveInfoYoutube(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
         TVC_INFO(kModule, "%s %s close liveinfo value(%s)", kPrepare, "TVCPlatformYoutube::onPrepareLive",
                  accepted ? "true" : "false");
     }

@@ -88,14 +88,11 @@ public:
                                                         const QString &subChannelId, const QString &preset);
     static QJsonObject postLiveBody(const ZorbiLiveData &live);
 
-    // Downloads url into a new file of the temporary cache folder and calls back on the main
-    // thread while receiver exists. With forceRefresh no cache answers ("Cache-Control: no-store,
+    // Downloads url into a new file of the temporary cache folder and calls back on receiver's
+    // thread (the main thread for widgets and platforms) while receiver exists. With forceRefresh no cache answers ("Cache-Control: no-store,
     // max-age=0" and an empty "If-Modified-Since"). An empty url calls back at once with (false, "").
     static void downloadImageAsync(QObject *receiver, const QString &url, const DownloadCallback &callback,
                                    bool forceRefresh = false);
-    // The same download, waited for in a local event loop until it ends or its time-out runs out,
-    // or the receiver goes: (success, file path).
-    static QPair<bool, QString> downloadImageSync(QObject *receiver, const QString &url);
 };
 
 // The text with each listed value, in list order, replaced by its masked form.

@@ -130,10 +130,13 @@ tvc::http::Request build(const Row &row, QObject *receiver)
             sent.cookie(cookie);
         });
     }
-    request.method(row.method).hmacUrl(url, TVCNetUrlValues::TVC_ZORBI_HMAC_KEY_ACT().toUtf8()).workInMainThread();
+    request.method(row.method).hmacUrl(url, TVCNetUrlValues::TVC_ZORBI_HMAC_KEY_ACT().toUtf8());
     if (row.withTimeout)
         request.timeout(TALVO_NET_REQUEST_TIMEOUT);
-    request.receiver(receiver);
+    if (receiver)
+        request.onReceiverThread(receiver);
+    else
+        request.workInMainThread();
     return request;
 }
 

@@ -56,20 +56,18 @@ class tst_refresh_answer : public QObject {
 
 private slots:
     // Every way the store answers itself: once, with the record handed in at status 0 (the
-    // deadline also marks a network error), on the store's thread or, when the refresh's object
-    // went, on that object's thread; the platform's answer afterwards is dropped.
+    // deadline also marks a network error), on the store's thread; the platform's answer
+    // afterwards is dropped.
     void storeAnswersItself_data()
     {
         QTest::addColumn<QString>("how");
-        QTest::addColumn<bool>("onStoreThread");
-        QTest::newRow("the refresh's object goes") << "runner" << false;
-        QTest::newRow("every copy dropped unanswered") << "dropped" << true;
-        QTest::newRow("the deadline passes") << "deadline" << true;
+        QTest::newRow("the refresh's object goes") << "runner";
+        QTest::newRow("every copy dropped unanswered") << "dropped";
+        QTest::newRow("the deadline passes") << "deadline";
     }
     void storeAnswersItself()
     {
         QFETCH(QString, how);
-        QFETCH(bool, onStoreThread);
         const bool deadline = how == QLatin1String("deadline");
         RefreshAnswer::setDeadlineMs(deadline ? 200 : 600000);
         auto answers = std::make_shared<Answers>();
@@ -84,7 +82,7 @@ private slots:
         if (how == QLatin1String("runner"))
             runner.reset();
         QVERIFY(waitFor([answers]() { return answers->count() == 1; }, 20000));
-        QCOMPARE(answers->thread, onStoreThread ? TVCChannelDataAPI::getInstance()->thread() : qApp->thread());
+        QCOMPARE(answers->thread, TVCChannelDataAPI::getInstance()->thread());
         const QList<QVariantMap> own = answers->first();
         QCOMPARE(own.size(), 1);
         QCOMPARE(own.first().value(channel_data::g_channelStatus).toInt(), 0);
@@ -97,8 +95,8 @@ private slots:
         QCOMPARE(answers->count(), 1);
     }
 
-    // The platform's answer goes through once; its object going, the last copy going and the
-    // deadline passing afterwards add nothing.
+    // The platform's answer goes through once, handed over to the store's thread; its object
+    // going, the last copy going and the deadline passing afterwards add nothing.
     void platformAnswersOnce()
     {
         RefreshAnswer::setDeadlineMs(200);
@@ -117,7 +115,7 @@ private slots:
         QVERIFY(waitFor([control]() { return control->count() == 1; }, 20000));
         QCOMPARE(answers->count(), 1);
         QCOMPARE(answers->first(), records);
-        QCOMPARE(answers->thread, qApp->thread());
+        QCOMPARE(answers->thread, TVCChannelDataAPI::getInstance()->thread());
     }
 };
 

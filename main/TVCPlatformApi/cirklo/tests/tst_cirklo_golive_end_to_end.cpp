@@ -125,7 +125,7 @@ private slots:
         QStringList where;
         for (TVCPlatformBase *platform : GoLiveStudio::coordinator()->getPlatformsByType(6))
             where << QStringLiteral("platform ") + platform->getChannelUUID() + QLatin1Char(' ')
-                         + QStringList(platform->channelInfo.keys()).join(QLatin1Char(','));
+                         + QStringList(platform->getInitData().keys()).join(QLatin1Char(','));
         where << QStringLiteral("store ") + QStringList(store->getAllChannelInfo().keys()).join(QLatin1Char(','))
               << QStringLiteral("uuid ") + uuid;
         if (!living && QApplication::activeModalWidget())

@@ -78,14 +78,13 @@ class tst_cirklo_platform : public QObject {
     // The handler's refresh of the stored record, waited for.
     std::optional<QList<QVariantMap>> refresh(const QVariantMap &record)
     {
-        auto result = std::make_shared<std::optional<QList<QVariantMap>>>();
+        auto answers = std::make_shared<tvc::test::RefreshAnswers>();
         TVCCirkloDataHandler handler;
-        const bool started =
-            handler.tryToUpdate(record, [result](const QList<QVariantMap> &records) { *result = records; });
-        if (!started)
-            return *result;
-        waitFor([result]() { return result->has_value(); }, 20000);
-        return *result;
+        if (!handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(answers)))
+            return std::nullopt;
+        if (!waitFor([answers]() { return answers->count() > 0; }, 20000))
+            return std::nullopt;
+        return answers->at(0);
     }
 
     std::optional<int> create(TVCPlatformCirklo *cirklo)
@@ -311,7 +310,7 @@ private slots:
         tvc_cirklo_request_refresh_token(cirklo, [&result](bool ok) { result = ok; }, 1);
         QVERIFY(waitFor([&result]() { return result.has_value(); }));
         QVERIFY(*result);
-        QCOMPARE(cirklo->channelInfo.value(channel_data::g_accessToken).toString(), m_cirklo.accessToken());
+        QCOMPARE(cirklo->channelValue(channel_data::g_accessToken).toString(), m_cirklo.accessToken());
 
         result.reset();
         m_cirklo.setFailure("GET", "/oauth/token", CirkloStandIn::Failure::NotJson);

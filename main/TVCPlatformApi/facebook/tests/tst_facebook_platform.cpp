@@ -4,6 +4,7 @@
 #include "FacebookTestChannel.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "PlatformTestSetup.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 
@@ -15,6 +16,9 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <atomic>
+#include <memory>
 
 using tvc::test::FacebookStandIn;
 using tvc::test::RecordedRequest;
@@ -318,14 +322,14 @@ private slots:
         else if (!failPath.isEmpty())
             m_facebook.setGraphError("GET", failPath, code, httpStatus);
         TVCFacebookDataHandler handler;
-        QList<QList<QVariantMap>> answers;
+        auto answers = std::make_shared<tvc::test::RefreshAnswers>();
         QVariantMap record = store()->getChannelInfo(m_uuid);
         record.insert(channel_data::g_accessToken, QString(FacebookStandIn::kUserToken));
         record.remove(channel_data::g_errorType);
-        QVERIFY(handler.tryToUpdate(record, [&](const QList<QVariantMap> &list) { answers << list; }));
-        QVERIFY(waitFor([&]() { return !answers.isEmpty(); }, 10000));
-        QCOMPARE(answers.size(), 1);
-        const QVariantMap answer = answers[0].value(0);
+        QVERIFY(handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(answers)));
+        QVERIFY(waitFor([answers]() { return answers->count() > 0; }, 10000));
+        QCOMPARE(answers->count(), 1);
+        const QVariantMap answer = answers->at(0).value(0);
         QCOMPARE(answer.value(channel_data::g_channelStatus).toInt(), status);
         QCOMPARE(answer.value(channel_data::g_accessToken).toString(), token);
         if (errorType >= 0)
@@ -343,25 +347,26 @@ private slots:
     {
         m_facebook.setStall("GET", "oauth/access_token");
         TVCFacebookDataHandler handler;
-        QList<int> statuses;
         const QVariantMap record = store()->getChannelInfo(m_uuid);
-        QVERIFY(handler.tryToUpdate(record, [&](const QList<QVariantMap> &list) {
-            statuses << list.value(0).value(channel_data::g_channelStatus).toInt();
-        }));
+        auto first = std::make_shared<tvc::test::RefreshAnswers>();
+        auto second = std::make_shared<tvc::test::RefreshAnswers>();
+        QVERIFY(handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(first)));
         QVERIFY(m_facebook.server().waitForRequests(1));
         m_facebook.clearScripts();
-        QVERIFY(handler.tryToUpdate(record, [&](const QList<QVariantMap> &list) {
-            statuses << list.value(0).value(channel_data::g_channelStatus).toInt() + 100;
-        }));
-        QVERIFY(waitFor([&]() { return statuses.size() == 2; }, 10000));
-        QCOMPARE(statuses, (QList<int>{0, 107}));
+        QVERIFY(handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(second)));
+        QVERIFY(waitFor([&]() { return first->count() == 1 && second->count() == 1; }, 10000));
+        QCOMPARE(first->at(0).value(0).value(channel_data::g_channelStatus).toInt(), 0);
+        QCOMPARE(second->at(0).value(0).value(channel_data::g_channelStatus).toInt(), 7);
 
         QVariantMap other = record;
         other.insert(channel_data::g_channelUUID, QStringLiteral("{not-a-channel}"));
         other.insert(channel_data::g_channelName, QStringLiteral("Custom RTMP"));
-        QList<QVariantMap> failed;
-        QVERIFY(!handler.tryToUpdate(other, [&](const QList<QVariantMap> &list) { failed = list; }));
-        QCOMPARE(failed.value(0).value(channel_data::g_channelStatus).toInt(), 0);
+        // Answered at once at status 0, on the store's thread: the refresh's one end.
+        auto failed = std::make_shared<std::atomic<int>>(-1);
+        QVERIFY(handler.tryToUpdate(other, [failed](const QList<QVariantMap> &list) {
+            *failed = list.value(0).value(channel_data::g_channelStatus).toInt();
+        }));
+        QVERIFY(waitFor([failed]() { return failed->load() == 0; }));
     }
 };
 

@@ -499,33 +499,43 @@ private slots:
     }
 
     // The store's refresh goes through the channel's TV platform object; a record without a
-    // uuid or of another platform fails at once with "channel_status" 0.
+    // uuid or of another platform is answered at once with "channel_status" 0, on the store's
+    // thread, and that answer is the refresh's one end.
     void dataHandler()
     {
         TVCKeltoTVDataHandler handler;
+        QMutex mutex;
         QList<QVariantMap> got;
-        int calls = 0;
-        const auto callback = [&got, &calls](const QList<QVariantMap> &records) {
+        std::atomic<int> calls{0};
+        const auto callback = [&](const QList<QVariantMap> &records) {
+            QMutexLocker lock(&mutex);
             got = records;
             ++calls;
         };
+        const auto status = [&]() {
+            QMutexLocker lock(&mutex);
+            return got.value(0).value(channel_data::g_channelStatus).toInt();
+        };
         QVariantMap noUuid{{channel_data::g_channelUUID, QString()}, {channel_data::g_channelStatus, 7}};
-        QVERIFY(!handler.tryToUpdate(noUuid, callback));
-        QCOMPARE(calls, 1);
-        QCOMPARE(got.first().value(channel_data::g_channelStatus).toInt(), 0);
+        QVERIFY(handler.tryToUpdate(noUuid, callback));
+        QVERIFY(waitFor([&calls]() { return calls == 1; }));
+        QCOMPARE(status(), 0);
 
         QVariantMap twitch =
             ChannelData::createDefaultChannelInfoMap(QStringLiteral("Twitch"), ChannelData::PlatformChannel);
-        QVERIFY(!handler.tryToUpdate(twitch, callback));
-        QCOMPARE(calls, 2);
-        QCOMPARE(got.first().value(channel_data::g_channelStatus).toInt(), 0);
+        QVERIFY(handler.tryToUpdate(twitch, callback));
+        QVERIFY(waitFor([&calls]() { return calls == 2; }));
+        QCOMPARE(status(), 0);
         api()->onRemoveChannel(twitch.value(channel_data::g_channelUUID).toString());
 
         // No sign-in is configured here: the platform's refresh reports its own failure, once.
         QVERIFY(handler.tryToUpdate(store()->getChannelInfo(m_uuid), callback));
-        QCOMPARE(calls, 2);
+        QCOMPARE(calls.load(), 2);
         QVERIFY(waitFor([&calls]() { return calls == 3; }, 20000));
-        QCOMPARE(got.size(), 1);
+        {
+            QMutexLocker lock(&mutex);
+            QCOMPARE(got.size(), 1);
+        }
         QVERIFY(qobject_cast<TVCPlatformKeltoTV *>(api()->getPlatformById(m_uuid, {}, false))->isAccountSource);
         api()->onRemoveChannel(m_uuid);
     }

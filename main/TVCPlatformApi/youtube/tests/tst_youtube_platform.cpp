@@ -3,6 +3,7 @@
 // lists, categories and thumbnails, and the values it gives the rest of the studio.
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
+#include "PlatformTestSetup.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "UrlCatcher.h"
@@ -695,16 +696,18 @@ private slots:
         data.id = QStringLiteral("bc-refresh");
         m_platform->setSelectData(data);
         api()->liveStatus = liveStatus;
+        // The handler runs on the store's thread, as the store runs it, and goes once that thread
+        // has finished with it.
         YoutubeHandler handler;
-        QList<QVariantMap> refreshed;
-        bool done = false;
-        handler.tryToUpdate(store()->getChannelInfo(m_uuid), [&](const QList<QVariantMap> &records) {
-            refreshed = records;
-            done = true;
-        });
-        QVERIFY(waitFor([&done]() { return done; }));
+        auto answers = std::make_shared<tvc::test::RefreshAnswers>();
+        const QVariantMap record = store()->getChannelInfo(m_uuid);
+        QMetaObject::invokeMethod(
+            store(), [&handler, record, answers]() { handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(answers)); },
+            Qt::BlockingQueuedConnection);
+        QVERIFY(waitFor([answers]() { return answers->count() > 0; }));
         tvc::test::spin(100);
-        QCOMPARE(refreshed.value(0).value(channel_data::g_channelStatus).toInt(), 7);
+        QMetaObject::invokeMethod(store(), []() {}, Qt::BlockingQueuedConnection);
+        QCOMPARE(answers->at(0).value(0).value(channel_data::g_channelStatus).toInt(), 7);
         QCOMPARE(m_platform->getSelectData().id.isEmpty(), forgets);
     }
 

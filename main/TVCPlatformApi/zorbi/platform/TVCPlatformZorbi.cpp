@@ -124,7 +124,7 @@ TVCZorbiPlatformState TVCPlatformZorbi::state() const
 QVariantMap TVCPlatformZorbi::storedRecord() const
 {
     const QVariantMap stored = store()->getChannelInfo(getChannelUUID());
-    return stored.isEmpty() ? channelInfo : stored;
+    return stored.isEmpty() ? getInitData() : stored;
 }
 
 QString TVCPlatformZorbi::storedChannelName() const
@@ -157,8 +157,8 @@ void TVCPlatformZorbi::onPrepareLive(bool value)
         return;
     }
     TVC_INFO(kModule, "%s %s show liveinfo value(%s)", kPrepare, "TVCPlatformZorbi::onPrepareLive", "true");
-    syncChannelInfo();
-    const bool accepted = showLiveInfoZorbi(getChannelUUID(), channelInfo, TVCMainWindow::Get()) == 1;
+    const QVariantMap record = syncChannelInfo();
+    const bool accepted = showLiveInfoZorbi(getChannelUUID(), record, TVCMainWindow::Get()) == 1;
     TVC_INFO(kModule, "%s %s liveinfo closed value(%s)", kPrepare, "TVCPlatformZorbi::onPrepareLive",
              accepted ? "true" : "false");
     if (accepted) {
@@ -365,11 +365,7 @@ void TVCPlatformZorbi::setLiveData(const ZorbiLiveData &given, bool keepProfile)
     QVariantMap stored = storedRecord();
     if (stored.isEmpty())
         return;
-    const QPointer<TVCPlatformZorbi> guard(this);
-    TVCZorbiDataHandler::applyProfileToRecord(stored, record.author, this);
-    // The icon download may have waited in an event loop.
-    if (!guard)
-        return;
+    TVCZorbiDataHandler::applyProfileToRecord(stored, record.author);
     if (!record.author.nickname.isEmpty())
         stored.insert(channel_data::g_zorbiProfileData, record.author.profileToVariantMap());
     else if (!keepProfile)

@@ -2,6 +2,8 @@
 // schedules, the saved choice, the started live and the statistics poll.
 #include "TVCPlatformZorbi.h"
 
+#include "ChannelPlatformHandlers.h"
+
 #include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCDateTime.h"
@@ -110,7 +112,7 @@ void TVCPlatformZorbi::dealInitZorbiGccData(const QByteArray &body, QNetworkRepl
     }
 }
 
-void TVCPlatformZorbi::dealChannelInfoSucceed(QObject *receiver, const QByteArray &body, const QVariantMap &record,
+void TVCPlatformZorbi::dealChannelInfoSucceed(QObject *, const QByteArray &body, const QVariantMap &record,
                                               QList<QVariantMap> &records)
 {
     const QJsonDocument doc = QJsonDocument::fromJson(body);
@@ -126,7 +128,6 @@ void TVCPlatformZorbi::dealChannelInfoSucceed(QObject *receiver, const QByteArra
         records.append(failed);
         return;
     }
-    const QPointer<QObject> guard(receiver);
     QJsonArray logged;
     for (const QJsonValue &value : doc.array()) {
         const QJsonObject channel = value.toObject();
@@ -148,16 +149,12 @@ void TVCPlatformZorbi::dealChannelInfoSucceed(QObject *receiver, const QByteArra
                          {channel_data::g_commentsPix, channel_data::g_defaultCommentsIcon},
                          {channel_data::g_likesPix, channel_data::g_keltoTvLikeIcon},
                          {channel_data::g_userIconThumbnailUrl, image}};
+        // A picture not yet cached follows the refresh into the stored record.
         const QString cached = image.isEmpty() ? QString() : tvc_schedule_image_cache().value(image);
-        if (!cached.isEmpty()) {
+        if (!cached.isEmpty())
             item.insert(channel_data::g_userIconCachePath, cached);
-        } else if (!image.isEmpty() && guard) {
-            const QPair<bool, QString> downloaded = TVCAPIZorbi::downloadImageSync(guard.data(), image);
-            if (downloaded.first && !downloaded.second.isEmpty()) {
-                item.insert(channel_data::g_userIconCachePath, downloaded.second);
-                tvc_schedule_image_cache().insert(image, downloaded.second);
-            }
-        }
+        else
+            TVCZorbiDataHandler::loadChannelIcon(code, image);
         records.append(item);
         logged.append(QJsonObject{{QStringLiteral("channelCode"), tvc_masking_user_id_info(code)},
                                   {QStringLiteral("channelName"), tvc_masking_person_info(name)}});

@@ -1,6 +1,5 @@
 // The shared image downloads against the loopback fixture: the cache headers of a forced
-// refresh, the file in the temporary cache folder, the empty address, failures, and the
-// synchronous wait that ends with its receiver.
+// refresh, the file in the temporary cache folder, the empty address and failures.
 #include "HttpTestServer.h"
 #include "LogCapture.h"
 #include "TestEnvironment.h"
@@ -77,7 +76,7 @@ private slots:
     }
 
     // An empty address answers before the call returns and sends nothing; a refused download
-    // answers false; the synchronous form gives the same.
+    // answers false.
     void emptyAndFailedDownloads()
     {
         QObject receiver;
@@ -91,27 +90,16 @@ private slots:
         QCOMPARE(calls, 1);
         QVERIFY(!ok);
         QVERIFY(log.contains(QStringLiteral("TVCAPIZorbi::downloadImageAsync url is empty")));
-        QCOMPARE(TVCAPIZorbi::downloadImageSync(&receiver, QString()), qMakePair(false, QString()));
-        QVERIFY(log.contains(QStringLiteral("TVCAPIZorbi::downloadImageSync url is empty")));
         QCOMPARE(m_server.requestCount(), 0);
 
-        QCOMPARE(TVCAPIZorbi::downloadImageSync(&receiver, m_server.urlString("/missing.png")).first, false);
-        const QPair<bool, QString> got = TVCAPIZorbi::downloadImageSync(&receiver, m_server.urlString("/image.png"));
-        QVERIFY(got.first);
-        QVERIFY(QFile::remove(got.second));
-    }
-
-    // A receiver that goes while the answer stalls ends the wait at once, with a failure, and
-    // no late answer reaches anything.
-    void syncWaitEndsWithItsReceiver()
-    {
-        auto *receiver = new QObject;
-        QTimer::singleShot(300, [receiver]() { delete receiver; });
-        QElapsedTimer clock;
-        clock.start();
-        const QPair<bool, QString> got = TVCAPIZorbi::downloadImageSync(receiver, m_server.urlString("/stalled.png"));
-        QVERIFY(!got.first);
-        QVERIFY2(clock.elapsed() < TALVO_NET_DOWNLOAD_TIMEOUT / 2, qPrintable(QString::number(clock.elapsed())));
+        bool answered = false;
+        ok = true;
+        TVCAPIZorbi::downloadImageAsync(&receiver, m_server.urlString("/missing.png"), [&](bool result, const QString &) {
+            answered = true;
+            ok = result;
+        });
+        QVERIFY(waitFor([&]() { return answered; }));
+        QVERIFY(!ok);
     }
 };
 

@@ -130,12 +130,13 @@ class tst_zorbi_platform : public QObject {
 
     std::optional<QList<QVariantMap>> refresh(const QVariantMap &record)
     {
-        auto result = std::make_shared<std::optional<QList<QVariantMap>>>();
+        auto answers = std::make_shared<tvc::test::RefreshAnswers>();
         TVCZorbiDataHandler handler;
-        if (!handler.tryToUpdate(record, [result](const QList<QVariantMap> &records) { *result = records; }))
-            return *result;
-        waitFor([result]() { return result->has_value(); }, 20000);
-        return *result;
+        if (!handler.tryToUpdate(record, tvc::test::RefreshAnswers::into(answers)))
+            return std::nullopt;
+        if (!waitFor([answers]() { return answers->count() > 0; }, 20000))
+            return std::nullopt;
+        return answers->at(0);
     }
 
 private slots:
