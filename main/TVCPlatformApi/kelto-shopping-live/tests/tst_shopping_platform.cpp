@@ -362,14 +362,18 @@ private slots:
         if (status == 0)
             QCOMPARE(refreshed.value(channel_data::g_errorString).toString(),
                      API::notConfiguredText(QStringLiteral("KeltoShoppingUserPath")));
-        // No id: reported at once with status 0.
+        // No id: answered once, with status 0 (the refresh counts as started).
         QVariantMap anonymous = record;
         anonymous.remove(channel_data::g_channelUUID);
-        std::optional<int> failed;
-        QVERIFY(!handler.tryToUpdate(anonymous, [&](const QList<QVariantMap> &records) {
+        std::atomic<int> failed {-1};
+        std::atomic<int> answers {0};
+        QVERIFY(handler.tryToUpdate(anonymous, [&](const QList<QVariantMap> &records) {
             failed = records.value(0).value(channel_data::g_channelStatus).toInt();
+            ++answers;
         }));
-        QCOMPARE(failed, std::optional<int>(0));
+        QVERIFY(waitFor([&]() { return answers.load() > 0; }, 15000));
+        QCOMPARE(failed.load(), 0);
+        QCOMPARE(answers.load(), 1);
     }
 
     // Two shopping objects hear a removal: one DELETE, one cache clear; others' records do nothing.
