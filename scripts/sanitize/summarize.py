@@ -188,21 +188,26 @@ def tsan_owner(path, module):
 
 
 def tsan_first_frame(lines):
-    """The first frame of ours in the access (or acquisition) stacks, else their first library
-    frame; a report without such stacks (a thread leak) looks at all of its stacks."""
+    """The racing (or acquiring) frame of each access stack and the allocating frame of the block:
+    the first that is neither the sanitizer's nor a system header's (a template inlined into its
+    caller). The report is ours when one of them is ours; else it counts by the first of them, a
+    library's. ThreadSanitizer's stacks hold only instrumented frames and the library frame that
+    made the access, so a frame of ours further down (main, a test function) says only who called
+    into the library. A report without such stacks (a thread leak) counts by all of its stacks."""
     for only_access in (True, False):
-        # The block's allocation counts with the accesses: a race on memory of ours is ours.
         first_lib = None
         in_access = not only_access
+        head_done = False
         for line in lines:
             if TSAN_ACCESS.match(line) or TSAN_ALLOCATED.match(line):
                 in_access = True
+                head_done = False
                 continue
             if only_access and TSAN_OTHER.match(line):
                 in_access = False
                 continue
             m = TSAN_FRAME.match(line)
-            if not m or not in_access:
+            if not m or not in_access or head_done:
                 continue
             func, path, module = m.group("func"), m.group("path"), m.group("module")
             if TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module):
@@ -210,6 +215,8 @@ def tsan_first_frame(lines):
             who = tsan_owner(path, module)
             if who is None:
                 continue
+            if only_access:
+                head_done = True
             if who.startswith("ours"):
                 return who, func
             if first_lib is None:
@@ -269,6 +276,9 @@ def suppression_type(kind):
     return None
 
 
+excused_entries = []
+
+
 def load_suppressions():
     """(file, line, type, pattern) of every entry, and the entries that name a whole module."""
     entries, bad = [], []
@@ -277,15 +287,22 @@ def load_suppressions():
         if not os.path.exists(path):
             continue
         with open(path) as f:
+            excused = False
             for number, line in enumerate(f, 1):
                 text = line.strip()
+                if text.startswith("# module:"):
+                    # A module without symbols whose own threads start the finding: named as
+                    # an exception, printed at every run.
+                    excused = True
+                    continue
                 if not text or text.startswith("#"):
                     continue
                 kind, _, pattern = text.partition(":")
                 entry = (name, number, kind, pattern)
                 # A module (libobs.so, swrast_dri.so, libpulsecommon) or a source path is no function.
                 if re.search(r"\.so\b|/|^lib[\w+-]*$", pattern):
-                    bad.append(entry)
+                    (excused_entries if excused else bad).append(entry)
+                excused = False
                 entries.append(entry)
     return entries, bad
 
@@ -354,7 +371,9 @@ def judge(kind, key, lines, program):
     for entry in entries:
         if entry[2] == wanted and entry_matches(entry[3], report_frames):
             entry_hits[entry] += 1
-            if any(ours for _, _, ours in report_frames):
+            # Ours as the summary tells it: a frame of ours in a leak's stack, in a race's
+            # accesses or its block's allocation (not where its threads were started).
+            if key[1].startswith("ours"):
                 entry_ours[entry].append(key)
 
 
@@ -406,6 +425,8 @@ with open(os.path.join(findings, "truncated.txt"), "w") as f:
         f.write(program + "\n")
 if cut_short - rerun:
     print(f"leak stacks cut short at a library, to rerun with the full unwinder: {' '.join(sorted(cut_short - rerun))}")
+for name, number, kind, pattern in excused_entries:
+    print(f"suppression {name}:{number} {kind}:{pattern} names a whole module (an exception, see its reason)")
 for name, number, kind, pattern in bad_entries:
     print(f"suppression {name}:{number} {kind}:{pattern} names a module or a path, not a function")
     status = 1

@@ -13,5 +13,6 @@ int dlclose(void *handle)
         int (*next)(void *) = (int (*)(void *))dlsym(RTLD_NEXT, "dlclose");
         return next ? next(handle) : -1;
     }
-    return handle ? 0 : -1;
+    (void)handle;
+    return 0;
 }
