@@ -81,7 +81,8 @@ def frame_of(line):
         return None
     func, where = m.group("func") or "", m.group("where")
     mo = MODULE_OFFSET.match(where)
-    if not func and mo:
+    # Only our own modules: a library's stripped one would name the nearest exported symbol.
+    if not func and mo and (os.path.realpath(mo.group("module")).startswith((build + "/", top + "/"))):
         found = symbolize(mo.group("module"), mo.group("offset"))
         if found:
             func = found[0]
@@ -317,6 +318,17 @@ def entry_matches(pattern, report_frames):
                for func, where, _ in report_frames)
 
 
+def allocated_by_us(kind, report_frames):
+    """A leak whose first frame outside the runtimes and the system's headers is ours."""
+    for func, where, ours in report_frames:
+        if RUNTIME.search(func) or RUNTIME.search(where):
+            continue
+        if not ours and owner(where) is None:
+            continue
+        return ours
+    return False
+
+
 def truncated(kind, report_frames):
     """A leak stack that stops at a library short of a thread's start, with no frame of ours."""
     if not kind.startswith("leak") or not report_frames or any(ours for _, _, ours in report_frames):
@@ -371,9 +383,9 @@ def judge(kind, key, lines, program):
     for entry in entries:
         if entry[2] == wanted and entry_matches(entry[3], report_frames):
             entry_hits[entry] += 1
-            # Ours as the summary tells it: a frame of ours in a leak's stack, in a race's
-            # accesses or its block's allocation (not where its threads were started).
-            if key[1].startswith("ours"):
+            # An entry must not match a finding whose allocating frame (a leak's first frame
+            # outside the runtimes) or racing frame (as the summary tells it) is ours.
+            if allocated_by_us(kind, report_frames) if kind.startswith("leak") else key[1].startswith("ours"):
                 entry_ours[entry].append(key)
 
 
