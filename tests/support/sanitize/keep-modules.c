@@ -6,7 +6,7 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
-int dlclose(void *handle)
+__attribute__((visibility("default"))) int dlclose(void *handle)
 {
     const char *unload = getenv("TVC_UNLOAD_MODULES");
     if (unload && unload[0] == '1') {
