@@ -55,7 +55,13 @@ struct SessionReaper {
     std::thread thread;
 };
 std::mutex g_reapersLock;
-std::vector<SessionReaper> g_reapers;
+// Never destroyed: a process that ends without unloading the module (a test's, one that exits at
+// once) must not end a running reaper's thread object, which would terminate it.
+std::vector<SessionReaper> &g_reapersList()
+{
+    static auto *reapers = new std::vector<SessionReaper>;
+    return *reapers;
+}
 
 void reapSession(pid_t pid, const std::string &guid, const std::vector<std::uint64_t> &handles)
 {
@@ -69,15 +75,16 @@ void reapSession(pid_t pid, const std::string &guid, const std::vector<std::uint
         *done = true;
     });
     std::lock_guard<std::mutex> lock(g_reapersLock);
-    for (auto it = g_reapers.begin(); it != g_reapers.end();) {
+    std::vector<SessionReaper> &reapers = g_reapersList();
+    for (auto it = reapers.begin(); it != reapers.end();) {
         if (*it->done) {
             it->thread.join();
-            it = g_reapers.erase(it);
+            it = reapers.erase(it);
         } else {
             ++it;
         }
     }
-    g_reapers.push_back({pid, done, std::move(thread)});
+    reapers.push_back({pid, done, std::move(thread)});
 }
 
 // 64 random bits, short: the session names its events with it, and an event's socket path
@@ -679,7 +686,7 @@ void join_dshow_session_reapers()
     std::vector<SessionReaper> reapers;
     {
         std::lock_guard<std::mutex> lock(g_reapersLock);
-        reapers.swap(g_reapers);
+        reapers.swap(g_reapersList());
     }
     // A session that has not ended by the unload is ended now: its reaper must not wait on.
     for (SessionReaper &reaper : reapers) {
