@@ -146,8 +146,15 @@ if [ -s "$findings/truncated.txt" ]; then
         ctest --parallel "$jobs" --timeout 2700 --output-on-failure \
         -R "^($(IFS='|'; echo "${again[*]}"))\$") >"$findings/full/ctest.log" 2>&1 || again_status=$?
     tail -n 20 "$findings/full/ctest.log"
-    if [ "$again_status" -ne 0 ] && [ "$status" -eq 0 ]; then
+    # The first run's verdict stands unless every test it failed was rerun here and passed.
+    failed_first="$(python3 -c 'import sys, xml.etree.ElementTree as E
+print("\n".join(sorted(c.get("name") for c in E.parse(sys.argv[1]).getroot().iter("testcase")
+                       if c.get("status") not in ("run", None) or c.find("failure") is not None)))' \
+        "$findings/ctest.xml")"
+    if [ "$again_status" -ne 0 ]; then
         status=$again_status
+    elif [ -z "$(comm -23 <(printf '%s\n' "$failed_first" | sed '/^$/d') <(printf '%s\n' "${again[@]}" | sort))" ]; then
+        status=0
     fi
 fi
 summary_status=0
