@@ -216,8 +216,8 @@ def tsan_first_frame(lines):
             who = tsan_owner(path, module)
             if who is None:
                 continue
-            if only_access:
-                head_done = True
+            # A thread leak counts by the frame that started the thread.
+            head_done = True
             if who.startswith("ours"):
                 return who, func
             if first_lib is None:
