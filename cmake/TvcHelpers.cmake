@@ -33,6 +33,13 @@ endif()
 if(TVC_SANITIZE AND TVC_FUZZING)
     message(FATAL_ERROR "TVC_SANITIZE and TVC_FUZZING are separate trees")
 endif()
+if(TVC_SANITIZE)
+    # Modules stay mapped after dlclose (tests/support/sanitize), so that every frame and block of
+    # a report has its module's symbols at the end of the process.
+    add_library(tvc-keep-modules SHARED "${CMAKE_SOURCE_DIR}/tests/support/sanitize/keep-modules.c")
+    set_target_properties(tvc-keep-modules PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_link_libraries(tvc-keep-modules PRIVATE dl)
+endif()
 if(TVC_SANITIZE STREQUAL "thread")
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
     add_link_options(-fsanitize=thread)
@@ -48,15 +55,19 @@ if(TVC_SANITIZE STREQUAL "thread")
         "LINKER:--version-script=${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
     set_property(TARGET tvc-tsan-locks APPEND PROPERTY LINK_DEPENDS
         "${CMAKE_SOURCE_DIR}/tests/support/tsan/tsan-locks.map")
-    link_libraries(tvc-tsan-locks)
+    target_link_libraries(tvc-tsan-locks PRIVATE tvc-keep-modules)
+    link_libraries(tvc-tsan-locks tvc-keep-modules)
     # Named before the objects too, so that it also comes before the libraries a target names
     # itself (libobs) in the order the dynamic linker looks symbols up.
-    add_link_options("$<TARGET_FILE:tvc-tsan-locks>")
+    add_link_options("$<TARGET_FILE:tvc-tsan-locks>" "$<TARGET_FILE:tvc-keep-modules>")
 elseif(TVC_SANITIZE)
-    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer
+    # An undefined behaviour ends the process at its first report, which fails its test.
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all
                         # the browser plug-in is loaded by name: its classes have no type information here
                         -fno-sanitize=vptr)
     add_link_options(-fsanitize=address,undefined)
+    link_libraries(tvc-keep-modules)
+    add_link_options("$<TARGET_FILE:tvc-keep-modules>")
 endif()
 
 # The test programs' own code (and their support library and shared header) compiles at a cheaper

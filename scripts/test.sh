@@ -32,3 +32,11 @@ fi
 if [ "${TVC_FUZZ_SMOKE:-1}" != 0 ] && [ "$#" -eq 0 ]; then
     TVC_FUZZ_BUILD_DIR="${TVC_FUZZ_BUILD_DIR:-$build-fuzz}" bash "$top/scripts/fuzz.sh" "${TVC_FUZZ_SMOKE_SECONDS:-3}"
 fi
+
+# The sanitizers' stage (scripts/sanitize.sh --ci): every parser and door of outside bytes under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the camera, the phone and the channel store
+# under ThreadSanitizer, each in a tree of its own beside the build; a finding fails the run.
+# TVC_SANITIZE_CI=0 skips it.
+if [ "${TVC_SANITIZE_CI:-1}" != 0 ] && [ "$#" -eq 0 ]; then
+    TVC_JOBS="${TVC_JOBS:-$(nproc)}" TVC_SANITIZE_BUILD_DIR= bash "$top/scripts/sanitize.sh" --ci
+fi

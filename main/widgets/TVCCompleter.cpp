@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -154,6 +155,9 @@ bool TVCCompleterPopupList::containsGlobalPos(const QPoint &globalPos) const
 
 void TVCCompleterPopupList::showPopup(const QString &text)
 {
+    if (showing)
+        return;
+    const QScopedValueRollback<bool> guard(showing, true);
     int count = 0;
     for (QLabel *label : labels) {
         if (label->text().contains(text, Qt::CaseSensitive)) {

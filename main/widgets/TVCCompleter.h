@@ -62,4 +62,7 @@ private:
     QLineEdit *lineEdit;
     QScrollArea *scrollArea;
     QList<QLabel *> labels;
+    // Making the popup's window activates it, which moves the focus to the line edit, whose focus
+    // shows the popup: that inner show would make a second window over the first.
+    bool showing = false;
 };

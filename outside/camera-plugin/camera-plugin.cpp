@@ -30,3 +30,8 @@ bool obs_module_load(void)
     blog(LOG_INFO, "[vcam] Camera library %s.", installed ? "found" : "missing");
     return true;
 }
+
+void obs_module_unload(void)
+{
+    join_dshow_session_reapers();
+}

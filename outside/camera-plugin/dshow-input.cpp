@@ -28,6 +28,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -45,6 +46,47 @@
 namespace {
 
 constexpr std::uint32_t kSampleFormatFloatPlanar = 8; // FFmpeg's AV_SAMPLE_FMT_FLTP
+
+// The threads that collect an ended session's exit and drop what it left of its frame pools. They
+// run this module's code and log, so none may outlive the module: each is joined, the finished
+// ones whenever another starts, the rest at the module's unload.
+struct SessionReaper {
+    pid_t pid = 0;
+    std::shared_ptr<std::atomic<bool>> done;
+    std::thread thread;
+};
+std::mutex g_reapersLock;
+// Never destroyed: a process that ends without unloading the module (a test's, one that exits at
+// once) must not end a running reaper's thread object, which would terminate it.
+std::vector<SessionReaper> &g_reapersList()
+{
+    static auto *reapers = new std::vector<SessionReaper>;
+    return *reapers;
+}
+
+void reapSession(pid_t pid, const std::string &guid, const std::vector<std::uint64_t> &handles)
+{
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([pid, guid, handles, done] {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+        for (std::uint64_t handle : handles)
+            DropSharedFramePool(guid, handle);
+        *done = true;
+    });
+    std::lock_guard<std::mutex> lock(g_reapersLock);
+    std::vector<SessionReaper> &reapers = g_reapersList();
+    for (auto it = reapers.begin(); it != reapers.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = reapers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    reapers.push_back({pid, done, std::move(thread)});
+}
 
 // 64 random bits, short: the session names its events with it, and an event's socket path
 // (runtime folder, name, suffix) must fit the 108 bytes of a Unix socket address.
@@ -233,16 +275,8 @@ public:
         // Without its alive event the session ends by itself; its exit is collected aside, and
         // what it left of its pools then goes (a session may die on its way out).
         m_alive.reset();
-        if (m_pid > 0) {
-            std::thread([pid = m_pid, guid = m_guid, handles = m_poolHandles] {
-                int status = 0;
-                ::waitpid(pid, &status, 0);
-                blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid),
-                     WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-                for (std::uint64_t handle : handles)
-                    DropSharedFramePool(guid, handle);
-            }).detach();
-        }
+        if (m_pid > 0)
+            reapSession(m_pid, m_guid, m_poolHandles);
     }
 
     void Update(obs_data_t *settings)
@@ -646,4 +680,19 @@ void register_dshow_input()
             static_cast<CameraSource *>(data)->PrivateUpdate(settings);
     };
     tvc_register_source_ext(&info, &ext);
+}
+
+void join_dshow_session_reapers()
+{
+    std::vector<SessionReaper> reapers;
+    {
+        std::lock_guard<std::mutex> lock(g_reapersLock);
+        reapers.swap(g_reapersList());
+    }
+    // A session that has not ended by the unload is ended now: its reaper must not wait on.
+    for (SessionReaper &reaper : reapers) {
+        if (!*reaper.done)
+            ::kill(reaper.pid, SIGKILL);
+        reaper.thread.join();
+    }
 }

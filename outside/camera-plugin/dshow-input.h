@@ -3,3 +3,5 @@
 // audio it outputs.
 
 void register_dshow_input();
+// At the module's unload: waits for the threads that collect ended sessions.
+void join_dshow_session_reapers();

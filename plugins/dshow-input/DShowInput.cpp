@@ -164,7 +164,13 @@ void DShowInput::Log(int level, const char *format, ...) const
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     plog(level, "[obs_camera: '%s' %p] [device: %s] %s", obs_source_get_name(source),
-         static_cast<void *>(source), deviceName, text);
+         static_cast<void *>(source), DeviceName().c_str(), text);
+}
+
+std::string DShowInput::DeviceName() const
+{
+    std::lock_guard<std::mutex> lock(deviceNameLock);
+    return deviceName;
 }
 
 void DShowInput::Blogex(int level, const obs_log_field_t *fields, int count, const char *format, ...) const
@@ -177,7 +183,7 @@ void DShowInput::Blogex(int level, const obs_log_field_t *fields, int count, con
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     blogex(false, level, fields, count, "[obs_camera: '%s' %p] [device: %s] %s", obs_source_get_name(source),
-           static_cast<void *>(source), deviceName, text);
+           static_cast<void *>(source), DeviceName().c_str(), text);
 }
 
 void DShowInput::QueueAction(Action action)
@@ -442,7 +448,10 @@ int DShowInput::StartDevice(obs_data_t *settings)
     firstAudioPending = true;
     decodeErrorCount = 0;
     lastDecodeErrorLog = 0;
-    deviceName[0] = '\0';
+    {
+        std::lock_guard<std::mutex> lock(deviceNameLock);
+        deviceName[0] = '\0';
+    }
     obs_source_set_image_status(source, false);
     audioConfig.sampleRate = 0;
     audioConfig.channels = 0;
@@ -499,7 +508,10 @@ bool DShowInput::ApplyVideoSettings(obs_data_t *settings)
     // The device's own name and path: an id an older version stored may split otherwise.
     const DShow::VideoDevice *found = FindVideoDevice(devices, id);
     const std::string nameUtf8 = Utf8(found ? found->name : name), pathUtf8 = Utf8(found ? found->path : path);
-    std::snprintf(deviceName, sizeof deviceName, "%s", nameUtf8.c_str());
+    {
+        std::lock_guard<std::mutex> lock(deviceNameLock);
+        std::snprintf(deviceName, sizeof deviceName, "%s", nameUtf8.c_str());
+    }
     cw_update_module_info(watch, id, obs_source_get_name(source), kTypeId);
     if (!found) {
         Log(LOG_WARNING, "data.GetDevice failed (can't find device : %s)", id);
@@ -725,7 +737,7 @@ void DShowInput::CheckFrameStall()
     uint64_t expected = last;
     if (!lastFrameTime.compare_exchange_strong(expected, 0))
         return;
-    Log(LOG_WARNING, "device [%s] stop push frame for more than 3 secs", deviceName);
+    Log(LOG_WARNING, "device [%s] stop push frame for more than 3 secs", DeviceName().c_str());
     obs_source_send_notify(source, 3, 0);
 }
 

@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -106,7 +107,11 @@ private:
     std::atomic<uint32_t> lastDecodeErrorLog{0};
     std::atomic<bool> firstVideoPending{true};
     std::atomic<bool> firstAudioPending{true};
+    // Set on the device thread, read by every log line, whichever thread logs (a device's error
+    // callback, the source's own calls).
+    mutable std::mutex deviceNameLock;
     char deviceName[260] = {};
+    std::string DeviceName() const;
     std::atomic<bool> reportAudioPending{false};
     std::atomic<bool> logEnabled{true};
     std::atomic<int32_t> threadId{0};

@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <memory>
 
 namespace {
 
@@ -144,8 +145,9 @@ private slots:
         TVCAddSourceMenuStyle menu(1.75, fusion);
         QCOMPARE(menu.pixelMetric(QStyle::PM_SmallIconSize), 52);
         QCOMPARE(TVCAddSourceMenuStyle(1.0).pixelMetric(QStyle::PM_SmallIconSize), 30);
-        QCOMPARE(menu.pixelMetric(QStyle::PM_ButtonMargin),
-                 QStyleFactory::create("Fusion")->pixelMetric(QStyle::PM_ButtonMargin));
+        // The proxies own their base styles; this one is the test's own.
+        const std::unique_ptr<QStyle> reference(QStyleFactory::create("Fusion"));
+        QCOMPARE(menu.pixelMetric(QStyle::PM_ButtonMargin), reference->pixelMetric(QStyle::PM_ButtonMargin));
     }
 
     void questionReturnsThePressedButton_data()

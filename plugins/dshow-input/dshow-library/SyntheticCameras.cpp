@@ -26,7 +26,13 @@ uint64_t g_lossCount = 0;
 
 bool ParseFormat(const std::string &text, SyntheticCapability &cap)
 {
-    static const std::map<std::string, VideoFormat> names = {
+    // A plain table, never destroyed: the device-events thread is detached and may still read the
+    // cameras' file while the process runs its exit destructors.
+    struct Name {
+        const char *text;
+        VideoFormat format;
+    };
+    static constexpr Name names[] = {
         {"ARGB", VideoFormat::ARGB}, {"XRGB", VideoFormat::XRGB}, {"RGB24", VideoFormat::RGB24},
         {"I420", VideoFormat::I420}, {"NV12", VideoFormat::NV12}, {"YV12", VideoFormat::YV12},
         {"Y800", VideoFormat::Y800}, {"YVYU", VideoFormat::YVYU}, {"YUY2", VideoFormat::YUY2},
@@ -37,11 +43,13 @@ bool ParseFormat(const std::string &text, SyntheticCapability &cap)
         cap.format = VideoFormat::H264;
         return true;
     }
-    auto it = names.find(text);
-    if (it == names.end())
-        return false;
-    cap.format = it->second;
-    return true;
+    for (const Name &name : names) {
+        if (text == name.text) {
+            cap.format = name.format;
+            return true;
+        }
+    }
+    return false;
 }
 
 int64_t IntervalOf(double fps)

@@ -343,6 +343,7 @@ void TVCFrameMgr::OnVideoData(const video_data *data)
     reset_pending = 0;
     if (!data)
         return;
+    std::lock_guard<std::mutex> input(input_lock);
     const AVFrame *frame = data->frame;
     if (!frame) {
         if (video_state != 1) {

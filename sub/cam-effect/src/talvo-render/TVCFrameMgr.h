@@ -120,6 +120,9 @@ private:
     // False when SetAudioFormat asked for a layout the audio item cannot hold.
     bool audio_out_usable = true;
     std::unique_ptr<TVCAudioResampler> resampler;
+    // OnVideoData runs on the capture's thread and, when the device is lost, on the capture's
+    // control thread: video_state and last_input_format are kept under this lock.
+    std::mutex input_lock;
     std::int32_t video_state = 0;
     std::uint64_t last_shared_handle = ~0ull;
     std::int32_t last_input_format = -1;
