@@ -2,6 +2,7 @@
 // symbols sooner: they are libraries it loads anyway, they load first, and every symbol of every
 // library binds to the same library as in the program that names only the studio's library.
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLookupOrder)
+TVC_TEST_GUILESS_MAIN(TestLookupOrder)
 #include "tst_lookup_order.moc"
