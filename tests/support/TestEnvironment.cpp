@@ -1,13 +1,19 @@
 #include "TestEnvironment.h"
+#include "OtherUser.h"
+#include "TestSkip.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QMetaMethod>
 #include <QSet>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -93,10 +99,45 @@ pid_t startOwnDisplay()
     return pid;
 }
 
+// Starts this program again in its place as kRunnerUid, with no groups and no capabilities; the
+// process keeps its id, so ctest's time-out and the run's checks still find it.
+[[noreturn]] void runUnprivileged()
+{
+    std::vector<std::string> words{"setpriv",
+                                   "--reuid=" + std::to_string(kRunnerUid),
+                                   "--regid=" + std::to_string(kRunnerUid),
+                                   "--clear-groups",
+                                   "--inh-caps=-all",
+                                   "--bounding-set=-all",
+                                   "--",
+                                   std::filesystem::read_symlink("/proc/self/exe").string()};
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::string word;
+    bool first = true;
+    while (std::getline(cmdline, word, '\0')) {
+        if (!first)
+            words.push_back(word);
+        first = false;
+    }
+    std::vector<char *> args;
+    for (std::string &w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    ::execvp("setpriv", args.data());
+    std::fprintf(stderr, "test: setpriv did not start: %s\n", std::strerror(errno));
+    std::_Exit(126);
+}
+
 } // namespace
 
 TestEnvironment::TestEnvironment()
 {
+    // A program whose checks need an unprivileged user (TVC_TEST_UNPRIVILEGED=1) runs as a
+    // throw-away one when it was started as root: root passes every permission.
+    if (::geteuid() == 0 && std::getenv("TVC_TEST_UNPRIVILEGED")
+        && std::string(std::getenv("TVC_TEST_UNPRIVILEGED")) == "1") {
+        runUnprivileged();
+    }
     std::string base = std::filesystem::temp_directory_path().string() + "/tvc-test-XXXXXX";
     if (!::mkdtemp(base.data())) {
         std::abort();
@@ -212,11 +253,62 @@ void watchWhole()
         endAfter(seconds, "the program still runs " + std::to_string(seconds) + " s after its start");
 }
 
+// Whether a skip's reason is of a kind the suite allows (TestSkip.h).
+bool skipAllowed(const QByteArray &line)
+{
+    const auto has = [&line](const char *kind) { return line.contains(QByteArray(") ") + kind); };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (has(kSkipSanitizer))
+        return true;
+#endif
+    return has(kSkipHardware) || has(kSkipFileSystem) || (::geteuid() != 0 && has(kSkipOtherUser));
+}
+
+// Qt Test with a second log in plain text beside its own output, read afterwards for the skips:
+// a skip whose reason is not of an allowed kind fails the program. Asked for another format, the
+// program runs as asked and the test command's count of skips is the only check.
+int runQtTest(QObject *testObject, std::vector<char *> args)
+{
+    static const QSet<QByteArray> formats{"-o", "-txt", "-xml", "-xunitxml", "-junitxml", "-lightxml",
+                                          "-csv", "-teamcity", "-tap", "-functions", "-datatags", "-help"};
+    bool own = !g_root.empty();
+    for (char *arg : args)
+        own = own && !formats.contains(QByteArray(arg));
+    if (!own)
+        return QTest::qExec(testObject, static_cast<int>(args.size()), args.data());
+    QByteArray logPath = QByteArray::fromStdString(g_root) + "/qtest-" + QByteArray::number(::getpid()) + ".txt";
+    QByteArray fileLog = logPath + ",txt";
+    QByteArray option = "-o";
+    QByteArray optionOut = "-o";
+    QByteArray out = "-,txt";
+    args.insert(args.begin() + 1, {option.data(), fileLog.data(), optionOut.data(), out.data()});
+    const int result = QTest::qExec(testObject, static_cast<int>(args.size()), args.data());
+    QFile log(QString::fromUtf8(logPath));
+    if (!log.open(QIODevice::ReadOnly))
+        return result;
+    int refused = 0;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        if (line.startsWith("SKIP   : ") && !skipAllowed(line)) {
+            std::fprintf(stderr, "TALVO skip refused: %s\n", line.constData());
+            ++refused;
+        }
+    }
+    log.close();
+    log.remove();
+    if (refused > 0) {
+        std::fprintf(stderr, "test: %d skip(s) for a reason that is not something this machine lacks "
+                             "(tests/support/TestSkip.h)\n", refused);
+        return result != 0 ? result : 1;
+    }
+    return result;
+}
+
 int execTests(QObject *testObject, int argc, char **argv)
 {
     const QList<QByteArray> excluded = qgetenv("TVC_TEST_EXCLUDE").simplified().split(' ');
     if (excluded.isEmpty() || excluded.first().isEmpty())
-        return QTest::qExec(testObject, argc, argv);
+        return runQtTest(testObject, std::vector<char *>(argv, argv + argc));
 
     // The test functions as Qt Test finds them: private slots without arguments, not the fixtures.
     static const QSet<QByteArray> fixtures{"initTestCase", "initTestCase_data", "cleanupTestCase",
@@ -243,7 +335,7 @@ int execTests(QObject *testObject, int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = QByteArray(argv[i]).split(':').first();
         if (functions.contains(arg))
-            return QTest::qExec(testObject, argc, argv);
+            return runQtTest(testObject, std::vector<char *>(argv, argv + argc));
     }
     std::vector<QByteArray> kept;
     for (const QByteArray &name : functions)
@@ -256,8 +348,7 @@ int execTests(QObject *testObject, int argc, char **argv)
     std::vector<char *> args(argv, argv + argc);
     for (QByteArray &name : kept)
         args.push_back(name.data());
-    args.push_back(nullptr);
-    return QTest::qExec(testObject, static_cast<int>(args.size() - 1), args.data());
+    return runQtTest(testObject, args);
 }
 
 } // namespace
