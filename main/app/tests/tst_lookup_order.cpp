@@ -3,6 +3,7 @@
 // library binds to the same library as in the program that names only the studio's library.
 #include "TestPaths.h"
 #include "TestEnvironment.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,7 +105,7 @@ private slots:
     {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // The sanitizers' runtimes must load first; the stopping module preloaded would come before.
-        QSKIP("the loader's order is checked in the main tree");
+        TVC_SKIP_UNDER_SANITIZER("the loader's order is checked in the main tree");
 #endif
     }
 
