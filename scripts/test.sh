@@ -25,6 +25,10 @@ outcomes="$build/Testing/outcome"
 mkdir -p "$outcomes"
 rm -f "$outcomes"/*.log
 python3 "$outcome" snapshot "$outcomes/shared-folders-before" /tmp /dev/shm
+# The test programs name their private trees in the run's list (TVC_TEST_RUN_TREES), so that a
+# tree left by this run is told from one of another run on the same machine.
+export TVC_TEST_RUN_TREES="$outcomes/trees.txt"
+: > "$TVC_TEST_RUN_TREES"
 
 verdict=0
 status=0

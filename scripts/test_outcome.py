@@ -202,8 +202,17 @@ def leftovers(run_id, snapshot_path, folders, grace=10.0):
         before = {line.rstrip("\n") for line in f}
     ignore = os.environ.get("TVC_TEST_LEFTOVERS_IGNORE")
     ignored = re.compile(ignore) if ignore else None
+    # The test programs' private trees: those of the run are listed (TVC_TEST_RUN_TREES); another
+    # run's on the same machine are not this run's to judge.
+    trees_file = os.environ.get("TVC_TEST_RUN_TREES")
+    trees = None
+    if trees_file and os.path.exists(trees_file):
+        with open(trees_file, encoding="utf-8") as f:
+            trees = {line.strip() for line in f if line.strip()}
     for entry in sorted(entries(folders) - before):
         if ignored and ignored.search(entry):
+            continue
+        if trees is not None and os.path.basename(entry).startswith("tvc-test-") and entry not in trees:
             continue
         print(f"test.sh: FAILED: {entry} was made during the run and is left after it")
         status = 1

@@ -14,7 +14,12 @@ script = os.path.join(top, "scripts/test_outcome.py")
 failures = []
 
 
-def run(*args, env=None):
+def run(*args, ignore=None):
+    # The outer run's own leave-out stays out.
+    env = dict(os.environ)
+    env.pop("TVC_TEST_LEFTOVERS_IGNORE", None)
+    if ignore:
+        env["TVC_TEST_LEFTOVERS_IGNORE"] = ignore
     done = subprocess.run([sys.executable, script, *args], capture_output=True, text=True, env=env)
     return done.returncode, done.stdout
 
@@ -82,13 +87,31 @@ with tempfile.TemporaryDirectory() as folder:
               and f"process {child.pid} of the run" in out, out)
         child.wait(timeout=10)
         check("left process ended", child.returncode == -9, str(child.returncode))
-        code, out = run("leftovers", "run-2", snapshot, watched,
-                        env=dict(os.environ, TVC_TEST_LEFTOVERS_IGNORE="/left$"))
+        code, out = run("leftovers", "run-2", snapshot, watched, ignore="/left$")
         check("ignored entry", code == 0, out)
     finally:
         if child.poll() is None:
             child.kill()
             child.wait()
+
+    # Private trees: one this run listed and left is named, another run's is not this run's.
+    trees_folder = os.path.join(folder, "trees")
+    os.mkdir(trees_folder)
+    tree_snapshot = os.path.join(folder, "tree-snapshot")
+    run("snapshot", tree_snapshot, trees_folder)
+    ours = os.path.join(trees_folder, "tvc-test-ours")
+    theirs = os.path.join(trees_folder, "tvc-test-theirs")
+    os.mkdir(ours)
+    os.mkdir(theirs)
+    listing = os.path.join(folder, "trees.txt")
+    with open(listing, "w") as f:
+        f.write(ours + "\n")
+    env = dict(os.environ, TVC_TEST_RUN_TREES=listing)
+    env.pop("TVC_TEST_LEFTOVERS_IGNORE", None)
+    done = subprocess.run([sys.executable, script, "leftovers", "run-3", tree_snapshot, trees_folder],
+                          capture_output=True, text=True, env=env)
+    check("trees of the run", done.returncode == 1 and ours in done.stdout and theirs not in done.stdout,
+          done.stdout)
 
 for failure in failures:
     print("FAIL:", failure)

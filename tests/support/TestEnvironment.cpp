@@ -149,6 +149,15 @@ TestEnvironment::TestEnvironment()
         std::atexit(removeTrees);
     }
     g_trees.push_back(base);
+    // The test command's list of the trees its run made (scripts/test.sh), to find one left behind.
+    if (const char *list = std::getenv("TVC_TEST_RUN_TREES")) {
+        const int fd = ::open(list, O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            const std::string line = base + "\n";
+            (void)!::write(fd, line.data(), line.size());
+            ::close(fd);
+        }
+    }
     for (const char *sub : {"home", "config", "cache", "data", "tmp", "runtime"}) {
         std::filesystem::create_directories(m_root + "/" + sub);
     }
