@@ -36,10 +36,51 @@ std::string g_root;
 std::vector<std::string> g_trees;
 pid_t g_treesOwner = 0;
 
+// The processes, other than this one, whose environment names one of the trees: the program's
+// children and what they started (a helper that ends on its own a moment after it was told to).
+std::vector<pid_t> treeProcesses()
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid())
+            continue;
+        std::ifstream environ("/proc/" + name + "/environ", std::ios::binary);
+        std::string variable;
+        bool ours = false;
+        while (!ours && std::getline(environ, variable, '\0')) {
+            for (const std::string &tree : g_trees)
+                ours = ours || variable.find("=" + tree + "/") != std::string::npos;
+        }
+        std::ifstream stat("/proc/" + name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        const bool zombie = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        if (ours && !zombie)
+            found.push_back(pid);
+    }
+    return found;
+}
+
 void removeTrees()
 {
     if (::getpid() != g_treesOwner || std::getenv("TVC_KEEP_TEST_HOME"))
         return;
+    // Whatever the program started and did not wait for ends before its tree goes: a few seconds
+    // to end by itself (a helper told to stop writes its last lines), then it is killed, so that
+    // nothing outlives the test nor makes the removed tree again.
+    for (int round = 0; round < 100 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::vector<pid_t> left = treeProcesses();
+    for (pid_t pid : left)
+        ::kill(pid, SIGKILL);
+    for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // A thread still running may write a file into a folder being removed: a few tries.
     for (const std::string &tree : g_trees) {
         for (int attempt = 0; attempt < 5; ++attempt) {
