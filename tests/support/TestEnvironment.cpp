@@ -8,6 +8,7 @@
 #include <QSet>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cerrno>
@@ -81,6 +82,22 @@ void removeTrees()
         ::kill(pid, SIGKILL);
     for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The shared memory named for the private runtime folder ("/tvc-<uid>-<folder hash>-…",
+    // platform/SharedMemory.cpp): what a process that crashed on purpose, or was killed, left.
+    for (const std::string &tree : g_trees) {
+        std::uint32_t hash = 2166136261u;
+        for (const unsigned char c : tree + "/runtime") {
+            hash ^= c;
+            hash *= 16777619u;
+        }
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "tvc-%u-%08x-", static_cast<unsigned>(::geteuid()), hash);
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+        }
+    }
     // A thread still running may write a file into a folder being removed: a few tries.
     for (const std::string &tree : g_trees) {
         for (int attempt = 0; attempt < 5; ++attempt) {
