@@ -73,12 +73,16 @@ void removeTrees()
     if (::getpid() != g_treesOwner || std::getenv("TVC_KEEP_TEST_HOME"))
         return;
     // Whatever the program started and did not wait for ends before its tree goes: a few seconds
-    // to end by itself (a helper told to stop writes its last lines), then it is killed, so that
+    // to end by itself (a helper told to stop writes its last lines), then it is ended, so that
     // nothing outlives the test nor makes the removed tree again.
     for (int round = 0; round < 100 && !treeProcesses().empty(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const std::vector<pid_t> left = treeProcesses();
-    for (pid_t pid : left)
+    // TERM first, so that a server (the program's own Xvfb among them) takes its lock file along.
+    for (pid_t pid : treeProcesses())
+        ::kill(pid, SIGTERM);
+    for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (pid_t pid : treeProcesses())
         ::kill(pid, SIGKILL);
     for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
