@@ -78,6 +78,24 @@ set(TVC_TEST_CODE_OPTIONS "$<$<CONFIG:RelWithDebInfo>:-Og>" "$<$<CONFIG:RelWithD
 # What puts a product source of a test program back at the build type's level (later options win).
 set(_tvc_product_code_options "$<$<CONFIG:RelWithDebInfo>:-O2>" "$<$<CONFIG:RelWithDebInfo>:-g>")
 
+# tvc_check_test_entry(<sources...>)
+# A test program enters through tvc::test::exec (tests/support/TestEnvironment.h: a private HOME,
+# the exit watchdog); a source that starts Qt Test itself would run without them, so it is refused.
+function(tvc_check_test_entry)
+    foreach(src IN LISTS ARGN)
+        get_filename_component(path "${src}" ABSOLUTE)
+        if(NOT path MATCHES "\\.(cpp|cc|cxx)$" OR NOT EXISTS "${path}")
+            continue()
+        endif()
+        file(STRINGS "${path}" own REGEX "QTEST_(GUILESS_|APPLESS_)?MAIN|QTest::qExec[ (]")
+        if(own)
+            message(FATAL_ERROR "${path} starts Qt Test itself; a test program enters through "
+                                "TVC_TEST_MAIN, TVC_TEST_GUILESS_MAIN, TVC_TEST_APPLESS_MAIN or "
+                                "tvc::test::exec (tests/support/TestEnvironment.h)")
+        endif()
+    endforeach()
+endfunction()
+
 # tvc_add_tests([OWNER <name>] LIBS <targets...>)
 # Every tst_*.cpp beside the calling CMakeLists.txt becomes one test program and one ctest test,
 # named <owner>_<file>; the owner is the folder above tests/ unless given.
@@ -111,6 +129,7 @@ function(tvc_add_tests)
     foreach(src IN LISTS tests)
         get_filename_component(name "${src}" NAME_WE)
         set(target "${owner}_${name}")
+        tvc_check_test_entry("${src}" ${ARG_SOURCES})
         add_executable(${target} "${src}" ${ARG_SOURCES})
         target_compile_options(${target} PRIVATE ${TVC_TEST_CODE_OPTIONS})
         target_link_options(${target} PRIVATE ${TVC_TEST_LINK_OPTIONS})
@@ -132,7 +151,7 @@ function(tvc_add_tests)
         set_tests_properties(${target} PROPERTIES
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
             TIMEOUT 120
-            FAIL_REGULAR_EXPRESSION "FAIL!  : ;TALVO exit timeout"
+            FAIL_REGULAR_EXPRESSION "FAIL!  : ;TALVO exit timeout;TALVO skip refused"
             LABELS "${owner}")
     endforeach()
 endfunction()

@@ -12,6 +12,7 @@
 #include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <tracelog-testing.h>
 
@@ -615,7 +616,7 @@ void TstSetupInstall::failedReverseIsToldAndRetried()
     const bool root = ::geteuid() == 0;
     if (root && run({"chattr", "+i", folder}) != 0) {
         QFile::setPermissions(folder, permissions);
-        QSKIP("the registry's folder cannot be made unwritable for root here");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("one that keeps the immutable flag, which keeps root out of the registry's folder");
     }
     const int code = runCore(0, {}, 1033, tvc::test::TestEnvironment::userFolder() + "/updates/package", "2");
     if (root)

@@ -1,5 +1,6 @@
 #include "ConnectionBudget.h"
 #include "OpenFileLimit.h"
+#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -87,5 +88,5 @@ private:
     rlimit m_limit {};
 };
 
-QTEST_GUILESS_MAIN(TestConnectionBudget)
+TVC_TEST_GUILESS_MAIN(TestConnectionBudget)
 #include "tst_connection_budget.moc"

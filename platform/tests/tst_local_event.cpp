@@ -1,4 +1,5 @@
 #include "LocalEvent.h"
+#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -71,5 +72,5 @@ void TstLocalEvent::wakesAnotherThread()
     QVERIFY(!stop.isSet());
 }
 
-QTEST_GUILESS_MAIN(TstLocalEvent)
+TVC_TEST_GUILESS_MAIN(TstLocalEvent)
 #include "tst_local_event.moc"

@@ -1,6 +1,7 @@
 #include "TestEnvironment.h"
 
 #include "Registry.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,7 +133,7 @@ void TestRegistry::failedWriteOnAFullDiskChangesNothing()
 {
     SmallDisk disk;
     if (!disk.mounted())
-        QSKIP("no small file system to fill (mounting needs root)");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("a small tmpfs to fill (mounting needs root)");
     const QByteArray home = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", disk.path().toUtf8());
     const auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", home); });

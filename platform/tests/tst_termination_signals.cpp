@@ -142,7 +142,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestTerminationSignals tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_termination_signals.moc"

@@ -189,7 +189,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     tst_user_data_protection test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_user_data_protection.moc"

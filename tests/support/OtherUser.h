@@ -12,6 +12,9 @@ namespace tvc::test {
 
 // The user "nobody".
 constexpr uid_t kOtherUid = 65534;
+// The throw-away user (no account, no groups) that a test program which needs an unprivileged user
+// runs as when started as root (TVC_TEST_UNPRIVILEGED, TestEnvironment).
+constexpr uid_t kRunnerUid = 65532;
 
 // Becomes kOtherUid while keeping the right to pass folder and file permissions, so the sockets of
 // the test's private folders stay reachable: only the credentials the kernel reports change.

@@ -1,13 +1,20 @@
 #include "TestEnvironment.h"
+#include "OtherUser.h"
+#include "TestSkip.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QMetaMethod>
 #include <QSet>
 
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <string>
 #include <system_error>
@@ -30,10 +37,71 @@ std::string g_root;
 std::vector<std::string> g_trees;
 pid_t g_treesOwner = 0;
 
+// The processes, other than this one, whose environment names one of the trees: the program's
+// children and what they started (a helper that ends on its own a moment after it was told to).
+std::vector<pid_t> treeProcesses()
+{
+    std::vector<pid_t> found;
+    std::error_code ec;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc", ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        const pid_t pid = static_cast<pid_t>(std::stol(name));
+        if (pid == ::getpid())
+            continue;
+        std::ifstream environ("/proc/" + name + "/environ", std::ios::binary);
+        std::string variable;
+        bool ours = false;
+        while (!ours && std::getline(environ, variable, '\0')) {
+            for (const std::string &tree : g_trees)
+                ours = ours || variable.find("=" + tree + "/") != std::string::npos;
+        }
+        std::ifstream stat("/proc/" + name + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const std::size_t close = line.rfind(')');
+        const bool zombie = close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+        if (ours && !zombie)
+            found.push_back(pid);
+    }
+    return found;
+}
+
 void removeTrees()
 {
     if (::getpid() != g_treesOwner || std::getenv("TVC_KEEP_TEST_HOME"))
         return;
+    // Whatever the program started and did not wait for ends before its tree goes: a few seconds
+    // to end by itself (a helper told to stop writes its last lines), then it is ended, so that
+    // nothing outlives the test nor makes the removed tree again.
+    for (int round = 0; round < 100 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // TERM first, so that a server (the program's own Xvfb among them) takes its lock file along.
+    for (pid_t pid : treeProcesses())
+        ::kill(pid, SIGTERM);
+    for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (pid_t pid : treeProcesses())
+        ::kill(pid, SIGKILL);
+    for (int round = 0; round < 40 && !treeProcesses().empty(); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The shared memory named for the private runtime folder ("/tvc-<uid>-<folder hash>-…",
+    // platform/SharedMemory.cpp): what a process that crashed on purpose, or was killed, left.
+    for (const std::string &tree : g_trees) {
+        std::uint32_t hash = 2166136261u;
+        for (const unsigned char c : tree + "/runtime") {
+            hash ^= c;
+            hash *= 16777619u;
+        }
+        char prefix[64];
+        std::snprintf(prefix, sizeof prefix, "tvc-%u-%08x-", static_cast<unsigned>(::geteuid()), hash);
+        std::error_code ec;
+        for (const auto &entry : std::filesystem::directory_iterator("/dev/shm", ec)) {
+            if (entry.path().filename().string().rfind(prefix, 0) == 0)
+                std::filesystem::remove(entry.path(), ec);
+        }
+    }
     // A thread still running may write a file into a folder being removed: a few tries.
     for (const std::string &tree : g_trees) {
         for (int attempt = 0; attempt < 5; ++attempt) {
@@ -93,10 +161,45 @@ pid_t startOwnDisplay()
     return pid;
 }
 
+// Starts this program again in its place as kRunnerUid, with no groups and no capabilities; the
+// process keeps its id, so ctest's time-out and the run's checks still find it.
+[[noreturn]] void runUnprivileged()
+{
+    std::vector<std::string> words{"setpriv",
+                                   "--reuid=" + std::to_string(kRunnerUid),
+                                   "--regid=" + std::to_string(kRunnerUid),
+                                   "--clear-groups",
+                                   "--inh-caps=-all",
+                                   "--bounding-set=-all",
+                                   "--",
+                                   std::filesystem::read_symlink("/proc/self/exe").string()};
+    std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
+    std::string word;
+    bool first = true;
+    while (std::getline(cmdline, word, '\0')) {
+        if (!first)
+            words.push_back(word);
+        first = false;
+    }
+    std::vector<char *> args;
+    for (std::string &w : words)
+        args.push_back(w.data());
+    args.push_back(nullptr);
+    ::execvp("setpriv", args.data());
+    std::fprintf(stderr, "test: setpriv did not start: %s\n", std::strerror(errno));
+    std::_Exit(126);
+}
+
 } // namespace
 
 TestEnvironment::TestEnvironment()
 {
+    // A program whose checks need an unprivileged user (TVC_TEST_UNPRIVILEGED=1) runs as a
+    // throw-away one when it was started as root: root passes every permission.
+    if (::geteuid() == 0 && std::getenv("TVC_TEST_UNPRIVILEGED")
+        && std::string(std::getenv("TVC_TEST_UNPRIVILEGED")) == "1") {
+        runUnprivileged();
+    }
     std::string base = std::filesystem::temp_directory_path().string() + "/tvc-test-XXXXXX";
     if (!::mkdtemp(base.data())) {
         std::abort();
@@ -108,6 +211,15 @@ TestEnvironment::TestEnvironment()
         std::atexit(removeTrees);
     }
     g_trees.push_back(base);
+    // The test command's list of the trees its run made (scripts/test.sh), to find one left behind.
+    if (const char *list = std::getenv("TVC_TEST_RUN_TREES")) {
+        const int fd = ::open(list, O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (fd >= 0) {
+            const std::string line = base + "\n";
+            (void)!::write(fd, line.data(), line.size());
+            ::close(fd);
+        }
+    }
     for (const char *sub : {"home", "config", "cache", "data", "tmp", "runtime"}) {
         std::filesystem::create_directories(m_root + "/" + sub);
     }
@@ -212,11 +324,62 @@ void watchWhole()
         endAfter(seconds, "the program still runs " + std::to_string(seconds) + " s after its start");
 }
 
+// Whether a skip's reason is of a kind the suite allows (TestSkip.h).
+bool skipAllowed(const QByteArray &line)
+{
+    const auto has = [&line](const char *kind) { return line.contains(QByteArray(") ") + kind); };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    if (has(kSkipSanitizer))
+        return true;
+#endif
+    return has(kSkipHardware) || has(kSkipFileSystem) || (::geteuid() != 0 && has(kSkipOtherUser));
+}
+
+// Qt Test with a second log in plain text beside its own output, read afterwards for the skips:
+// a skip whose reason is not of an allowed kind fails the program. Asked for another format, the
+// program runs as asked and the test command's count of skips is the only check.
+int runQtTest(QObject *testObject, std::vector<char *> args)
+{
+    static const QSet<QByteArray> formats{"-o", "-txt", "-xml", "-xunitxml", "-junitxml", "-lightxml",
+                                          "-csv", "-teamcity", "-tap", "-functions", "-datatags", "-help"};
+    bool own = !g_root.empty();
+    for (char *arg : args)
+        own = own && !formats.contains(QByteArray(arg));
+    if (!own)
+        return QTest::qExec(testObject, static_cast<int>(args.size()), args.data());
+    QByteArray logPath = QByteArray::fromStdString(g_root) + "/qtest-" + QByteArray::number(::getpid()) + ".txt";
+    QByteArray fileLog = logPath + ",txt";
+    QByteArray option = "-o";
+    QByteArray optionOut = "-o";
+    QByteArray out = "-,txt";
+    args.insert(args.begin() + 1, {option.data(), fileLog.data(), optionOut.data(), out.data()});
+    const int result = QTest::qExec(testObject, static_cast<int>(args.size()), args.data());
+    QFile log(QString::fromUtf8(logPath));
+    if (!log.open(QIODevice::ReadOnly))
+        return result;
+    int refused = 0;
+    while (!log.atEnd()) {
+        const QByteArray line = log.readLine().trimmed();
+        if (line.startsWith("SKIP   : ") && !skipAllowed(line)) {
+            std::fprintf(stderr, "TALVO skip refused: %s\n", line.constData());
+            ++refused;
+        }
+    }
+    log.close();
+    log.remove();
+    if (refused > 0) {
+        std::fprintf(stderr, "test: %d skip(s) for a reason that is not something this machine lacks "
+                             "(tests/support/TestSkip.h)\n", refused);
+        return result != 0 ? result : 1;
+    }
+    return result;
+}
+
 int execTests(QObject *testObject, int argc, char **argv)
 {
     const QList<QByteArray> excluded = qgetenv("TVC_TEST_EXCLUDE").simplified().split(' ');
     if (excluded.isEmpty() || excluded.first().isEmpty())
-        return QTest::qExec(testObject, argc, argv);
+        return runQtTest(testObject, std::vector<char *>(argv, argv + argc));
 
     // The test functions as Qt Test finds them: private slots without arguments, not the fixtures.
     static const QSet<QByteArray> fixtures{"initTestCase", "initTestCase_data", "cleanupTestCase",
@@ -243,7 +406,7 @@ int execTests(QObject *testObject, int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg = QByteArray(argv[i]).split(':').first();
         if (functions.contains(arg))
-            return QTest::qExec(testObject, argc, argv);
+            return runQtTest(testObject, std::vector<char *>(argv, argv + argc));
     }
     std::vector<QByteArray> kept;
     for (const QByteArray &name : functions)
@@ -256,8 +419,7 @@ int execTests(QObject *testObject, int argc, char **argv)
     std::vector<char *> args(argv, argv + argc);
     for (QByteArray &name : kept)
         args.push_back(name.data());
-    args.push_back(nullptr);
-    return QTest::qExec(testObject, static_cast<int>(args.size() - 1), args.data());
+    return runQtTest(testObject, args);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ int exec(QObject *testObject, int argc, char **argv);
         App app(argc, argv);                                                                       \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return tvc::test::exec(&tc, argc, argv);                                                      \
+        return tvc::test::exec(&tc, argc, argv);                                                   \
     }
 
 #define TVC_TEST_MAIN(TestObject) TVC_TEST_MAIN_APP(QApplication, TestObject)
@@ -59,6 +59,16 @@ int exec(QObject *testObject, int argc, char **argv);
         TVCApp app(argc, argv, nullptr);                                                           \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return tvc::test::exec(&tc, argc, argv);                                                      \
+        return tvc::test::exec(&tc, argc, argv);                                                   \
     }
 #define TVC_TEST_GUILESS_MAIN(TestObject) TVC_TEST_MAIN_APP(QCoreApplication, TestObject)
+
+// Test entry with a private HOME and no application object.
+#define TVC_TEST_APPLESS_MAIN(TestObject)                                                          \
+    int main(int argc, char *argv[])                                                               \
+    {                                                                                              \
+        tvc::test::TestEnvironment tvcTestEnvironment;                                             \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return tvc::test::exec(&tc, argc, argv);                                                   \
+    }

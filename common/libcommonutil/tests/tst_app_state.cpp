@@ -233,7 +233,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TestAppState tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_app_state.moc"

@@ -2,6 +2,7 @@
 #include "TestEnvironment.h"
 
 #include "file-helpers.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -144,9 +145,7 @@ void TestFileHelpers::writeBeyondTheFileSizeLimitKeepsTheOldFile()
     bool dataWritten = true;
     {
         FileSizeLimit limit(4096);
-        if (!limit.active()) {
-            QSKIP("cannot lower the file-size limit");
-        }
+        QVERIFY2(limit.active(), "the file-size limit could not be lowered");
         dataWritten = tvc_write_data(path("cache.json"), QByteArray(64 * 1024, 'n'));
         QJsonObject big{{"text", QString(64 * 1024, 'x')}};
         jsonWritten = tvc_write_json_cbor(path("cache.json"), big);
@@ -159,9 +158,8 @@ void TestFileHelpers::writeBeyondTheFileSizeLimitKeepsTheOldFile()
 
 void TestFileHelpers::writeProtectedFileIsNotReplaced()
 {
-    if (::geteuid() == 0) {
-        QSKIP("root may write any file");
-    }
+    // Root writes any file: ctest runs this program as a throw-away user (TVC_TEST_UNPRIVILEGED).
+    QVERIFY2(::geteuid() != 0, "runs as root, who writes any file: set TVC_TEST_UNPRIVILEGED=1");
     QVERIFY(writeRaw(path("protected"), "old"));
     QVERIFY(QFile::setPermissions(path("protected"), QFile::ReadOwner));
     QVERIFY(!tvc_write_data(path("protected"), "new"));
@@ -201,9 +199,7 @@ void TestFileHelpers::safeCommitPlacesOnlyWhatReachedTheDisk()
     QString error;
     {
         FileSizeLimit limit(4096);
-        if (!limit.active()) {
-            QSKIP("cannot lower the file-size limit");
-        }
+        QVERIFY2(limit.active(), "the file-size limit could not be lowered");
         QCOMPARE(temp.write(QByteArray(10000, 'n')), qint64(10000)); // buffered, so it succeeds
         committed = tvc_safe_commit(temp, path("video.bin"), &error);
     }
@@ -297,7 +293,7 @@ void TestFileHelpers::renameAcrossFileSystems()
     struct stat here{}, there{};
     if (::stat(QFile::encodeName(m_dir->path()), &here) != 0 || ::stat(QFile::encodeName(other), &there) != 0
         || here.st_dev == there.st_dev || ::access(QFile::encodeName(other), W_OK) != 0) {
-        QSKIP("no second writable file system");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("a writable /dev/shm on another device than the test's folder");
     }
     QTemporaryDir shm(other + "/tvc-test-XXXXXX");
     QVERIFY(shm.isValid());

@@ -561,7 +561,7 @@ int main(int argc, char *argv[])
         tvc::Application<QCoreApplication> app(argc, argv);
         TestLiveObjects tc;
         QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&tc, argc, argv);
+        result = tvc::test::exec(&tc, argc, argv);
         g_callLog.clear();
     }
     const QStringList expected{"deconstruct C", "deconstruct B", "deconstruct A"};

@@ -38,6 +38,8 @@ QString libraryFolder()
 
 // The locale and the development switch are read once per process, so each case runs in a
 // fresh copy of this program: probeChild does the work there, driven by the environment.
+int probeChild();
+
 class TestPaths : public QObject {
     Q_OBJECT
 
@@ -60,7 +62,6 @@ private slots:
     void locale();
     void devServer_data();
     void devServer();
-    void probeChild();
 
 private:
     QStringList runProbe(const QString &kind, const QString &value, const QString &later);
@@ -300,7 +301,7 @@ QStringList TestPaths::runProbe(const QString &kind, const QString &value, const
     QProcess child;
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {"probeChild"});
+    child.start(QCoreApplication::applicationFilePath(), QStringList());
     if (!child.waitForFinished(30000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
         qWarning() << child.readAllStandardOutput();
         return {"child failed"};
@@ -312,12 +313,10 @@ QStringList TestPaths::runProbe(const QString &kind, const QString &value, const
     return QString::fromUtf8(file.readAll()).split('\n');
 }
 
-void TestPaths::probeChild()
+// The child's part: 0 when it wrote both answers.
+int probeChild()
 {
     const QString kind = qEnvironmentVariable("TVC_PROBE");
-    if (kind.isEmpty()) {
-        QSKIP("runs in the child processes of locale and devServer");
-    }
     const QString value = qEnvironmentVariable("TVC_PROBE_VALUE");
     const QString later = qEnvironmentVariable("TVC_PROBE_LATER");
     const QString &key = kind == "locale" ? kUninstallKey : kProductKey;
@@ -326,17 +325,28 @@ void TestPaths::probeChild()
         return kind == "locale" ? tvc_talvo_get_locale() : QString(tvc_talvo_is_dev() ? "true" : "false");
     };
 
-    if (!value.isEmpty()) {
-        QVERIFY(tvc::platform::setRegistryValue(key, name, value));
-    }
+    if (!value.isEmpty() && !tvc::platform::setRegistryValue(key, name, value))
+        return 1;
     const QString first = ask();
-    QVERIFY(tvc::platform::setRegistryValue(key, name, later));
+    if (!tvc::platform::setRegistryValue(key, name, later))
+        return 1;
     const QString second = ask();
 
     QFile out(qEnvironmentVariable("TVC_PROBE_OUT"));
-    QVERIFY(out.open(QIODevice::WriteOnly));
+    if (!out.open(QIODevice::WriteOnly))
+        return 1;
     out.write((first + "\n" + second).toUtf8());
+    return 0;
 }
 
-TVC_TEST_GUILESS_MAIN(TestPaths)
+int main(int argc, char *argv[])
+{
+    tvc::test::TestEnvironment environment;
+    QCoreApplication app(argc, argv);
+    if (!qEnvironmentVariableIsEmpty("TVC_PROBE"))
+        return probeChild();
+    TestPaths tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return tvc::test::exec(&tc, argc, argv);
+}
 #include "tst_paths.moc"

@@ -8,10 +8,7 @@
 #include <QProxyStyle>
 #include <QTimer>
 
-#if __has_include("TVCDialogView.h")
 #include "TVCDialogView.h"
-#define HAVE_DIALOG_VIEW 1
-#endif
 
 namespace {
 
@@ -175,7 +172,6 @@ void TestModalViews::mainViewAndClosingFlag()
 
 void TestModalViews::toplevelViewIsTheNearestDialogView()
 {
-#ifdef HAVE_DIALOG_VIEW
     QWidget main;
     tvc::setMainView(&main);
     auto *outer = new TVCDialogView(&main);
@@ -185,9 +181,6 @@ void TestModalViews::toplevelViewIsTheNearestDialogView()
     QCOMPARE(tvc::getToplevelView(inner), inner);
     QCOMPARE(tvc::getToplevelView(outer->content()), outer);
     QCOMPARE(tvc::getToplevelView(&main), &main);
-#else
-    QSKIP("the dialog view is not built yet");
-#endif
 }
 
 void TestModalViews::flushStyleRecursiveHonoursTheDepth_data()

@@ -146,8 +146,7 @@ void TestThemeManager::loadsSheetsFromTheResources()
     QDirIterator it(":/css", {"*.css"});
     if (it.hasNext())
         name = QFileInfo(it.next()).completeBaseName().toUtf8();
-    if (name.isEmpty())
-        QSKIP("no theme sheet in the resources yet");
+    QVERIFY2(!name.isEmpty(), "no theme sheet in the resources");
 
     QFile file(":/css/" + QString::fromUtf8(name) + ".css");
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -11,6 +11,7 @@
 #include "UserDataProtection.h"
 #include "application.h"
 #include "tracelog.h"
+#include "TestSkip.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -261,7 +262,7 @@ private slots:
         if (otherHost) {
             options.address = nonLoopbackAddress();
             if (options.address.isNull())
-                QSKIP("this machine has no address outside loopback");
+                TVC_SKIP_NEEDS_HARDWARE("a network interface with an address outside loopback");
         }
         MosquittoBroker broker;
         QVERIFY2(broker.start(options), qPrintable(broker.error()));
@@ -290,7 +291,7 @@ private slots:
     {
         const QHostAddress address = nonLoopbackAddress();
         if (address.isNull())
-            QSKIP("this machine has no address outside loopback");
+            TVC_SKIP_NEEDS_HARDWARE("a network interface with an address outside loopback");
         QTcpServer listener;
         QVERIFY(listener.listen(address, 0));
         MosquittoBroker::writeClientSettings(address.toString(), listener.serverPort(), m_broker.clientPassword());

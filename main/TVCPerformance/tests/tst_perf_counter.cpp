@@ -1,3 +1,4 @@
+#include "TestChildProcess.h"
 #include "TestEnvironment.h"
 #include "ThreadState.h"
 
@@ -144,7 +145,9 @@ private slots:
         TVCPerfCounter counter(0);
         QTRY_VERIFY_WITH_TIMEOUT(cpuOf(counter) >= 0.0, kPatienceMs);
 
-        QProcess grandparent;
+        // Through the peer start: the shell and the loop it starts end with this test, also when a
+        // check below fails.
+        tvc::test::TestChildProcess grandparent;
         grandparent.start("/bin/sh", {"-c", "sh -c 'while :; do :; done' & echo $!; wait"});
         QVERIFY(grandparent.waitForReadyRead(kPatienceMs));
         const qint64 grandchild = grandparent.readLine().trimmed().toLongLong();
@@ -162,7 +165,7 @@ private slots:
         ::kill(static_cast<pid_t>(grandchild), SIGKILL);
         QVERIFY(grandparent.waitForFinished(kPatienceMs));
 
-        QProcess busy;
+        tvc::test::TestChildProcess busy;
         busy.start("/bin/sh", {"-c", "while :; do :; done"});
         QVERIFY(busy.waitForStarted(kPatienceMs));
         CpuRate rate(busy.processId());

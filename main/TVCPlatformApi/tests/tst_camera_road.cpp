@@ -539,7 +539,7 @@ int main(int argc, char *argv[])
         TVCApp app(argc, argv, nullptr);
         tst_camera_road test;
         QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
+        result = tvc::test::exec(&test, argc, argv);
     }
     // libobs has shut down with the application: what it still counts was never released.
     if (const long leaks = bnum_allocs()) {

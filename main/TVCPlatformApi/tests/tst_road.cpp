@@ -290,7 +290,7 @@ int main(int argc, char *argv[])
         TVCApp app(argc, argv, nullptr);
         tst_road test;
         QTEST_SET_MAIN_SOURCE_PATH
-        result = QTest::qExec(&test, argc, argv);
+        result = tvc::test::exec(&test, argc, argv);
     }
     // After the application's own shutdown, as the program's entry logs it: the road leaves
     // nothing of libobs behind.

@@ -88,7 +88,7 @@ int main(int argc, char *argv[])
     tvc::test::TestEnvironment environment;
     TVCApp app(argc, argv, nullptr);
     tst_log_pruning tc;
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_log_pruning.moc"

@@ -2,6 +2,8 @@
 // symbols sooner: they are libraries it loads anyway, they load first, and every symbol of every
 // library binds to the same library as in the program that names only the studio's library.
 #include "TestPaths.h"
+#include "TestEnvironment.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,7 +105,7 @@ private slots:
     {
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
         // The sanitizers' runtimes must load first; the stopping module preloaded would come before.
-        QSKIP("the loader's order is checked in the main tree");
+        TVC_SKIP_UNDER_SANITIZER("the loader's order is checked in the main tree");
 #endif
     }
 
@@ -151,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestLookupOrder)
+TVC_TEST_GUILESS_MAIN(TestLookupOrder)
 #include "tst_lookup_order.moc"

@@ -90,7 +90,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestProcessEnvironment tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_process_environment.moc"

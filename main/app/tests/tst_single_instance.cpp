@@ -173,7 +173,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     TestSingleInstance tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_single_instance.moc"

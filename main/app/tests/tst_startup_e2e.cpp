@@ -222,8 +222,7 @@ private slots:
     // The studio starts with its soft limit of descriptors raised to the hard one.
     void openFileLimitRaisedAtStart()
     {
-        if (m_hardFileLimit <= 1024)
-            QSKIP("the hard limit of descriptors is no higher than the soft one");
+        QVERIFY2(m_hardFileLimit > 1024, "the hard limit of descriptors is no higher than the soft one");
         QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), QStringLiteral("open file limit: "),
                                        kPatienceMs, m_studioPid));
         QFile limits(QStringLiteral("/proc/%1/limits").arg(m_studioPid));

@@ -286,7 +286,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ChannelCacheTest test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_channel_cache.moc"

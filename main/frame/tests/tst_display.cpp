@@ -384,8 +384,7 @@ private slots:
         QFETCH(QSize, source);
         QFETCH(bool, ownerPlaces);
         QFETCH(QRect, centre);
-        if (scaleFactor() != 1.0)
-            QSKIP("sizes at scale 1");
+        QVERIFY2(scaleFactor() == 1.0, "the centre's sizes are those of scale 1");
         OBSSourceAutoRelease shown;
         if (source.isValid()) {
             OBSDataAutoRelease settings = obs_data_create();

@@ -8,6 +8,7 @@
 #include "ObsTestStartup.h"
 #include "ObsTestVideo.h"
 #include "TVCOverlayBatch.h"
+#include "TestEnvironment.h"
 
 #include <QImage>
 #include <QRectF>
@@ -278,5 +279,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_overlay_batch)
+TVC_TEST_GUILESS_MAIN(tst_overlay_batch)
 #include "tst_overlay_batch.moc"

@@ -486,24 +486,52 @@ private slots:
         QVERIFY(!bar.isRefreshActive());
     }
 
-    // The sampler's figures come from libobs's query: the machine's use and this process's
-    // share of it, which a busy thread raises above 0.
+    // The sampler's figures against a known load: with one thread of this process kept busy, the
+    // process's share is the CPU time the process really got (one processor's share of the
+    // machine, or less on a loaded one), and the machine's use holds it; once the thread stops, the
+    // share falls again.
     void cpuSampler()
     {
-        QCOMPARE(cpu_usage_sampler(), cpu_usage_sampler());
+        const double processors = std::max(1u, std::thread::hardware_concurrency());
         std::atomic<bool> stop{false};
         std::thread busy([&stop]() {
             volatile unsigned long spin = 0;
             while (!stop)
                 spin = spin + 1;
         });
-        const bool rose = tvc::test::waitFor([]() { return cpu_usage_snapshot().second > 0.0; }, 30000);
+        auto joined = qScopeGuard([&] {
+            stop = true;
+            if (busy.joinable())
+                busy.join();
+        });
+        // This process's CPU time over two and a half seconds of wall time, as a share of the
+        // machine, against the sampler's figure of its last second.
+        const auto measured = [processors] {
+            const std::clock_t cpu = std::clock();
+            const auto wall = std::chrono::steady_clock::now();
+            QTest::qWait(2500);
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+            return 100.0 * (double(std::clock() - cpu) / CLOCKS_PER_SEC) / seconds / processors;
+        };
+        double real = 0.0;
+        double sampled = 0.0;
+        double machine = 0.0;
+        const bool agreed = tvc::test::waitFor(
+            [&] {
+                real = measured();
+                std::tie(machine, sampled) = cpu_usage_snapshot();
+                return real > 0.0 && sampled >= real * 0.5 && sampled <= real * 2.0 + 1.0;
+            },
+            60000);
+        QVERIFY2(agreed, qPrintable(QStringLiteral("sampled %1 with %2 measured").arg(sampled).arg(real)));
+        QVERIFY2(sampled <= 100.0 / processors * 1.5 + 1.0, qPrintable(QString::number(sampled)));
+        QVERIFY2(machine >= sampled * 0.8 && machine <= 100.0,
+                 qPrintable(QStringLiteral("machine %1, process %2").arg(machine).arg(sampled)));
+        const double whileBusy = sampled;
+        joined.dismiss();
         stop = true;
         busy.join();
-        QVERIFY(rose);
-        const auto [total, process] = cpu_usage_snapshot();
-        QVERIFY2(total > 0.0 && total <= 100.0, qPrintable(QString::number(total)));
-        QVERIFY2(process <= 100.0, qPrintable(QString::number(process)));
+        QVERIFY(tvc::test::waitFor([whileBusy] { return cpu_usage_snapshot().second < whileBusy * 0.5; }, 30000));
     }
 
     // The starting bit rate outlives a later change of the encoder's setting until the stream

@@ -87,16 +87,19 @@ private slots:
 
     void toastsInOneMillisecondAreAllKept()
     {
-        // Toasts in a tight loop share a millisecond soon enough; each one is still counted.
+        // Two toasts made just after a millisecond begins share it (a toast takes well under a
+        // millisecond; a loaded machine may delay one pair, not hundreds); each one is counted.
         int count = 0;
         bool shared = false;
         while (!shared && count < 2000) {
-            frame->toastMessage(1, QStringLiteral("burst %1").arg(count));
-            ++count;
-            shared = count > 1 && item(count - 1)->getTime() == item(count - 2)->getTime();
+            const qint64 now = QDateTime::currentMSecsSinceEpoch();
+            while (QDateTime::currentMSecsSinceEpoch() == now) {
+            }
+            for (int i = 0; i < 2; ++i)
+                frame->toastMessage(1, QStringLiteral("burst %1").arg(count++));
+            shared = item(count - 1)->getTime() == item(count - 2)->getTime();
         }
-        if (!shared)
-            QSKIP("no two toasts shared a millisecond on this machine");
+        QVERIFY2(shared, "no two toasts shared a millisecond");
         QCOMPARE(frame->getToastCount(), count);
         QCOMPARE(frame->livingMsgView()->msgItems().size(), count);
         // The badge as shown: "9+" from 9 on (the button's own number text says "9" for 9).

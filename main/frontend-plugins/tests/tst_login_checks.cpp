@@ -368,7 +368,7 @@ int main(int argc, char *argv[])
         return noSecretServiceChild();
     tst_login_checks test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_login_checks.moc"

@@ -1,6 +1,7 @@
 // The scene name editor's delegate on a real list view: the old name is selected when editing
 // starts, Return keeps the typed name, and Escape puts the old name back before the edit ends.
 #include "SceneRenameDelegate.h"
+#include "TestEnvironment.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -56,5 +57,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_scene_rename)
+TVC_TEST_MAIN(tst_scene_rename)
 #include "tst_scene_rename.moc"

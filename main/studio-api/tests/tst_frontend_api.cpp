@@ -836,7 +836,7 @@ int main(int argc, char *argv[])
     TVCApp application(argc, argv, nullptr);
     tst_frontend_api tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_frontend_api.moc"

@@ -654,7 +654,7 @@ int main(int argc, char *argv[])
     ManagerTestApp app(argc, argv, nullptr);
     tst_virtual_bg_manager test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_virtual_bg_manager.moc"

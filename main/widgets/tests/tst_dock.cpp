@@ -528,7 +528,7 @@ int main(int argc, char *argv[])
     if (!app.InitGlobalConfig())
         return 1;
     tst_dock tc;
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_dock.moc"

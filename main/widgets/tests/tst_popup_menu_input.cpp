@@ -53,8 +53,8 @@ private slots:
     {
         QScreen *screen = QGuiApplication::primaryScreen();
         QVERIFY(screen);
-        if (screen->availableGeometry() != QRect(0, 0, 1920, 1080))
-            QSKIP("needs an X screen of 1920x1080 at (0, 0)");
+        // The program's own X server (TVC_TEST_OWN_DISPLAY=1) is of that size.
+        QVERIFY2(screen->availableGeometry() == QRect(0, 0, 1920, 1080), "needs an X screen of 1920x1080 at (0, 0)");
         host = std::make_unique<QWidget>();
         host->setGeometry(0, 0, 400, 300);
         button = new QPushButton(QStringLiteral("menu"), host.get());

@@ -166,14 +166,83 @@ private slots:
         QCOMPARE(int(TVCMessageBox::question(nullptr, "Remove", "Remove it?")), expected);
     }
 
+    // Each alert shows its title and text with the buttons it offers, closes on the one clicked
+    // and ends with that button's answer: the call returns, no modal box is left, and a question
+    // returns the button clicked.
+    void messageBoxesCloseWithOk_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("click");
+        QTest::addColumn<QStringList>("buttons");
+        QTest::addColumn<int>("answer");
+        const QStringList ok{"OK"};
+        const QStringList yesNo{"No", "Yes"};
+        QTest::newRow("warning") << "warning" << "OK" << ok << int(QDialogButtonBox::Ok);
+        QTest::newRow("critical") << "critical" << "OK" << ok << int(QDialogButtonBox::Ok);
+        QTest::newRow("information") << "information" << "OK" << ok << int(QDialogButtonBox::Ok);
+        QTest::newRow("question yes") << "question" << "Yes" << yesNo << int(QDialogButtonBox::Yes);
+        QTest::newRow("question no") << "question" << "No" << yesNo << int(QDialogButtonBox::No);
+    }
     void messageBoxesCloseWithOk()
     {
-        clickWhenShown("OK");
-        TVCMessageBox::warning(nullptr, "Warning", "<b>bold</b>", true);
-        clickWhenShown("OK");
-        TVCMessageBox::critical(nullptr, "Critical", "text");
-        clickWhenShown("OK");
-        TVCMessageBox::information(nullptr, "Info", "text");
+        QFETCH(QString, kind);
+        QFETCH(QString, click);
+        QFETCH(QStringList, buttons);
+        QFETCH(int, answer);
+        QString title;
+        QStringList texts;
+        QStringList shownButtons;
+        bool richText = false;
+        bool clicked = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (clicked || !dialog || !dialog->isVisible())
+                return;
+            title = dialog->windowTitle();
+            for (QLabel *label : dialog->findChildren<QLabel *>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    texts << label->text();
+                    richText = richText || label->textFormat() == Qt::RichText;
+                }
+            }
+            QAbstractButton *chosen = nullptr;
+            for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>()) {
+                if (!button->isVisible())
+                    continue;
+                shownButtons << button->text();
+                if (button->text() == click)
+                    chosen = button;
+            }
+            if (chosen) {
+                clicked = true;
+                chosen->click();
+            }
+        });
+        watch.start(10);
+        int returned = QDialogButtonBox::NoButton;
+        if (kind == "warning")
+            TVCMessageBox::warning(nullptr, "Warning", "<b>bold</b>", true);
+        else if (kind == "critical")
+            TVCMessageBox::critical(nullptr, "Critical", "text");
+        else if (kind == "information")
+            TVCMessageBox::information(nullptr, "Info", "text");
+        else
+            returned = TVCMessageBox::question(nullptr, "Question", "text");
+        watch.stop();
+        QVERIFY(clicked);
+        QVERIFY(!QApplication::activeModalWidget());
+        const QString expectedTitle = kind == "warning" ? "Warning"
+            : kind == "critical"                        ? "Critical"
+            : kind == "information"                     ? "Info"
+                                                        : "Question";
+        QVERIFY2(title == expectedTitle || texts.contains(expectedTitle), qPrintable(title + " | " + texts.join(" | ")));
+        QVERIFY2(texts.contains(kind == "warning" ? "<b>bold</b>" : "text"), qPrintable(texts.join(" | ")));
+        QCOMPARE(richText, kind == "warning");
+        shownButtons.sort();
+        QCOMPARE(shownButtons, buttons);
+        if (kind == "question")
+            QCOMPARE(returned, answer);
     }
 
     void errorBoxCutsAt4095Characters()

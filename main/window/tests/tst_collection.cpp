@@ -975,7 +975,7 @@ private slots:
         if (probe.open(QIODevice::WriteOnly)) {
             probe.close();
             probe.remove();
-            QSKIP("this user writes into read-only folders");
+            QFAIL("this user writes into read-only folders: as root, set TVC_TEST_UNPRIVILEGED=1");
         }
 
         tvc::test::LogCapture log;

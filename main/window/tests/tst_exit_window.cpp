@@ -219,8 +219,7 @@ private slots:
     {
         OBSSourceAutoRelease audio = makeSource("tvc_exit_audio", "Monitored audio");
         obs_source_set_monitoring_type(audio, OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
-        if (obs_source_get_monitoring_type(audio) == OBS_MONITORING_TYPE_NONE)
-            QSKIP("no audio monitoring here");
+        QCOMPARE(obs_source_get_monitoring_type(audio), OBS_MONITORING_TYPE_MONITOR_AND_OUTPUT);
         const QString text = TVCApp::LocaleText("living.rec.has.monitor");
         tvc::test::LogCapture log;
         TVCBasic::onTalvoFrontendEvent(7, {}, stage.main);

@@ -2,6 +2,7 @@
 // time, as the start-up does: every window is made and shown, and the warm-up ends.
 #include "GlxWarmup.h"
 #include "TestWindowWait.h"
+#include "TestEnvironment.h"
 
 #include <QApplication>
 #include <QTest>
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestGlxWarmup)
+TVC_TEST_MAIN(TestGlxWarmup)
 #include "tst_glx_warmup.moc"

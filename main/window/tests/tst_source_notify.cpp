@@ -518,35 +518,43 @@ private slots:
     }
 
     // A new sticker source in the place of a freed one still asks for its file, and a late
-    // result of the freed one does not reach it.
+    // result of the freed one does not reach it. The freed one's entry is planted at the new
+    // source's address, as the allocator leaves it when it gives the new source that memory.
     void reusedAddressIsANewSource()
     {
-        obs_source_t *address = nullptr;
+        OBSWeakSourceAutoRelease freed;
         {
             OBSSourceAutoRelease old = obs_source_create("talvo_sticker_source", "Old", nullptr, nullptr);
-            address = old.Get();
+            freed = obs_source_get_weak_source(old);
         }
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_int(settings, "original_width", 4);
         obs_data_set_int(settings, "original_height", 4);
         obs_data_set_string(settings, "id", "reuse");
-        OBSSourceAutoRelease fresh;
-        for (int i = 0; i < 50 && fresh.Get() != address; ++i)
-            fresh = obs_source_create("talvo_sticker_source", QStringLiteral("New %1").arg(i).toUtf8().constData(),
-                                      settings, nullptr);
-        if (fresh.Get() != address)
-            QSKIP("the allocator gave no freed address back");
+        OBSSourceAutoRelease fresh = obs_source_create("talvo_sticker_source", "New", settings, nullptr);
+        obs_source_t *address = fresh.Get();
+        stage.main->stickerDownloads[address] = OBSWeakSource(freed.Get());
+        stage.main->CreateStickerDownloader(OBSSource(address));
         QVERIFY(stage.main->stickerDownloads.count(address));
         OBSSourceAutoRelease held = obs_weak_source_get_source(stage.main->stickerDownloads.at(address));
         QCOMPARE(held.Get(), fresh.Get());
 
         TaskResponData stale;
         stale.taskData.userValue = qint64(reinterpret_cast<uintptr_t>(address));
-        stale.taskData.userData = QVariant::fromValue(quint64(1));
+        stale.taskData.userData = QVariant::fromValue(quint64(reinterpret_cast<uintptr_t>(freed.Get())));
         stale.filePath = QStringLiteral("/tmp/stale_original.gif");
         stage.main->OnStickerDownloadCallback(stale);
         OBSDataAutoRelease after = obs_source_get_settings(fresh);
         QVERIFY(QString::fromUtf8(obs_data_get_string(after, "file")).isEmpty());
+        // The fresh source's own result still reaches it.
+        TaskResponData own;
+        own.taskData.userValue = qint64(reinterpret_cast<uintptr_t>(address));
+        own.taskData.userData =
+            QVariant::fromValue(quint64(reinterpret_cast<uintptr_t>(stage.main->stickerDownloads.at(address).Get())));
+        own.filePath = QStringLiteral("/tmp/own_original.gif");
+        stage.main->OnStickerDownloadCallback(own);
+        OBSDataAutoRelease updated = obs_source_get_settings(fresh);
+        QCOMPARE(QString::fromUtf8(obs_data_get_string(updated, "file")), own.filePath);
     }
 
     void cacheCleanUpKeepsFilesInUse()

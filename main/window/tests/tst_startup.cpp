@@ -955,7 +955,7 @@ int main(int argc, char *argv[])
     TVCApp application(argc, argv, nullptr);
     tst_startup tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_startup.moc"

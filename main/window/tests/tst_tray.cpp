@@ -55,8 +55,7 @@ private slots:
 
     void withoutATrayNothingIsBuilt()
     {
-        if (withHost)
-            QSKIP("runs without a tray host");
+        QVERIFY2(!withHost, "runs without a tray host: window_tst_tray_host leaves it out");
         stage.main->SystemTray(true);
         stage.main->DeferredSysTrayLoad(1);
         stage.main->SystemTray(false);
@@ -70,7 +69,7 @@ private slots:
     void deferredLoadBuildsOnTheLastPass()
     {
         if (!withHost)
-            QSKIP("needs a tray host: runs as window_tst_tray_host");
+            QFAIL("needs a tray host: runs as window_tst_tray_host");
         stage.main->DeferredSysTrayLoad(3);
         QVERIFY(!stage.main->GetSystemTray());
         int passes = 0;
@@ -85,7 +84,7 @@ private slots:
     void menuEntriesInOrder()
     {
         if (!withHost)
-            QSKIP("needs a tray host: runs as window_tst_tray_host");
+            QFAIL("needs a tray host: runs as window_tst_tray_host");
         stage.main->SystemTray(true);
         QCOMPARE(stage.main->GetSystemTray()->contextMenu(), stage.main->trayMenu.data());
         QStringList texts;
@@ -105,7 +104,7 @@ private slots:
     void iconDocksAndActsInARealTray()
     {
         if (!withHost)
-            QSKIP("needs a tray host: runs as window_tst_tray_host");
+            QFAIL("needs a tray host: runs as window_tst_tray_host");
         showFrame();
         stage.frame->move(0, 80);
         stage.main->SystemTray(true);
@@ -155,7 +154,7 @@ private slots:
     void streamAndRecordEntriesAskTheStoreByItsState()
     {
         if (!withHost)
-            QSKIP("needs a tray host: runs as window_tst_tray_host");
+            QFAIL("needs a tray host: runs as window_tst_tray_host");
         QFETCH(bool, record);
         QFETCH(bool, running);
         TVCChannelDataAPI *store = TVCChannelDataAPI::getInstance();

@@ -20,6 +20,7 @@
 #include "TestEnvironment.h"
 #include "log-setup.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QLabel>
@@ -204,7 +205,7 @@ private slots:
         std::unique_ptr<OtherUsersQueue> taken;
         if (nameTaken) {
             if (geteuid() != 0)
-                QSKIP("playing another user of the machine needs root");
+                TVC_SKIP_NEEDS_OTHER_USER("playing another user of the machine needs root");
             taken = std::make_unique<OtherUsersQueue>();
             QVERIFY(taken->made());
         }
@@ -236,7 +237,7 @@ private slots:
     void takenNameWithoutThePipeIsExplained()
     {
         if (geteuid() != 0)
-            QSKIP("playing another user of the machine needs root");
+            TVC_SKIP_NEEDS_OTHER_USER("playing another user of the machine needs root");
         QVERIFY(!handler()->VirtualCamActive());
         const QString socket = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/TALVOVirtualCamPipe-%1").arg(geteuid());
         // The output and its pipe server anew, with a plain file where the socket would be.

@@ -263,7 +263,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     tst_browser_source test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_browser_source.moc"

@@ -2,6 +2,7 @@
 // side by side, and a cat.
 #include "st_mobile_human_action.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
@@ -370,5 +371,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_face_detect)
+TVC_TEST_MAIN(tst_face_detect)
 #include "tst_face_detect.moc"

@@ -4,6 +4,7 @@
 #include "MaskReference.h"
 #include "st_mobile_human_action.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
@@ -394,5 +395,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_segment)
+TVC_TEST_GUILESS_MAIN(tst_segment)
 #include "tst_segment.moc"

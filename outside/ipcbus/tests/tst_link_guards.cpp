@@ -6,6 +6,7 @@
 
 #include "Mainproc.h"
 #include "Subproc.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -259,7 +260,7 @@ void TestLinkGuards::mainRefusesSubOfAnotherUser()
     auto child = startChild("raw-sub", otherUser, {main.serverPath()});
     QVERIFY(tvc::test::waitFor([&] { return child->state() == QProcess::NotRunning; }, kPatienceMs));
     if (child->exitCode() == kNotPermitted)
-        QSKIP("this machine does not let the test run a process as another user");
+        TVC_SKIP_NEEDS_OTHER_USER("this machine does not let the test run a process as another user");
     QCOMPARE(child->exitCode(), 0);
     const QByteArray answer = child->readAllStandardOutput().trimmed();
     if (otherUser) {
@@ -287,7 +288,7 @@ void TestLinkGuards::subRefusesMainOfAnotherUser()
     auto child = startChild("raw-main", otherUser, {path});
     QVERIFY(child->waitForReadyRead(kPatienceMs) || child->state() == QProcess::NotRunning);
     if (child->state() == QProcess::NotRunning && child->exitCode() == kNotPermitted)
-        QSKIP("this machine does not let the test run a process as another user");
+        TVC_SKIP_NEEDS_OTHER_USER("this machine does not let the test run a process as another user");
     QCOMPARE(child->readLine().trimmed(), QByteArray("listening"));
 
     subproc::Params params;
@@ -328,7 +329,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestLinkGuards tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_link_guards.moc"

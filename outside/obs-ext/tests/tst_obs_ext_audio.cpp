@@ -5,6 +5,7 @@
 
 #include "ObsTestStartup.h"
 #include "TestWait.h"
+#include "TestEnvironment.h"
 
 #include <QMutex>
 #include <QStringList>
@@ -151,5 +152,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_obs_ext_audio)
+TVC_TEST_GUILESS_MAIN(tst_obs_ext_audio)
 #include "tst_obs_ext_audio.moc"

@@ -5,6 +5,7 @@
 #include "HttpTestServer.h"
 #include "MediaProbe.h"
 #include "TestFiles.h"
+#include "TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -131,5 +132,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestObsExtMediaInfo)
+TVC_TEST_GUILESS_MAIN(TestObsExtMediaInfo)
 #include "tst_obs_ext_mediainfo.moc"

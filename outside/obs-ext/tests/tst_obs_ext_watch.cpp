@@ -1,6 +1,7 @@
 // The capture watch keeps one record per source: texts cut to fit, enumeration marks counted,
 // threads kept and forgotten by kind, and null records ignored.
 #include "obs-ext-watch.h"
+#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -66,5 +67,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestObsExtWatch)
+TVC_TEST_APPLESS_MAIN(TestObsExtWatch)
 #include "tst_obs_ext_watch.moc"

@@ -1,5 +1,6 @@
 #include "TaskProcess.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QProcess>
@@ -119,5 +120,5 @@ void TestTaskLink::withoutParentReportsGoToTheLog()
     QVERIFY2(log.contains("\"code\":3") && log.contains("\"message\":\"done\""), log.constData());
 }
 
-QTEST_GUILESS_MAIN(TestTaskLink)
+TVC_TEST_GUILESS_MAIN(TestTaskLink)
 #include "tst_task_link.moc"

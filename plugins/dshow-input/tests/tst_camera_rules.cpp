@@ -6,6 +6,7 @@
 
 #include "DeviceIdCases.h"
 #include "Text.h"
+#include "TestEnvironment.h"
 
 #include <obs.hpp>
 
@@ -267,5 +268,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestCameraRules)
+TVC_TEST_APPLESS_MAIN(TestCameraRules)
 #include "tst_camera_rules.moc"

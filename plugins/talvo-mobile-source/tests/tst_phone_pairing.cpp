@@ -175,6 +175,6 @@ int main(int argc, char **argv)
     tvc::test::TestEnvironment environment;
     QGuiApplication app(argc, argv);
     TestPhonePairing test;
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 #include "tst_phone_pairing.moc"

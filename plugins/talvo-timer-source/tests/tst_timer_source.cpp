@@ -407,7 +407,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     tst_timer_source test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_timer_source.moc"

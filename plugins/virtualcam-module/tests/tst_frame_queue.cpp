@@ -8,6 +8,7 @@
 #include "vcam-test-pattern.h"
 #include "vcam-test-queues.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <QtTest>
 
@@ -212,7 +213,7 @@ private slots:
     void nameTakenByAnotherUser()
     {
         if (geteuid() != 0)
-            QSKIP("playing another user needs root");
+            TVC_SKIP_NEEDS_OTHER_USER("playing another user needs root");
         const QByteArray name = frame_queue_name();
         const pid_t child = fork();
         QVERIFY(child >= 0);
@@ -460,7 +461,7 @@ private slots:
     void anotherUserHasAQueueOfItsOwn()
     {
         if (geteuid() != 0)
-            QSKIP("taking a second user's identity needs root");
+            TVC_SKIP_NEEDS_OTHER_USER("taking a second user's identity needs root");
         frame_queue_t *mine = frame_queue_create(8, 8, 333333);
         QVERIFY(mine);
         const std::vector<uint8_t> picture = vcamtest::pattern(8, 8, 5);

@@ -6,6 +6,7 @@
 #include "vcam-pipe-server.h"
 #include "vcam-pipe.h"
 #include "vcam-test-owner.h"
+#include "TestSkip.h"
 
 #include <QFileInfo>
 #include <QMutex>
@@ -183,7 +184,7 @@ private slots:
     void anotherUserFindsAPipeOfItsOwn()
     {
         if (geteuid() != 0)
-            QSKIP("taking a second user's identity needs root");
+            TVC_SKIP_NEEDS_OTHER_USER("taking a second user's identity needs root");
         // Beside the test's own folders, which the other user cannot reach.
         QTemporaryDir theirs(QStringLiteral("/tmp/tvc-vcam-user-XXXXXX"));
         QVERIFY(theirs.isValid());
@@ -510,7 +511,7 @@ private slots:
         unlink(m_path.c_str());
         QVERIFY(WIFEXITED(status));
         if (WEXITSTATUS(status) == kNotPermitted)
-            QSKIP("this machine does not let the test run a process as another user");
+            TVC_SKIP_NEEDS_OTHER_USER("this machine does not let the test run a process as another user");
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY(!answered);
 
@@ -597,7 +598,7 @@ private slots:
         QVERIFY(WIFEXITED(status));
         if (WEXITSTATUS(status) == kNotPermitted) {
             vcam_pipe_server_destroy(&server);
-            QSKIP("this machine does not let the test run a process as another user");
+            TVC_SKIP_NEEDS_OTHER_USER("this machine does not let the test run a process as another user");
         }
         QCOMPARE(WEXITSTATUS(status), 0);
         QVERIFY(owner.logged(QStringLiteral("2 [vcam] InstanceThread: peer of another user refused.")));

@@ -118,8 +118,7 @@ private slots:
     {
         BlockedChild child;
         QVERIFY(child.ready());
-        if (!tvc::test::tracingAllowed())
-            QSKIP("this machine does not allow tracing another process (ptrace)");
+        QVERIFY2(tvc::test::tracingAllowed(), "this machine does not allow tracing another process (ptrace)");
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("missing/dump.core"));
         QCOMPARE(runTool({QStringLiteral("CaptureDump"), file, QString::number(child.pid())}), 4);
@@ -134,8 +133,7 @@ private slots:
         QVERIFY2(!gdb.isEmpty(), "gdb is not installed");
         BlockedChild child;
         QVERIFY(child.ready());
-        if (!tvc::test::tracingAllowed())
-            QSKIP("this machine does not allow tracing another process (ptrace)");
+        QVERIFY2(tvc::test::tracingAllowed(), "this machine does not allow tracing another process (ptrace)");
 
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("dump.core"));

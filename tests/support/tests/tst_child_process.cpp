@@ -160,7 +160,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsSet(kHolderMode))
         return runHolder();
     tst_child_process test;
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_child_process.moc"

@@ -4,6 +4,7 @@
 #include "NginxRtmpServer.h"
 #include "TestChildProcess.h"
 #include "TestWait.h"
+#include "TestEnvironment.h"
 
 #include <QFileInfo>
 #include <QtTest>
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_nginx_on_publish)
+TVC_TEST_GUILESS_MAIN(tst_nginx_on_publish)
 #include "tst_nginx_on_publish.moc"

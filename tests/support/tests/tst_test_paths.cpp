@@ -84,6 +84,6 @@ int main(int argc, char *argv[])
     tvc::test::TestEnvironment tvcTestEnvironment;
     QCoreApplication app(argc, argv);
     TstTestPaths tc;
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 #include "tst_test_paths.moc"

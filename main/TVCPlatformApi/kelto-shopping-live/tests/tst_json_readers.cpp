@@ -1,4 +1,5 @@
 #include "TVCKeltoShoppingJson.h"
+#include "TestEnvironment.h"
 
 #include <QJsonDocument>
 #include <QTest>
@@ -71,5 +72,5 @@ void TestJsonReaders::presenceAndAmounts()
         QVERIFY2(!tvc_json_is_positive_amount(o, key), key);
 }
 
-QTEST_GUILESS_MAIN(TestJsonReaders)
+TVC_TEST_GUILESS_MAIN(TestJsonReaders)
 #include "tst_json_readers.moc"

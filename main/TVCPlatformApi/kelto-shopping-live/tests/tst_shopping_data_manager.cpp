@@ -592,7 +592,7 @@ int main(int argc, char *argv[])
     TVCApp app(argc, argv, nullptr);
     tst_shopping_data_manager test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_shopping_data_manager.moc"

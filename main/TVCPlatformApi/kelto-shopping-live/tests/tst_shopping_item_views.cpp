@@ -526,7 +526,7 @@ int main(int argc, char *argv[])
     TVCApp app(argc, argv, nullptr);
     tst_shopping_item_views test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_shopping_item_views.moc"

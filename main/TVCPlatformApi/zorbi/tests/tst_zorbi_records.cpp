@@ -1,6 +1,7 @@
 // The video service's records read from the service's JSON: a group title against a board (the
 // two defaults of expose, line breaks in titles), a profile and its channel-record form.
 #include "ZorbiRecords.h"
+#include "TestEnvironment.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -75,6 +76,6 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_zorbi_records)
+TVC_TEST_GUILESS_MAIN(tst_zorbi_records)
 
 #include "tst_zorbi_records.moc"

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -94,9 +95,12 @@ private slots:
     // Runs last: a lowered priority cannot be raised again without a privilege.
     void processPriority()
     {
+        // Root starts from the normal priority wherever the run started; any other user needs a
+        // run started at a priority of 5 or above.
+        if (::geteuid() == 0)
+            QCOMPARE(setpriority(PRIO_PROCESS, 0, 0), 0);
         errno = 0;
-        if (getpriority(PRIO_PROCESS, 0) > 5)
-            QSKIP("the process already runs below the below-normal priority");
+        QVERIFY2(getpriority(PRIO_PROCESS, 0) <= 5, "the process already runs below the below-normal priority");
         SetProcessPriority("BelowNormal");
         errno = 0;
         QCOMPARE(getpriority(PRIO_PROCESS, 0), 5);

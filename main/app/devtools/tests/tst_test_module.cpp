@@ -575,7 +575,7 @@ int main(int argc, char *argv[])
     tvc::test::TestEnvironment environment;
     QApplication app(argc, argv);
     tst_test_module tc;
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_test_module.moc"

@@ -361,8 +361,7 @@ private slots:
 
     void realToolDumpsTheFrozenMainThread()
     {
-        if (!tvc::test::tracingAllowed())
-            QSKIP("this machine does not allow tracing another process (ptrace)");
+        QVERIFY2(tvc::test::tracingAllowed(), "this machine does not allow tracing another process (ptrace)");
         tvc::test::LogCapture log;
         setTiming(tvc::test::treePath(DUMP_TOOL));
         TVCBlockDump::Instance()->StartMonitor();

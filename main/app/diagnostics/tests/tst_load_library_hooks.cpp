@@ -4,6 +4,7 @@
 #include "TVCVarnoData.h"
 #include "load-library-hooks.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,7 +142,7 @@ private slots:
 
 #if defined(__SANITIZE_ADDRESS__)
         dlclose(plugin);
-        QSKIP("AddressSanitizer's dlopen makes its runtime the caller: the loader searches its path, not the plug-in's");
+        TVC_SKIP_UNDER_SANITIZER("AddressSanitizer's dlopen makes its runtime the caller: the loader searches its path, not the plug-in's");
 #endif
         void *neighbour = load("neighbour.so", RTLD_NOW);
         QVERIFY2(neighbour, dlerror());

@@ -140,7 +140,7 @@ private slots:
         {
             tvc::test::FileSizeLimit limit(512);
             if (!limit.active())
-                QSKIP("cannot lower the file-size limit");
+                QFAIL("the file-size limit could not be lowered");
             TVCModuleMonitor::Instance()->updateModuleList();
         }
         QFile file(path);

@@ -208,7 +208,7 @@ private slots:
         {
             tvc::test::FileSizeLimit limit(4096);
             if (!limit.active())
-                QSKIP("cannot lower the file-size limit");
+                QFAIL("the file-size limit could not be lowered");
             downloader.Get(task("/d.bin"), true);
             QVERIFY(results.waitCount(1));
         }

@@ -230,7 +230,7 @@ int main(int argc, char *argv[])
     tvc::test::TestEnvironment environment;
     QCoreApplication app(argc, argv);
     tst_launcher_handle tc;
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_launcher_handle.moc"

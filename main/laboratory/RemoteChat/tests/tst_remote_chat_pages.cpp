@@ -175,7 +175,7 @@ int main(int argc, char *argv[])
     tvc::Application<QApplication> app(argc, argv);
     TestRemoteChatPages test;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 
 #include "tst_remote_chat_pages.moc"

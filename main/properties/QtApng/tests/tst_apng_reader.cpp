@@ -1,6 +1,8 @@
 // The "apng" format over files that ffmpeg writes: frames play through QMovie in order with their
 // delays and loop count, and what is not an animated PNG is refused without a crash.
 
+#include "TestEnvironment.h"
+
 #include <QImageReader>
 #include <QMovie>
 #include <QProcess>
@@ -138,5 +140,5 @@ void TestApngReader::notAnAnimationIsRefused()
     }
 }
 
-QTEST_MAIN(TestApngReader)
+TVC_TEST_MAIN(TestApngReader)
 #include "tst_apng_reader.moc"

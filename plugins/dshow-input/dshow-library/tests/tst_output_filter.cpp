@@ -2,6 +2,7 @@
 // connection rules, capability bounds, format changes marking the next sample, frames copied
 // plane by plane, an oversized frame refused, and the flush on Stop.
 #include "OutputFilter.h"
+#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -157,5 +158,5 @@ private slots:
     }
 };
 
-QTEST_APPLESS_MAIN(TestOutputFilter)
+TVC_TEST_APPLESS_MAIN(TestOutputFilter)
 #include "tst_output_filter.moc"

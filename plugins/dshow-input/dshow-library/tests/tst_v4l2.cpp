@@ -4,6 +4,7 @@
 
 #include "CaptureTestSupport.h"
 #include "DeviceEvents.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,7 +38,7 @@ void tst_v4l2::initTestCase()
         }
     }
     if (m_camera.path.empty())
-        QSKIP("no V4L2 camera on this machine");
+        TVC_SKIP_NEEDS_HARDWARE("a V4L2 camera");
 }
 
 void tst_v4l2::listsStreamsAndFollowsHotPlug()
@@ -57,7 +58,7 @@ void tst_v4l2::listsStreamsAndFollowsHotPlug()
     QVERIFY(device.ConnectFilters());
     const Result result = device.Start();
     if (result == Result::InUse)
-        QSKIP("the camera is held by another program");
+        TVC_SKIP_NEEDS_HARDWARE("a V4L2 camera that no other program holds");
     QCOMPARE(result, Result::Success);
     QVERIFY(samples.WaitFor([](const Sample &s) { return !s.bytes.empty(); }));
 
@@ -68,7 +69,7 @@ void tst_v4l2::listsStreamsAndFollowsHotPlug()
     QFile authorized(usb + QStringLiteral("/authorized"));
     if (!authorized.exists() || !authorized.open(QIODevice::WriteOnly)) {
         device.Stop();
-        QSKIP("the camera's USB device cannot be deauthorised here");
+        TVC_SKIP_NEEDS_HARDWARE("a USB camera whose device can be deauthorised");
     }
     authorized.write("0");
     authorized.close();

@@ -517,8 +517,12 @@ private slots:
     {
         rlimit limit {};
         QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
-        if (limit.rlim_max < 1200)
-            QSKIP("the hard descriptor limit is below 1200");
+        // Root may raise the hard limit; any other user starts with one far above 1200.
+        if (limit.rlim_max < 1200 && ::geteuid() == 0) {
+            limit.rlim_max = 4096;
+            QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        }
+        QVERIFY2(limit.rlim_max >= 1200, "the hard descriptor limit is below 1200");
         const rlimit saved = limit;
         limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 4096);
         QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);

@@ -666,6 +666,6 @@ int main(int argc, char **argv)
     tvc::test::TestEnvironment environment;
     QApplication app(argc, argv);
     TestMobileSource test;
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 #include "tst_mobile_source.moc"

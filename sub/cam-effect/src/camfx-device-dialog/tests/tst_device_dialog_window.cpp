@@ -3,6 +3,7 @@
 
 #include "DeviceDialogWindow.h"
 #include "TestWindowWait.h"
+#include "TestEnvironment.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
@@ -57,5 +58,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_device_dialog_window)
+TVC_TEST_MAIN(tst_device_dialog_window)
 #include "tst_device_dialog_window.moc"

@@ -4,6 +4,7 @@
 #include "PipeRecorder.h"
 #include "SessionSpawn.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QTest>
 
@@ -247,5 +248,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestPipeChannel)
+TVC_TEST_GUILESS_MAIN(TestPipeChannel)
 #include "tst_pipe_channel.moc"

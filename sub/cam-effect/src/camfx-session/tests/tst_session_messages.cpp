@@ -4,6 +4,7 @@
 #include "PipeMessageType.h"
 #include "SessionMessages.h"
 #include "TVCCamEffectMgr.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -144,13 +145,11 @@ class TestSessionMessages : public QObject {
 private slots:
     void initTestCase()
     {
-        // The manager's named events live in a runtime folder of the test's own.
+        // The manager's named events live in the entry's private runtime folder (its short path
+        // leaves room for their socket names).
         QVERIFY(m_home.isValid());
-        QVERIFY(QDir(m_home.path()).mkpath("runtime"));
-        QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.path().toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_home.filePath("runtime").toUtf8());
     }
 
     void init()
@@ -363,5 +362,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionMessages)
+TVC_TEST_GUILESS_MAIN(TestSessionMessages)
 #include "tst_session_messages.moc"

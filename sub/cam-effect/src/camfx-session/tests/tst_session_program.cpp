@@ -8,6 +8,7 @@
 #include "SharedFramePool.h"
 #include "SessionHarness.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QProcess>
@@ -59,11 +60,10 @@ private slots:
         QCOMPARE(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
         QVERIFY(m_home.isValid());
         QDir(m_home.path()).mkpath("config/TalvoCast");
-        QDir(m_home.path()).mkpath("runtime");
-        QFile::setPermissions(m_home.filePath("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("HOME", m_home.path().toUtf8());
         qputenv("XDG_CONFIG_HOME", m_home.filePath("config").toUtf8());
-        qputenv("XDG_RUNTIME_DIR", m_home.filePath("runtime").toUtf8());
+        // The named events keep the entry's private runtime folder: its short path leaves room for
+        // their socket names.
     }
 
     void init() { m_status = m_home.filePath(QStringLiteral("status-%1.json").arg(++m_counter)); }
@@ -287,5 +287,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSessionProgram)
+TVC_TEST_GUILESS_MAIN(TestSessionProgram)
 #include "tst_session_program.moc"

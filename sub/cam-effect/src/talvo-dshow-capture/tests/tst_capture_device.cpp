@@ -12,6 +12,7 @@
 #include "Text.h"
 #include "PulseAudioServer.h"
 #include "tracelog-testing.h"
+#include "TestSkip.h"
 
 #include <QDateTime>
 #include <QtTest>
@@ -309,7 +310,7 @@ void tst_capture_device::realCamera()
 {
     const QStringList nodes = QDir(QStringLiteral("/dev")).entryList({QStringLiteral("video*")}, QDir::System);
     if (nodes.isEmpty())
-        QSKIP("no video node on this machine");
+        TVC_SKIP_NEEDS_HARDWARE("a video node");
     Capture c;
     std::vector<DShow::VideoDevice> devices;
     c.capture->OnDeviceChange();
@@ -318,7 +319,7 @@ void tst_capture_device::realCamera()
         return QFile::exists(QString::fromStdU16String(d.path));
     });
     if (camera == devices.end())
-        QSKIP("the video nodes are no cameras");
+        TVC_SKIP_NEEDS_HARDWARE("a video node that is a camera");
     c.capture->UpdateSettings(nlohmann::json{{"video_device_id", DShow::EncodeDeviceId(DShow::ToUtf8(camera->name), DShow::ToUtf8(camera->path))}}.dump());
     c.capture->SetActive(true);
     QVERIFY(c.sink->WaitFor([](const RecordingSink &s) { return s.Frames("video") >= 3; }));

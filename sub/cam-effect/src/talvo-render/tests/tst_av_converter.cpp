@@ -356,7 +356,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestAVConverter tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_av_converter.moc"

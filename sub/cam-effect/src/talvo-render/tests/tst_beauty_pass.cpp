@@ -10,6 +10,7 @@
 #include "TVCWhitenPass.h"
 #include "tracelog-testing.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -413,5 +414,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_beauty_pass)
+TVC_TEST_MAIN(tst_beauty_pass)
 #include "tst_beauty_pass.moc"

@@ -1,6 +1,7 @@
 // Preset files, mirroring and the beauty settings.
 #include "TVCBeautyPresetMgr.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 
 #include <QDir>
@@ -173,5 +174,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_beauty_presets)
+TVC_TEST_MAIN(tst_beauty_presets)
 #include "tst_beauty_presets.moc"

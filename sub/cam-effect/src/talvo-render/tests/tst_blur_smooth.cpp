@@ -3,6 +3,7 @@
 #include "RenderTestGpu.h"
 #include "TVCGaussBlurPass.h"
 #include "TVCSkinSmoothPass.h"
+#include "TestEnvironment.h"
 
 #include <QtTest>
 
@@ -230,5 +231,5 @@ private slots:
     void cleanupTestCase() { tracelog::testing::stopCapture(); }
 };
 
-QTEST_GUILESS_MAIN(tst_blur_smooth)
+TVC_TEST_GUILESS_MAIN(tst_blur_smooth)
 #include "tst_blur_smooth.moc"

@@ -1,6 +1,7 @@
 // The renderer's common helpers: text conversion, folders, clock and whole files.
 
 #include "CommonHelpers.h"
+#include "TestEnvironment.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -117,5 +118,5 @@ void TestCommonHelpers::replaceFirst()
              result);
 }
 
-QTEST_GUILESS_MAIN(TestCommonHelpers)
+TVC_TEST_GUILESS_MAIN(TestCommonHelpers)
 #include "tst_common_helpers.moc"

@@ -2,6 +2,7 @@
 // and the mask hold (a mask without a person keeps the last good one, then fades).
 #include "TVCDetectionWorker.h"
 #include "TVCMaskHold.h"
+#include "TestEnvironment.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -225,8 +226,9 @@ int main(int argc, char *argv[])
 {
     if (!qEnvironmentVariableIsEmpty(kChildMode))
         return runLetGoChild();
+    tvc::test::TestEnvironment environment;
     QCoreApplication app(argc, argv);
     tst_detection_worker test;
-    return QTest::qExec(&test, argc, argv);
+    return tvc::test::exec(&test, argc, argv);
 }
 #include "tst_detection_worker.moc"

@@ -147,7 +147,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     tst_engine_display tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_engine_display.moc"

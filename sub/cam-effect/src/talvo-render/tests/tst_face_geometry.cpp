@@ -2,6 +2,7 @@
 #include "TVCFaceInfo.h"
 #include "TVCMathTypes.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -255,5 +256,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_face_geometry)
+TVC_TEST_MAIN(tst_face_geometry)
 #include "tst_face_geometry.moc"

@@ -6,6 +6,7 @@
 #include "tracelog-testing.h"
 #include "tracelog.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -292,5 +293,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_face_helper)
+TVC_TEST_MAIN(tst_face_helper)
 #include "tst_face_helper.moc"

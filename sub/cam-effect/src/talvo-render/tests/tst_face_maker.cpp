@@ -10,6 +10,7 @@
 #include "TVCSenseTime.h"
 #include "tracelog-testing.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -452,5 +453,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_face_maker)
+TVC_TEST_MAIN(tst_face_maker)
 #include "tst_face_maker.moc"

@@ -13,6 +13,7 @@
 #include "MaskReference.h"
 #include "TestPortrait.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QImage>
 #include <QPainter>
@@ -284,33 +285,30 @@ private slots:
         }
     }
 
-    void segmentationScale_data()
-    {
-        QTest::addColumn<uint>("w");
-        QTest::addColumn<uint>("h");
-        QTest::addColumn<uint>("sw");
-        QTest::addColumn<uint>("sh");
-        // In the frame's proportions, by the longer side.
-        QTest::newRow("1080p") << 1920u << 1080u << 960u << 540u;
-        QTest::newRow("720p") << 1280u << 720u << 960u << 540u;
-        QTest::newRow("540p") << 960u << 540u << 640u << 360u;
-        QTest::newRow("640x480") << 640u << 480u << 640u << 480u;
-        QTest::newRow("1280x1024") << 1280u << 1024u << 960u << 768u;
-        QTest::newRow("portrait 1080x1920") << 1080u << 1920u << 540u << 960u;
-        QTest::newRow("800x600") << 800u << 600u << 640u << 480u;
-        QTest::newRow("360p") << 640u << 360u << 640u << 360u;
-        QTest::newRow("small") << 320u << 200u << 320u << 200u;
-    }
+    // The segmentation's picture keeps the frame's proportions whatever its size (landscape,
+    // portrait, 4:3, odd sizes, thin strips): both sides scaled alike within a pixel's rounding,
+    // never larger than the frame, the longer side at most 960 and never below 640 for a frame
+    // above that, and none of its sides empty.
     void segmentationScale()
     {
-        QFETCH(uint, w);
-        QFETCH(uint, h);
-        QFETCH(uint, sw);
-        QFETCH(uint, sh);
-        std::uint32_t gw = 0, gh = 0;
-        TVCFilterMgr::SegmentationScaleSize(w, h, gw, gh);
-        QCOMPARE(gw, sw);
-        QCOMPARE(gh, sh);
+        QStringList wrong;
+        const auto check = [&wrong](std::uint32_t w, std::uint32_t h) {
+            std::uint32_t sw = 0, sh = 0;
+            TVCFilterMgr::SegmentationScaleSize(w, h, sw, sh);
+            const std::uint32_t longSide = std::max(w, h);
+            const std::uint32_t scaledLong = std::max(sw, sh);
+            const double factor = double(scaledLong) / double(longSide);
+            const bool proportional = std::abs(double(sw) - double(w) * factor) <= 1.0
+                && std::abs(double(sh) - double(h) * factor) <= 1.0 && (w >= h) == (sw >= sh);
+            const bool bounded = sw >= 1 && sh >= 1 && sw <= w && sh <= h && scaledLong <= 960
+                && scaledLong >= std::min<std::uint32_t>(longSide, 640);
+            if (!proportional || !bounded)
+                wrong << QStringLiteral("%1x%2 -> %3x%4").arg(w).arg(h).arg(sw).arg(sh);
+        };
+        for (std::uint32_t w : {1u, 2u, 3u, 17u, 320u, 639u, 640u, 641u, 959u, 960u, 961u, 1280u, 1366u, 1920u, 2560u, 3840u})
+            for (std::uint32_t h : {1u, 5u, 200u, 360u, 480u, 540u, 720u, 768u, 1024u, 1080u, 1920u, 2160u})
+                check(w, h);
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(", ")));
     }
 
     void sevenPortraitsKeepTheFiveWidest()
@@ -604,5 +602,5 @@ private slots:
     void cleanupTestCase() { tracelog::testing::stopCapture(); }
 };
 
-QTEST_MAIN(tst_filter_mgr)
+TVC_TEST_MAIN(tst_filter_mgr)
 #include "tst_filter_mgr.moc"

@@ -17,6 +17,7 @@
 #include "LogCapture.h"
 #include "TestEnvironment.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -316,7 +317,7 @@ void TestFormatConvert::softwareDeviceConvertsOnTheCpu()
     Gpu gpu;
     QVERIFY(gpu.start());
     if (!TVCFormatConvert::IsSoftwareRasterizer(gpu.handler->GetAdapterName()))
-        QSKIP("the device is not a software rasterizer");
+        TVC_SKIP_NEEDS_HARDWARE("a software rasterizer in place of the graphics device found");
     QVERIFY(TVCFormatConvert::IsSoftwareRasterizer(u"llvmpipe (LLVM 15.0.6, 256 bits)"));
     QVERIFY(!TVCFormatConvert::IsSoftwareRasterizer(u"AMD Radeon RX 6600 (radeonsi, navi23)"));
     for (const int format : {int(AV_PIX_FMT_NV12), int(AV_PIX_FMT_YUYV422), int(AV_PIX_FMT_YUVA444P)}) {
@@ -600,7 +601,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     TestFormatConvert tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_format_convert.moc"

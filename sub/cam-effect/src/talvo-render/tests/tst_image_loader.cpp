@@ -2,6 +2,7 @@
 // files or addresses that do not open.
 #include "TVCImageLoader.h"
 #include "tracelog-testing.h"
+#include "TestEnvironment.h"
 
 #include <QFile>
 #include <QImage>
@@ -136,5 +137,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_image_loader)
+TVC_TEST_MAIN(tst_image_loader)
 #include "tst_image_loader.moc"

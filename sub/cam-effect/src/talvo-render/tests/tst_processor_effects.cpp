@@ -11,6 +11,7 @@
 #include "TVCSenseTime.h"
 #include "TestPortrait.h"
 #include "TestPaths.h"
+#include "TestEnvironment.h"
 
 #include <QImage>
 #include <QPainter>
@@ -230,12 +231,62 @@ private slots:
         QCOMPARE(maxDiff(readPicture(*dst), grey), 0);
     }
 
-    // The blur's spread for a strength: the nine taps' Gaussian, three times each way.
+    // The blur's spread measured on a blurred picture: a step from black to white, all
+    // background, comes out as wide as the blur pass draws it (three passes each way of nine taps
+    // `blur` pixels apart, weights exp(-k^2 / 8)), drawn here on one row as a reference; no blur
+    // leaves the step sharp.
+    void blurSpread_data()
+    {
+        QTest::addColumn<int>("blur");
+        for (int blur : {0, 1, 2, 4, 9})
+            QTest::newRow(qPrintable(QString::number(blur))) << blur;
+    }
     void blurSpread()
     {
-        QCOMPARE(TVCProcessorEffects::BlurSigma(0), 0.0);
-        QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(1) - 3.207) < 0.01);
-        QVERIFY(std::abs(TVCProcessorEffects::BlurSigma(4) - 4 * TVCProcessorEffects::BlurSigma(1)) < 1e-9);
+        QFETCH(int, blur);
+        constexpr int kWidth = 768;
+        const auto width = [](const std::vector<double> &row) {
+            // From 16% to 84% of the step: two sigmas of a Gaussian's edge.
+            const auto at = [&row](double level) {
+                for (size_t x = 1; x < row.size(); ++x)
+                    if (row[x - 1] < level && row[x] >= level)
+                        return double(x - 1) + (level - row[x - 1]) / (row[x] - row[x - 1]);
+                return -1.0;
+            };
+            return at(0.84 * 255) - at(0.16 * 255);
+        };
+        std::vector<double> reference(kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            reference[size_t(x)] = x < kWidth / 2 ? 0.0 : 255.0;
+        for (int pass = 0; blur > 0 && pass < 3; ++pass) {
+            std::vector<double> next(kWidth);
+            for (int x = 0; x < kWidth; ++x) {
+                double sum = 0, weights = 0;
+                for (int k = -4; k <= 4; ++k) {
+                    const double w = std::exp(-double(k * k) / 8.0);
+                    sum += w * reference[size_t(std::clamp(x + k * blur, 0, kWidth - 1))];
+                    weights += w;
+                }
+                next[size_t(x)] = sum / weights;
+            }
+            reference = next;
+        }
+
+        cv::Mat frame(64, kWidth, CV_8UC4, cv::Scalar(0, 0, 0, 255));
+        frame(cv::Rect(kWidth / 2, 0, kWidth / 2, 64)).setTo(cv::Scalar(255, 255, 255, 255));
+        const cv::Mat background(1, 1, CV_8U, cv::Scalar(0));
+        TVCProcessorEffects effects;
+        effects.BlurBackground(frame, background, blur);
+        std::vector<double> drawn(kWidth);
+        for (int x = 0; x < kWidth; ++x)
+            drawn[size_t(x)] = frame.at<cv::Vec4b>(32, x)[1];
+
+        const double expected = width(reference);
+        const double got = width(drawn);
+        QVERIFY2(got >= 0.0 && std::abs(got - expected) <= 0.1 * expected + 1.0,
+                 qPrintable(QStringLiteral("spread %1 where the pass draws %2").arg(got).arg(expected)));
+        if (blur == 0)
+            QVERIFY(got <= 1.0);
     }
 
     // The effects' rows spread over threads while another thread's OpenCV loop holds OpenCV's
@@ -336,5 +387,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_processor_effects)
+TVC_TEST_GUILESS_MAIN(tst_processor_effects)
 #include "tst_processor_effects.moc"

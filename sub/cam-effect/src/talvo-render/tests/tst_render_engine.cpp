@@ -9,6 +9,7 @@
 #include "TestEnvironment.h"
 #include "tracelog-testing.h"
 #include "TestPaths.h"
+#include "TestSkip.h"
 
 #include <QDir>
 #include <QFile>
@@ -378,7 +379,7 @@ private slots:
         QCOMPARE(onGpu.size(), 8);
         QCOMPARE(automatic.size(), 8);
         if (adapter.find(u"llvmpipe") == std::u16string::npos)
-            QSKIP("the device is no software rasterizer: the processor road is not taken");
+            TVC_SKIP_NEEDS_HARDWARE("a software rasterizer in place of the graphics device found (the processor road is taken only there)");
         QCOMPARE(countLines("Format conversion type: CPU (the device is a software rasterizer)"), 1);
         for (int i = 0; i < 8; ++i) {
             QCOMPARE(automatic[i].size(), std::size_t(160 * 90 * 4));
@@ -519,7 +520,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     tst_render_engine tc;
     QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
+    return tvc::test::exec(&tc, argc, argv);
 }
 
 #include "tst_render_engine.moc"

@@ -8,6 +8,7 @@
 #include "TestPaths.h"
 
 #include "st_mobile_human_action.h"
+#include "TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -312,5 +313,5 @@ private slots:
     void cleanupTestCase() { tracelog::testing::stopCapture(); }
 };
 
-QTEST_GUILESS_MAIN(tst_segment_pass)
+TVC_TEST_GUILESS_MAIN(tst_segment_pass)
 #include "tst_segment_pass.moc"
