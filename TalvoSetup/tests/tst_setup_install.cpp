@@ -648,7 +648,7 @@ void TstSetupInstall::unwritableMenuFolderFailsTheInstall()
     QVERIFY(QDir().mkpath(applications));
     if (!lockFolder(applications)) {
         unlockFolder(applications);
-        QSKIP("the menu folder cannot be made unwritable here");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("one where the menu folder can be made unwritable");
     }
     const int code = runCore(0, {});
     unlockFolder(applications);
@@ -668,7 +668,7 @@ void TstSetupInstall::uninstallNamesWhatItCouldNotRemove()
     QVERIFY(QFile(held + "/en-US.ini").open(QIODevice::WriteOnly));
     if (!lockFolder(held)) {
         unlockFolder(held);
-        QSKIP("a folder cannot be made unwritable here");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("one where a folder can be made unwritable");
     }
     const int code = runCore(1, {});
     // Wherever the uninstall moved it, the locked folder is unlocked for the clean-up.
@@ -754,7 +754,7 @@ void TstSetupInstall::unsettledJournalEndsTheInstallerWith2()
     const bool root = ::geteuid() == 0;
     if (root && run({"chattr", "+i", folder}) != 0) {
         QFile::setPermissions(folder, permissions);
-        QSKIP("the folder cannot be made unchangeable for root here");
+        TVC_SKIP_NEEDS_FILE_SYSTEM("one that holds the immutable attribute");
     }
     tvc::test::TestChildProcess setup;
     setup.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());

@@ -1,4 +1,5 @@
 #include "TestEnvironment.h"
+#include "TestSkip.h"
 
 #include "ProcessIds.h"
 #include "ProcessControl.h"
@@ -603,7 +604,7 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
         const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0) + "/version.txt";
         QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
         if (!setLocked(locked, true))
-            QSKIP("the folder cannot be made unchangeable here");
+            TVC_SKIP_NEEDS_FILE_SYSTEM("one that holds the immutable attribute");
         {
             LauncherProcess blocked("serve", install + "/TalvoCast");
             if (QByteArray(point) == "restoreJournal") {
