@@ -706,7 +706,10 @@ private slots:
         QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
         QVERIFY(!user.logged(pid, QStringLiteral("==== Recording Start")));
         QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
-        QVERIFY(user.logged(pid, QStringLiteral("Channels :running main window call refused: the exit has begun")));
+        // The store's waiting call ends either way, whichever comes first: refused once the exit
+        // has begun, or answered by its question's rejection.
+        QVERIFY(user.logged(pid, QStringLiteral("Channels :running main window call refused: the exit has begun"))
+                || user.logged(pid, QStringLiteral("Channels :question rejected by the exit:")));
         if (!live) {
             QVERIFY(!user.logged(pid, QStringLiteral("==== Streaming Start")));
             return;
