@@ -445,6 +445,25 @@ void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc
                              R"(TVCBasic.StartRecording={"bindings":[{"key":"OBS_KEY_F10"}]})"));
 }
 
+// The peers of a live on the studio's own display: an X server, nginx, the local services and the
+// prepared user. start() fails the running test where one of them does not come up.
+struct LivePeers {
+    PrivateDisplay display;
+    tvc::test::NginxRtmpServer nginx;
+    tvc::test::ServicesStandIn services;
+    StudioUser user;
+
+    void start(const QString &key, bool picture)
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
+        QVERIFY2(display.start(), "Xvfb did not start");
+        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
+        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        user.display = display.name();
+        prepareLiveUser(user, services, nginx, key, picture);
+    }
+};
+
 // Presses a key of the studio's display until done() holds: libobs reads the keyboard's state
 // now and then, so the key stays down a moment, and is pressed again while nothing came of it.
 bool pressUntil(const QString &key, const std::function<bool()> &done, int timeoutMs = 90000)
@@ -546,19 +565,14 @@ private slots:
     // next start finds no crash.
     void sigtermEndsABroadcastAndARecordingInOrder()
     {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
-        PrivateDisplay display;
-        QVERIFY2(display.start(), "Xvfb did not start");
-        tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        tvc::test::ServicesStandIn services;
-        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
-        StudioUser user;
-        user.display = display.name();
         const QString key = QStringLiteral("sigterm-live-4711");
-        prepareLiveUser(user, services, nginx, key, true);
+        LivePeers peers;
+        peers.start(key, true);
         if (QTest::currentTestFailed())
             return;
+        StudioUser &user = peers.user;
+        tvc::test::NginxRtmpServer &nginx = peers.nginx;
+        tvc::test::ServicesStandIn &services = peers.services;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
         QVERIFY(studio->waitForStarted(10000));
@@ -649,19 +663,14 @@ private slots:
     void sigtermWhileTheRecordQuestionIsOpenDuringALive()
     {
         QFETCH(bool, live);
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
-        PrivateDisplay display;
-        QVERIFY2(display.start(), "Xvfb did not start");
-        tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        tvc::test::ServicesStandIn services;
-        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
-        StudioUser user;
-        user.display = display.name();
         const QString key = QStringLiteral("sigterm-question-4711");
-        prepareLiveUser(user, services, nginx, key, false);
+        LivePeers peers;
+        peers.start(key, false);
         if (QTest::currentTestFailed())
             return;
+        StudioUser &user = peers.user;
+        tvc::test::NginxRtmpServer &nginx = peers.nginx;
+        tvc::test::ServicesStandIn &services = peers.services;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
         QVERIFY(studio->waitForStarted(10000));
@@ -706,10 +715,9 @@ private slots:
         QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
         QVERIFY(!user.logged(pid, QStringLiteral("==== Recording Start")));
         QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
-        // The store's waiting call ends either way, whichever comes first: refused once the exit
-        // has begun, or answered by its question's rejection.
-        QVERIFY(user.logged(pid, QStringLiteral("Channels :running main window call refused: the exit has begun"))
-                || user.logged(pid, QStringLiteral("Channels :question rejected by the exit:")));
+        // How the store's waiting call ended (refused once the exit began, or answered when the
+        // exit closed its question) depends on which came first; channels_tst_exit_with_question
+        // checks each way.
         if (!live) {
             QVERIFY(!user.logged(pid, QStringLiteral("==== Streaming Start")));
             return;
@@ -730,19 +738,13 @@ private slots:
     // everything the studio took of libobs is released before libobs ends.
     void closeButtonWhileLiveAndRecordingLeavesNothing()
     {
-        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
-        PrivateDisplay display;
-        QVERIFY2(display.start(), "Xvfb did not start");
-        tvc::test::NginxRtmpServer nginx;
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        tvc::test::ServicesStandIn services;
-        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
-        StudioUser user;
-        user.display = display.name();
         const QString key = QStringLiteral("close-live-4711");
-        prepareLiveUser(user, services, nginx, key, true);
+        LivePeers peers;
+        peers.start(key, true);
         if (QTest::currentTestFailed())
             return;
+        StudioUser &user = peers.user;
+        tvc::test::NginxRtmpServer &nginx = peers.nginx;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
         QVERIFY(studio->waitForStarted(10000));
