@@ -132,9 +132,13 @@ QStringList ZorbiStandIn::requestLines() const
 {
     QStringList lines;
     const QByteArray prefix(kPrefix);
-    for (const RecordedRequest &request : m_server.requests())
+    for (const RecordedRequest &request : m_server.requests()) {
+        // Picture downloads go to the service's picture host, not to its interface.
+        if (request.path.startsWith("/img/"))
+            continue;
         lines << QString::fromLatin1(request.method + ' '
                                      + (request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : request.path));
+    }
     return lines;
 }
 
