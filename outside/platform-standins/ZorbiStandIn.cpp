@@ -132,9 +132,13 @@ QStringList ZorbiStandIn::requestLines() const
 {
     QStringList lines;
     const QByteArray prefix(kPrefix);
-    for (const RecordedRequest &request : m_server.requests())
+    for (const RecordedRequest &request : m_server.requests()) {
+        // Picture downloads go to the service's picture host, not to its interface.
+        if (request.path.startsWith("/img/"))
+            continue;
         lines << QString::fromLatin1(request.method + ' '
                                      + (request.path.startsWith(prefix) ? request.path.mid(prefix.size()) : request.path));
+    }
     return lines;
 }
 
@@ -213,6 +217,9 @@ HttpTestResponse ZorbiStandIn::answer(const RecordedRequest &request)
                                  address() + QStringLiteral("/signed-in"));
     if (request.method == "GET" && request.path == "/signed-in")
         return standInSignedInPage();
+    // The service's picture host: channel pictures and uploaded thumbnails.
+    if (request.method == "GET" && request.path.startsWith("/img/") && request.path.endsWith(".png"))
+        return HttpTestResponse::ok(standInPng(64, 64, int(qHash(request.path) % 360)), "image/png");
     if (!request.path.startsWith(prefix))
         return relayed(request);
     const QByteArray path = request.path.mid(prefix.size());
@@ -248,7 +255,7 @@ HttpTestResponse ZorbiStandIn::reply(const QByteArray &method, const QByteArray 
     if (path == "/channel/v1.0/broadcastableChannels")
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"channelCode", kSubChannelId},
                                                                   {"channelName", standInName(QStringLiteral("Zorbi Test Channel"))},
-                                                                  {"channelProfileImage", ""}}}));
+                                                                  {"channelProfileImage", address() + "/img/channel.png"}}}));
     if (path.endsWith("/broadcatableOfficialProfiles"))
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"memberId", kMemberId},
                                                                   {"channelCode", kSubChannelId},

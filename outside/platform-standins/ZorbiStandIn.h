@@ -65,7 +65,7 @@ public:
     // the local services program answers them) and its answer returned; empty: 404.
     void setRelay(const QString &base);
 
-    // "POST /video/v1.0/live" for every request so far, the prefix left out.
+    // "POST /video/v1.0/live" for every request so far but the picture downloads, the prefix left out.
     QStringList requestLines() const;
     // Why requests were refused, in order; empty when none was.
     QStringList refusals() const;

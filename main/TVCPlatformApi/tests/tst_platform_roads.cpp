@@ -649,7 +649,6 @@ private slots:
         const QStringList uuids = validChannels(platform);
         QCOMPARE(uuids.size(), 1);
         QVERIFY2(cardShowsName(uuids.first()), qPrintable(m_why));
-        QEXPECT_FAIL("ZORBI", "ZORBI's card keeps the default picture: the profile's avatar is not applied", Continue);
         QVERIFY2(cardShowsOwnAvatar(uuids.first()), qPrintable(m_why));
         QVERIFY(switchOn(uuids.first()));
         if (shopping) {

@@ -490,13 +490,15 @@ private slots:
         QImage picture(64, 36, QImage::Format_RGB32);
         picture.fill(Qt::red);
         const ZorbiLiveData record = newLive(QPixmap::fromImage(picture));
+        // Channel pictures downloaded by earlier refreshes stay in the cache folder.
+        const QStringList cachedBefore = QDir(ChannelData::getTmpCacheDir()).entryList({"*.png"}, QDir::Files);
         QCOMPARE(save(record), std::optional<bool>(true));
         QCOMPARE(m_zorbi.requestLines(),
                  (QStringList{"POST /old/uploadImg", "POST /video/v1.0/live", "POST /post/v1.0/board-11/posts"}));
         const QList<tvc::test::MultipartPart> parts = m_zorbi.requestsTo("/old/uploadImg").first().multipartParts();
         QCOMPARE(parts.size(), 1);
         QVERIFY(parts.first().filename.endsWith(QLatin1String(".png")));
-        QVERIFY(QDir(ChannelData::getTmpCacheDir()).entryList({"*.png"}, QDir::Files).isEmpty());
+        QCOMPARE(QDir(ChannelData::getTmpCacheDir()).entryList({"*.png"}, QDir::Files), cachedBefore);
         QCOMPARE(m_platform->liveData.thumb, m_zorbi.address() + "/img/thumb-1.png");
         QVERIFY(m_platform->isLiveCreated);
         QVERIFY(QString::fromStdString(m_platform->streamUrl).startsWith(QLatin1String("rtmp://127.0.0.1:1935/live")));
