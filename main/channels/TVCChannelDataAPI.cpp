@@ -38,6 +38,26 @@ int dataTypeOf(const QVariantMap &info, int fallback)
     return getInfo(info, channel_data::g_data_type, fallback);
 }
 
+// What leaves the lock is built afresh and shares no node with the store. A Qt container decides
+// to copy before a write by a relaxed look at its share count, which orders nothing: a writer that
+// sees a reader's snapshot already dropped would change in place the very nodes the reader was
+// reading a moment before, with no lock between the two.
+QVariantMap ownCopy(const QVariantMap &info)
+{
+    QVariantMap copy;
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        copy.insert(copy.cend(), it.key(), it.value());
+    return copy;
+}
+
+TVCChannelDataAPI::ChannelsMap ownCopy(const TVCChannelDataAPI::ChannelsMap &all)
+{
+    TVCChannelDataAPI::ChannelsMap copy;
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        copy.insert(copy.cend(), it.key(), ownCopy(it.value()));
+    return copy;
+}
+
 // A question left open keeps its modal loop, and the caller below it, on the stack: the exit's
 // wait must not depend on the user answering it.
 void rejectModalQuestions()
@@ -398,7 +418,7 @@ QVariantMap TVCChannelDataAPI::takeLastErrorInfo()
 QVariantMap TVCChannelDataAPI::getChannelInfo(const QString &uuid)
 {
     QReadLocker locker(&channelsLock);
-    return channels.value(uuid);
+    return ownCopy(channels.value(uuid));
 }
 
 QVariantMap TVCChannelDataAPI::getChanelInfoRef(const QString &uuid)
@@ -409,7 +429,7 @@ QVariantMap TVCChannelDataAPI::getChanelInfoRef(const QString &uuid)
 TVCChannelDataAPI::ChannelsMap TVCChannelDataAPI::getAllChannelInfo()
 {
     QReadLocker locker(&channelsLock);
-    return channels;
+    return ownCopy(channels);
 }
 
 TVCChannelDataAPI::ChannelsMap TVCChannelDataAPI::getAllChannelInfoReference()
@@ -477,7 +497,7 @@ QVariantMap TVCChannelDataAPI::getChannelInfoByName(const QString &platformName,
     QReadLocker locker(&channelsLock);
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName && dataTypeOf(info, 0) == type)
-            return info;
+            return ownCopy(info);
     }
     return QVariantMap();
 }
@@ -488,7 +508,7 @@ QVariantMap TVCChannelDataAPI::getChannelInfoByNameAndSubId(const QString &subId
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName
             && getInfo(info, channel_data::g_subChannelId) == subId)
-            return info;
+            return ownCopy(info);
     }
     return QVariantMap();
 }
@@ -500,7 +520,7 @@ QList<QVariantMap> TVCChannelDataAPI::getChanelInfosByPlatformName(const QString
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName
             && (type == NoType || dataTypeOf(info, 0) == type))
-            result.append(info);
+            result.append(ownCopy(info));
     }
     return result;
 }
@@ -522,7 +542,7 @@ QMap<QString, QVariantMap> TVCChannelDataAPI::getCurrentSelectedPlatformChannels
         const QString name = getInfo(info, channel_data::g_channelName);
         if (getInfo(info, channel_data::g_channelUserStatus, -1) == Enabled && name.contains(platformName)
             && (type == NoType || dataTypeOf(info, 0) == type))
-            result.insert(name, info);
+            result.insert(name, ownCopy(info));
     }
     return result;
 }
@@ -547,7 +567,11 @@ int TVCChannelDataAPI::countSelectedValidOrExpired()
 QList<QVariantMap> TVCChannelDataAPI::channelRecordsList()
 {
     QReadLocker locker(&channelsLock);
-    return channels.values();
+    QList<QVariantMap> records;
+    records.reserve(channels.size());
+    for (const QVariantMap &info : qAsConst(channels))
+        records.append(ownCopy(info));
+    return records;
 }
 
 QList<QVariantMap> TVCChannelDataAPI::sortChannelsForDisplay()
