@@ -38,26 +38,6 @@ int dataTypeOf(const QVariantMap &info, int fallback)
     return getInfo(info, channel_data::g_data_type, fallback);
 }
 
-// What leaves the lock is built afresh and shares no node with the store. A Qt container decides
-// to copy before a write by a relaxed look at its share count, which orders nothing: a writer that
-// sees a reader's snapshot already dropped would change in place the very nodes the reader was
-// reading a moment before, with no lock between the two.
-QVariantMap ownCopy(const QVariantMap &info)
-{
-    QVariantMap copy;
-    for (auto it = info.cbegin(); it != info.cend(); ++it)
-        copy.insert(copy.cend(), it.key(), it.value());
-    return copy;
-}
-
-TVCChannelDataAPI::ChannelsMap ownCopy(const TVCChannelDataAPI::ChannelsMap &all)
-{
-    TVCChannelDataAPI::ChannelsMap copy;
-    for (auto it = all.cbegin(); it != all.cend(); ++it)
-        copy.insert(copy.cend(), it.key(), ownCopy(it.value()));
-    return copy;
-}
-
 // A question left open keeps its modal loop, and the caller below it, on the stack: the exit's
 // wait must not depend on the user answering it.
 void rejectModalQuestions()
