@@ -164,6 +164,26 @@ QMap<QString, QVariantMap> getChannelsByFilter(const QVariantMap &filter)
     return result;
 }
 
+// A Qt container decides to copy before a write by a relaxed look at its share count, which orders
+// nothing between threads: a writer that sees a reader's snapshot already dropped would change in
+// place the very nodes the reader was reading a moment before, with no lock between the two. So
+// what leaves the store's lock is built afresh.
+QVariantMap ownCopy(const QVariantMap &info)
+{
+    QVariantMap copy;
+    for (auto it = info.cbegin(); it != info.cend(); ++it)
+        copy.insert(copy.cend(), it.key(), it.value());
+    return copy;
+}
+
+QMap<QString, QVariantMap> ownCopy(const QMap<QString, QVariantMap> &all)
+{
+    QMap<QString, QVariantMap> copy;
+    for (auto it = all.cbegin(); it != all.cend(); ++it)
+        copy.insert(copy.cend(), it.key(), ownCopy(it.value()));
+    return copy;
+}
+
 QString getChannelCacheDir()
 {
     const QString relative = QCoreApplication::applicationName() + QDir::separator() + QStringLiteral("Cache");

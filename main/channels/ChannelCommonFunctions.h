@@ -36,6 +36,9 @@ ChannelUserStatus getInfo(const QVariantMap &info, const QString &key, ChannelUs
 QVariantMap createDefaultChannelInfoMap(const QString &platformName, int dataType);
 QString createUUID();
 QMap<QString, QVariantMap> getChannelsByFilter(const QVariantMap &filter);
+// A copy built afresh, sharing no node with the original: what leaves the store's lock (see .cpp).
+QVariantMap ownCopy(const QVariantMap &info);
+QMap<QString, QVariantMap> ownCopy(const QMap<QString, QVariantMap> &all);
 
 QString getChannelCacheDir();
 QString getChannelCacheFilePath();

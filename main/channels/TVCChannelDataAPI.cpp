@@ -398,7 +398,7 @@ QVariantMap TVCChannelDataAPI::takeLastErrorInfo()
 QVariantMap TVCChannelDataAPI::getChannelInfo(const QString &uuid)
 {
     QReadLocker locker(&channelsLock);
-    return channels.value(uuid);
+    return ownCopy(channels.value(uuid));
 }
 
 QVariantMap TVCChannelDataAPI::getChanelInfoRef(const QString &uuid)
@@ -409,7 +409,7 @@ QVariantMap TVCChannelDataAPI::getChanelInfoRef(const QString &uuid)
 TVCChannelDataAPI::ChannelsMap TVCChannelDataAPI::getAllChannelInfo()
 {
     QReadLocker locker(&channelsLock);
-    return channels;
+    return ownCopy(channels);
 }
 
 TVCChannelDataAPI::ChannelsMap TVCChannelDataAPI::getAllChannelInfoReference()
@@ -477,7 +477,7 @@ QVariantMap TVCChannelDataAPI::getChannelInfoByName(const QString &platformName,
     QReadLocker locker(&channelsLock);
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName && dataTypeOf(info, 0) == type)
-            return info;
+            return ownCopy(info);
     }
     return QVariantMap();
 }
@@ -488,7 +488,7 @@ QVariantMap TVCChannelDataAPI::getChannelInfoByNameAndSubId(const QString &subId
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName
             && getInfo(info, channel_data::g_subChannelId) == subId)
-            return info;
+            return ownCopy(info);
     }
     return QVariantMap();
 }
@@ -500,7 +500,7 @@ QList<QVariantMap> TVCChannelDataAPI::getChanelInfosByPlatformName(const QString
     for (const QVariantMap &info : qAsConst(channels)) {
         if (getInfo(info, channel_data::g_channelName) == platformName
             && (type == NoType || dataTypeOf(info, 0) == type))
-            result.append(info);
+            result.append(ownCopy(info));
     }
     return result;
 }
@@ -522,7 +522,7 @@ QMap<QString, QVariantMap> TVCChannelDataAPI::getCurrentSelectedPlatformChannels
         const QString name = getInfo(info, channel_data::g_channelName);
         if (getInfo(info, channel_data::g_channelUserStatus, -1) == Enabled && name.contains(platformName)
             && (type == NoType || dataTypeOf(info, 0) == type))
-            result.insert(name, info);
+            result.insert(name, ownCopy(info));
     }
     return result;
 }
@@ -547,7 +547,11 @@ int TVCChannelDataAPI::countSelectedValidOrExpired()
 QList<QVariantMap> TVCChannelDataAPI::channelRecordsList()
 {
     QReadLocker locker(&channelsLock);
-    return channels.values();
+    QList<QVariantMap> records;
+    records.reserve(channels.size());
+    for (const QVariantMap &info : qAsConst(channels))
+        records.append(ownCopy(info));
+    return records;
 }
 
 QList<QVariantMap> TVCChannelDataAPI::sortChannelsForDisplay()

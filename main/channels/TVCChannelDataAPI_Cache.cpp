@@ -37,7 +37,7 @@ void TVCChannelDataAPI::saveData()
     ChannelsMap toWrite;
     {
         QReadLocker locker(&channelsLock);
-        toWrite = channels;
+        toWrite = ownCopy(channels);
     }
     // Secrets go to the Secret Service; without one they stay in memory only.
     for (auto it = toWrite.begin(); it != toWrite.end(); ++it) {

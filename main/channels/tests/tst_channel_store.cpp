@@ -99,10 +99,18 @@ private slots:
         }
         const QVariantMap info = record(added, PlatformChannel);
         store()->addChannelInfo(info, false);
-        QSignalSpy addedSpy(store(), &TVCChannelDataAPI::channelAdded);
+        // Counted by a queued call, not a spy: a spy's direct connection would put on record the
+        // store's own queued calls of this signal, which Qt Core posts under a lock of its own
+        // that the sanitizer does not see.
+        QObject counter;
+        int addedCount = 0;
+        connect(store(), &TVCChannelDataAPI::channelAdded, &counter, [&addedCount]() { ++addedCount; },
+                Qt::QueuedConnection);
         store()->finishAdding(uuidOf(info));
         QVERIFY(settle());
-        QCOMPARE(addedSpy.count(), 1);
+        QTRY_COMPARE(addedCount, 1);
+        QCoreApplication::processEvents();
+        QCOMPARE(addedCount, 1);
         QCOMPARE(store()->getChannelUserStatus(uuidOf(info)), addedStatus);
         int on = 0;
         for (const QString &uuid : qAsConst(existing))
