@@ -248,12 +248,16 @@ bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVers
         restoredVersion = note.value(QStringLiteral("restored/restoredVersion")).toString();
         reason = note.value(QStringLiteral("restored/reason")).toString();
         earlierKept = note.value(QStringLiteral("restored/earlierKept"), true).toBool();
-        if (earlierKept)
-            tvc_warn(false, kModule, __FILE__, __LINE__, 4,
-                     "UPDATE STATUS: the new version %s failed (code %d, %s); %s was put back",
+        if (earlierKept && reason.isEmpty())
+            tvc_warn(false, kModule, __FILE__, __LINE__, 3,
+                     "UPDATE STATUS: the new version %s ended before it started (code %d); %s was put back",
                      failedVersion.toUtf8().constData(), note.value(QStringLiteral("restored/exitCode")).toInt(),
-                     reason.isEmpty() ? "ended before it started" : reason.toUtf8().constData(),
                      restoredVersion.toUtf8().constData());
+        else if (earlierKept)
+            tvc_warn(false, kModule, __FILE__, __LINE__, 4,
+                     "UPDATE STATUS: the new version %s failed: %s (code %d); %s was put back",
+                     failedVersion.toUtf8().constData(), reason.toUtf8().constData(),
+                     note.value(QStringLiteral("restored/exitCode")).toInt(), restoredVersion.toUtf8().constData());
         else
             tvc_warn(false, kModule, __FILE__, __LINE__, 3,
                      "UPDATE STATUS: the version %s failed (code %d, %s)", failedVersion.toUtf8().constData(),

@@ -229,7 +229,7 @@ void LauncherApp::dropPrevious()
 void LauncherApp::restorePrevious(int studioCode, const QString &reason)
 {
     m_watchPrevious = false;
-    say(QStringLiteral("the new version failed (code=%1, %2): putting the earlier version back").arg(studioCode).arg(reason));
+    say(QStringLiteral("the new version failed (code=%1): %2; putting the earlier version back").arg(studioCode).arg(reason));
     QString why;
     if (!SetupJournal::restorePrevious(m_installFolder, {restoredNotePath(), studioCode, reason}, say, &why)) {
         say(QStringLiteral("earlier version not restored: ") + why);
@@ -253,7 +253,7 @@ void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int co
     const QString why = (status == QProcess::CrashExit ? QStringLiteral("it crashed (signal %1)").arg(code)
                                                        : QStringLiteral("it exited with code %1").arg(code))
                         + QStringLiteral(" after it had run cleanly; no earlier version is kept");
-    say(QStringLiteral("the new version failed (code=%1, %2): noted for the studio").arg(studioCode).arg(why));
+    say(QStringLiteral("the new version failed (code=%1): %2; noted for the studio").arg(studioCode).arg(why));
     const QString path = restoredNotePath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSettings note(path, QSettings::IniFormat);
