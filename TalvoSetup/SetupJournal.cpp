@@ -546,7 +546,8 @@ bool SetupJournal::restorePrevious(const QString &installDir, const RestoreNote 
                           QJsonObject{{QStringLiteral("path"), note.path},
                                       {QStringLiteral("failedVersion"), failedVersion},
                                       {QStringLiteral("restoredVersion"), earlierVersion},
-                                      {QStringLiteral("exitCode"), note.exitCode}});
+                                      {QStringLiteral("exitCode"), note.exitCode},
+                                      {QStringLiteral("reason"), note.reason}});
     if (!journal.beginStep(QStringLiteral("exchange"))) {
         *why = QStringLiteral("its journal cannot be written: ") + journal.m_path;
         journal.remove();
@@ -634,7 +635,7 @@ bool SetupJournal::runRestore(const Log &log)
             QDir().mkpath(QFileInfo(path).absolutePath());
             QSettings restored(path, QSettings::IniFormat);
             restored.clear();
-            for (const char *key : {"failedVersion", "restoredVersion", "exitCode"})
+            for (const char *key : {"failedVersion", "restoredVersion", "exitCode", "reason"})
                 restored.setValue(QStringLiteral("restored/") + QLatin1String(key), note.value(QLatin1String(key)).toVariant());
             restored.sync();
             if (restored.status() != QSettings::NoError)

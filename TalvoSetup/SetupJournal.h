@@ -83,6 +83,7 @@ public:
     struct RestoreNote {
         QString path; // updateRestored.ini
         int exitCode = 0;
+        QString reason; // why the new version failed, in plain words
     };
     static bool restorePrevious(const QString &installDir, const RestoreNote &note, const Log &log, QString *why);
     // The kept version is no longer needed: moved aside, then deleted (retried at the next start).

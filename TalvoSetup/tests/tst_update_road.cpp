@@ -554,7 +554,7 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
     QVERIFY(QFileInfo(installDir() + "/TalvoCast").size() > 1000); // the real studio, not the one that ended
     QCOMPARE(studioVersion(), QString("1.0.0"));
     // The earlier studio says why it is back, once.
-    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the new version 2.0.1 ended before it started"),
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the new version 2.0.1 failed: it ended before its window showed (code 3)"),
                              kPatienceMs);
     QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRestored.ini"));
     QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--pid", QString::number(studio), "--name", "^Alert$"})

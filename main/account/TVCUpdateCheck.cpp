@@ -236,7 +236,8 @@ bool tvc_update_take_refused_note(QString &version, QString &reason)
     return true;
 }
 
-bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion)
+bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion, QString &reason,
+                                   bool &earlierKept)
 {
     const QString path = tvc_get_talvo_subpath(QStringLiteral("updateRestored.ini"));
     if (!QFileInfo::exists(path))
@@ -245,10 +246,22 @@ bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVers
         QSettings note(path, QSettings::IniFormat);
         failedVersion = note.value(QStringLiteral("restored/failedVersion")).toString();
         restoredVersion = note.value(QStringLiteral("restored/restoredVersion")).toString();
-        tvc_warn(false, kModule, __FILE__, __LINE__, 3,
-                 "UPDATE STATUS: the new version %s ended before it started (code %d); %s was put back",
-                 failedVersion.toUtf8().constData(), note.value(QStringLiteral("restored/exitCode")).toInt(),
-                 restoredVersion.toUtf8().constData());
+        reason = note.value(QStringLiteral("restored/reason")).toString();
+        earlierKept = note.value(QStringLiteral("restored/earlierKept"), true).toBool();
+        if (earlierKept && reason.isEmpty())
+            tvc_warn(false, kModule, __FILE__, __LINE__, 3,
+                     "UPDATE STATUS: the new version %s ended before it started (code %d); %s was put back",
+                     failedVersion.toUtf8().constData(), note.value(QStringLiteral("restored/exitCode")).toInt(),
+                     restoredVersion.toUtf8().constData());
+        else if (earlierKept)
+            tvc_warn(false, kModule, __FILE__, __LINE__, 4,
+                     "UPDATE STATUS: the new version %s failed: %s (code %d); %s was put back",
+                     failedVersion.toUtf8().constData(), reason.toUtf8().constData(),
+                     note.value(QStringLiteral("restored/exitCode")).toInt(), restoredVersion.toUtf8().constData());
+        else
+            tvc_warn(false, kModule, __FILE__, __LINE__, 3,
+                     "UPDATE STATUS: the version %s failed (code %d, %s)", failedVersion.toUtf8().constData(),
+                     note.value(QStringLiteral("restored/exitCode")).toInt(), reason.toUtf8().constData());
     }
     // Shown once: a note that cannot be removed is not shown at every start.
     if (!QFile::remove(path)) {

@@ -19,9 +19,12 @@ void tvc_update_start_on_exit(bool withUpdate);
 bool tvc_update_show_view(bool flag, bool forced, const QString &version, const QString &fileUrl,
                           const QString &updateInfoUrl, QWidget *parent);
 
-// The note the launcher leaves when an update's new version ended before it started and the
-// earlier one was put back: its versions, read once (the note is removed). False without a note.
-bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion);
+// The note the launcher leaves when an update's new version failed: its version, the earlier
+// version put back and why it failed, in plain words (no reason in an earlier launcher's note),
+// read once (the note is removed). earlierKept is false when no earlier version was kept to go
+// back to (restoredVersion is then empty). False without a note.
+bool tvc_update_take_restored_note(QString &failedVersion, QString &restoredVersion, QString &reason,
+                                   bool &earlierKept);
 // The note the launcher or the update installer leaves when an update was not installed: the
 // version offered and why, in plain words (empty in an earlier launcher's note, written only when
 // the signature did not verify), read once (the note is removed). False without a note.

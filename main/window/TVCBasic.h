@@ -1518,6 +1518,8 @@ private:
     void MoveCurrentItem(obs_order_movement movement, const char *control);
     QList<QDockWidget *> liveExtraDocks();
     void OnMainViewFirstShown(bool shown);
+    // An alert whose button runs the update check again (Help > Check for Updates).
+    void OfferUpdateAgain(const QString &message);
     QString copiedSourceName;
     bool copiedVisible = false;
     QList<QPointer<QDockWidget>> extraDocks;

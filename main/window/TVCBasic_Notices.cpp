@@ -6,6 +6,7 @@
 #include "BasicOutputHandler.h"
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
+#include "app-state.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicStatusBar.h"
 #include "TVCBeautyHelper.h"
@@ -181,11 +182,20 @@ void TVCBasic::OnMainViewFirstShown(bool shown)
     if (!shown || mainViewShownOnce)
         return;
     mainViewShownOnce = true;
-    // An update whose new version did not start: the user learns why this version is back.
+    // An update whose new version failed: the user learns why this version is back, or, with no
+    // earlier version kept, is offered the update again.
     QString failedVersion;
     QString restoredVersion;
-    if (tvc_update_take_restored_note(failedVersion, restoredVersion))
-        QueueAlert(tr("Alert.Title"), tr("main.update.restored").arg(failedVersion, restoredVersion));
+    QString restoredReason;
+    bool earlierKept = true;
+    if (tvc_update_take_restored_note(failedVersion, restoredVersion, restoredReason, earlierKept)) {
+        if (!earlierKept)
+            OfferUpdateAgain(tr("main.update.broken").arg(failedVersion, restoredReason));
+        else if (restoredReason.isEmpty())
+            QueueAlert(tr("Alert.Title"), tr("main.update.restored").arg(failedVersion, restoredVersion));
+        else
+            QueueAlert(tr("Alert.Title"), tr("main.update.restored.reason").arg(failedVersion, restoredVersion, restoredReason));
+    }
     // An update that was not installed: why, and that this version runs again.
     QString refusedVersion;
     QString refusedReason;
@@ -193,6 +203,31 @@ void TVCBasic::OnMainViewFirstShown(bool shown)
         QueueAlert(tr("Alert.Title"), refusedReason.isEmpty()
                                           ? tr("main.update.refused").arg(refusedVersion)
                                           : tr("main.update.failed").arg(refusedVersion, refusedReason));
+}
+
+void TVCBasic::OfferUpdateAgain(const QString &message)
+{
+    QPointer<TVCBasic> self = this;
+    QTimer::singleShot(0, this, [self, message]() {
+        if (!self || tvc_get_app_exiting())
+            return;
+        auto *view = new TVCAlertView(self->mainView, TVCAlertView::Warning, tr("Alert.Title"), message, QString(),
+                                      TVCAlertView::ButtonTexts{{QDialogButtonBox::Yes, tr("Basic.MainMenu.Help.CheckForUpdates")},
+                                                                {QDialogButtonBox::No, tr("Close")}},
+                                      QDialogButtonBox::Yes);
+        view->setObjectName(QStringLiteral("updateAgainAlert"));
+        view->setAttribute(Qt::WA_DeleteOnClose);
+        view->setWindowModality(Qt::ApplicationModal);
+        // The update the user already knows: Help > Check for Updates, once the alert is gone.
+        connect(view, &QDialog::finished, self, [self](int button) {
+            if (button == QDialogButtonBox::Yes && self)
+                QTimer::singleShot(0, self, [self]() {
+                    if (self)
+                        self->on_actionCheckUpdate_triggered();
+                });
+        });
+        view->show();
+    });
 }
 
 void TVCBasic::UpdateChatSourceParams(obs_source_t *source, int type)

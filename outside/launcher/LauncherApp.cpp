@@ -3,6 +3,7 @@
 #include "ProcessPaths.h"
 #include "Registry.h"
 #include "SetupJournal.h"
+#include "SetupRecords.h"
 #include "TaskProcess.h"
 #include "UpdateDownload.h"
 
@@ -75,6 +76,21 @@ int boundMs(const char *testVariable, int ms)
 bool endedFromOutside(int signal)
 {
     return signal == SIGTERM || signal == SIGINT || signal == SIGHUP;
+}
+
+// Why the new studio failed, in plain words, for the note the studio shows.
+QString failureReason(QProcess::ExitStatus status, int code, bool shown, bool boundKilled, int boundMs)
+{
+    if (boundKilled)
+        return QStringLiteral("it showed no window within %1 s").arg(boundMs / 1000.0);
+    if (code < 0)
+        return QStringLiteral("it did not start");
+    const QString how = status == QProcess::CrashExit ? QStringLiteral("signal %1").arg(code)
+                                                      : QStringLiteral("code %1").arg(code);
+    if (!shown)
+        return QStringLiteral("it ended before its window showed (%1)").arg(how);
+    return status == QProcess::CrashExit ? QStringLiteral("it crashed (signal %1) after its window showed").arg(code)
+                                         : QStringLiteral("it exited with code %1").arg(code);
 }
 
 QString newSessionId()
@@ -203,18 +219,19 @@ int LauncherApp::startNormally()
 void LauncherApp::dropPrevious()
 {
     m_watchPrevious = false;
+    m_previousDropped = true;
     if (SetupJournal::dropPrevious(m_installFolder, say))
         say(QStringLiteral("earlier version removed"));
     else
         say(QStringLiteral("earlier version could not be removed entirely: ") + m_installFolder + kPreviousSuffix);
 }
 
-void LauncherApp::restorePrevious(int studioCode)
+void LauncherApp::restorePrevious(int studioCode, const QString &reason)
 {
     m_watchPrevious = false;
-    say(QStringLiteral("the new version failed (code=%1): putting the earlier version back").arg(studioCode));
+    say(QStringLiteral("the new version failed (code=%1): %2; putting the earlier version back").arg(studioCode).arg(reason));
     QString why;
-    if (!SetupJournal::restorePrevious(m_installFolder, {restoredNotePath(), studioCode}, say, &why)) {
+    if (!SetupJournal::restorePrevious(m_installFolder, {restoredNotePath(), studioCode, reason}, say, &why)) {
         say(QStringLiteral("earlier version not restored: ") + why);
         return;
     }
@@ -226,6 +243,28 @@ void LauncherApp::restorePrevious(int studioCode)
         say(QStringLiteral("earlier version restored and started"));
     else
         say(QStringLiteral("earlier version restored; it did not start: ") + program);
+}
+
+void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int code)
+{
+    const QString version =
+        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+    const int studioCode = status == QProcess::NormalExit ? code : 1;
+    const QString why = (status == QProcess::CrashExit ? QStringLiteral("it crashed (signal %1)").arg(code)
+                                                       : QStringLiteral("it exited with code %1").arg(code))
+                        + QStringLiteral(" after it had run cleanly; no earlier version is kept");
+    say(QStringLiteral("the new version failed (code=%1): %2; noted for the studio").arg(studioCode).arg(why));
+    const QString path = restoredNotePath();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSettings note(path, QSettings::IniFormat);
+    note.clear();
+    note.setValue(QStringLiteral("restored/failedVersion"), version);
+    note.setValue(QStringLiteral("restored/exitCode"), studioCode);
+    note.setValue(QStringLiteral("restored/reason"), why);
+    note.setValue(QStringLiteral("restored/earlierKept"), false);
+    note.sync();
+    if (note.status() != QSettings::NoError)
+        say(QStringLiteral("the note for the studio could not be written: ") + path);
 }
 
 QString LauncherApp::restoredNotePath()
@@ -269,9 +308,11 @@ bool LauncherApp::startStudio()
                         say(QStringLiteral("the new version was ended from outside: the earlier version stays "
                                            "until it has run cleanly once"));
                     else if (status == QProcess::CrashExit || result != 0 || !m_shown)
-                        restorePrevious(result);
+                        restorePrevious(result, failureReason(status, code, m_shown, m_boundKilled, m_showBoundMs));
                     else
                         dropPrevious(); // shown and closed normally: a good version
+                } else if (m_previousDropped && (status == QProcess::CrashExit ? !endedFromOutside(code) : result != 0)) {
+                    noteFailureWithoutPrevious(status, code);
                 }
                 finish(result);
             });
@@ -279,6 +320,8 @@ bool LauncherApp::startStudio()
     m_watchPrevious = QFileInfo(m_installFolder + kPreviousSuffix).isDir();
     m_shown = false;
     m_boundKilled = false;
+    m_previousDropped = false;
+    m_showBoundMs = boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_SHOW_BOUND_MS"), kShowBoundMs);
     if (m_watchPrevious && SetupJournal::programRunsFrom(m_installFolder)) {
         // A studio this launcher did not start runs from the folder: nothing is moved under it,
         // and the next start watches again.
@@ -287,7 +330,7 @@ bool LauncherApp::startStudio()
     }
     if (m_watchPrevious) {
         say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
-        const int bound = boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_SHOW_BOUND_MS"), kShowBoundMs);
+        const int bound = m_showBoundMs;
         QTimer::singleShot(bound, this, [this, bound] {
             if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
                 return;
@@ -300,7 +343,7 @@ bool LauncherApp::startStudio()
     if (!m_studio->waitForStarted(10000)) {
         say(QStringLiteral("studio did not start: ") + m_studio->errorString());
         if (m_watchPrevious)
-            restorePrevious(-1);
+            restorePrevious(-1, failureReason(QProcess::NormalExit, -1, false, false, m_showBoundMs));
         return false;
     }
     m_studioPid = m_studio->processId();

@@ -9,6 +9,7 @@
 #include "NamedEvent.h"
 
 #include <QObject>
+#include <QProcess>
 #include <QStringList>
 
 #include <atomic>
@@ -43,8 +44,12 @@ private:
     // window and ended normally, or kept running a good while after it); back when it crashed,
     // ended with an error, or showed nothing within a bound. Both are journalled steps.
     void dropPrevious();
-    void restorePrevious(int studioCode);
-    // updateRestored.ini: the versions and the new studio's exit code, for the earlier studio's alert.
+    void restorePrevious(int studioCode, const QString &reason);
+    // The new version failed after its earlier one was dropped: nothing to go back to, so the note
+    // tells the studio to offer the update again.
+    void noteFailureWithoutPrevious(QProcess::ExitStatus status, int code);
+    // updateRestored.ini: the versions, the new studio's exit code and why it failed, for the
+    // studio's alert.
     static QString restoredNotePath();
 
     QStringList m_arguments;
@@ -62,6 +67,9 @@ private:
     qint64 m_studioPid = 0;
     QString m_installFolder;
     bool m_watchPrevious = false;
+    // This run dropped the earlier version after a clean run of the new one.
+    bool m_previousDropped = false;
     bool m_shown = false;
     bool m_boundKilled = false;
+    int m_showBoundMs = 0;
 };

@@ -11,9 +11,11 @@
 #include "obs-test-ext.h"
 #include "TestWindowWait.h"
 
+#include <QDialogButtonBox>
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QJsonObject>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +29,26 @@ void onChatParams(void *data, calldata_t *params)
 {
     auto *chat = static_cast<ChatParams *>(data);
     chat->received.append({QByteArray(calldata_string(params, "json")), int(calldata_int(params, "type"))});
+}
+
+// The launcher's updateRestored.ini with these values under "restored/".
+QString writeRestoredNote(const QVariantMap &values)
+{
+    const QString path = tvc::test::TestEnvironment::userFolder() + QStringLiteral("/updateRestored.ini");
+    QSettings note(path, QSettings::IniFormat);
+    for (auto it = values.begin(); it != values.end(); ++it)
+        note.setValue(QStringLiteral("restored/") + it.key(), it.value());
+    note.sync();
+    return path;
+}
+
+TVCAlertView *updateAgainAlert()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *alert = qobject_cast<TVCAlertView *>(widget);
+            alert && alert->isVisible() && alert->objectName() == QLatin1String("updateAgainAlert"))
+            return alert;
+    return nullptr;
 }
 
 } // namespace
@@ -89,6 +111,52 @@ private slots:
         // Messages without a text add nothing.
         stage.main->sourceNotifyAsyncDShowSource(OBSSource(camera.Get()), QStringLiteral("Camera"), 16, 1);
         QVERIFY(stage.main->sourceNotices().isEmpty());
+    }
+
+    // The launcher's note after an update's new version failed, taken at the first show: why the
+    // earlier version is back (an earlier launcher's note has no reason).
+    void updateRestoredNoteAtTheFirstShow_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        const QString crashed = QStringLiteral("it crashed (signal 6) after its window showed");
+        QTest::newRow("with its reason") << crashed
+                                         << TVCBasic::tr("main.update.restored.reason").arg("2.0", "1.0", crashed);
+        QTest::newRow("earlier launcher's note") << QString() << TVCBasic::tr("main.update.restored").arg("2.0", "1.0");
+    }
+
+    void updateRestoredNoteAtTheFirstShow()
+    {
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        const QString path = writeRestoredNote({{"failedVersion", "2.0"}, {"restoredVersion", "1.0"}, {"reason", reason}});
+        stage.main->mainViewShownOnce = false;
+        stage.main->OnMainViewFirstShown(true);
+        QCOMPARE(tvc::test::takeQueuedAlerts(stage.main, 1), QStringList{TVCBasic::tr("Alert.Title") + ": " + text});
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // With no earlier version kept, the note comes with an offer of the update: its button runs
+    // Help > Check for Updates.
+    void failedUpdateWithNothingKeptOffersTheUpdate()
+    {
+        const QString reason = QStringLiteral("it crashed (signal 6) after it had run cleanly; no earlier version is kept");
+        const QString path = writeRestoredNote({{"failedVersion", "2.0"}, {"reason", reason}, {"earlierKept", false}});
+        stage.main->mainViewShownOnce = false;
+        stage.main->OnMainViewFirstShown(true);
+        QVERIFY(!QFile::exists(path));
+        TVCAlertView *offer = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((offer = updateAgainAlert()), 20000);
+        auto *message = offer->findChild<QLabel *>(QStringLiteral("message"));
+        QVERIFY(message);
+        QCOMPARE(message->text(), TVCBasic::tr("main.update.broken").arg("2.0", reason));
+        auto *buttons = offer->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons && buttons->button(QDialogButtonBox::Yes));
+        QCOMPARE(buttons->button(QDialogButtonBox::Yes)->text(), TVCBasic::tr("Basic.MainMenu.Help.CheckForUpdates"));
+        tvc::test::LogCapture log;
+        buttons->button(QDialogButtonBox::Yes)->click();
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("UPDATE STATUS: check update appversion api request start")), 20000);
+        QTRY_VERIFY(!updateAgainAlert());
     }
 
     void noticeTexts_data()

@@ -182,6 +182,9 @@ int runPeer(int argc, char *argv[], const QString &mode)
     if (mode == QLatin1String("show-close")) {
         // The user closes it soon after its window showed.
         QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
+    } else if (mode == QLatin1String("show-fail")) {
+        // An error end soon after the window.
+        QTimer::singleShot(300, [] { QCoreApplication::exit(5); });
     } else if (mode == QLatin1String("show-crash")) {
         // A crash a while after the window (TVC_PEER_CRASH_MS).
         QTimer::singleShot(qEnvironmentVariableIntValue("TVC_PEER_CRASH_MS"), [] {
@@ -385,16 +388,26 @@ void TestLauncherLink::earlierVersionAfterAnUpdate_data()
     QTest::addColumn<bool>("records");
     QTest::addColumn<int>("cleanRunMs");
     QTest::addColumn<QString>("version");
-    QTest::newRow("studio runs the clean-run time") << "serve" << true << 2000 << "2";
-    QTest::newRow("good update closed after its window") << "show-close" << true << 600000 << "2";
-    QTest::newRow("studio ends first") << "exit-early" << true << 600000 << "1";
-    QTest::newRow("studio crashes first") << "crash" << true << 600000 << "1";
-    QTest::newRow("studio crashes after linking") << "link-crash" << true << 600000 << "1";
-    QTest::newRow("studio never shows") << "never-show" << true << 600000 << "1";
+    // Why the note says it failed; none without a note.
+    QTest::addColumn<QString>("reason");
+    const QString dropped = QStringLiteral(" after it had run cleanly; no earlier version is kept");
+    // The peer's answer to the launcher's close is code 42: an error end once nothing is kept.
+    QTest::newRow("studio runs the clean-run time") << "serve" << true << 2000 << "2" << "it exited with code 42" + dropped;
+    QTest::newRow("good update closed after its window") << "show-close" << true << 600000 << "2" << QString();
+    QTest::newRow("studio ends first") << "exit-early" << true << 600000 << "1" << "it ended before its window showed (code 3)";
+    QTest::newRow("studio crashes first") << "crash" << true << 600000 << "1" << "it ended before its window showed (signal 6)";
+    QTest::newRow("studio crashes after linking") << "link-crash" << true << 600000 << "1"
+                                                  << "it ended before its window showed (signal 6)";
+    QTest::newRow("studio never shows") << "never-show" << true << 600000 << "1" << "it showed no window within 3 s";
     // 6 s after the window: later than a short settle, sooner than the clean-run time.
-    QTest::newRow("studio crashes after its window") << "show-crash" << true << 600000 << "1";
-    QTest::newRow("studio crashes after the clean-run time") << "show-crash" << true << 2000 << "2";
-    QTest::newRow("kept without records") << "exit-early" << false << 600000 << "2";
+    QTest::newRow("studio crashes after its window") << "show-crash" << true << 600000 << "1"
+                                                     << "it crashed (signal 6) after its window showed";
+    QTest::newRow("studio ends with an error after its window") << "show-fail" << true << 600000 << "1"
+                                                                << "it exited with code 5";
+    // Nothing to go back to: only the note, and nothing else starts.
+    QTest::newRow("studio crashes after the clean-run time") << "show-crash" << true << 2000 << "2"
+                                                             << "it crashed (signal 6)" + dropped;
+    QTest::newRow("kept without records") << "exit-early" << false << 600000 << "2" << QString();
 }
 
 void TestLauncherLink::earlierVersionAfterAnUpdate()
@@ -403,6 +416,7 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
     QFETCH(bool, records);
     QFETCH(int, cleanRunMs);
     QFETCH(QString, version);
+    QFETCH(QString, reason);
     const QString home = qEnvironmentVariable("HOME");
     const QString install = installFolder();
     const QString previous = install + ".previous";
@@ -433,7 +447,21 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QVERIFY2(launcher.dump().contains("studio ended code=") || launcher.waitFor("studio ended code="),
                  qPrintable(launcher.dump()));
         QVERIFY(!launcher.dump().contains("putting the earlier version back"));
-        QVERIFY(!QFile::exists(note));
+        QVERIFY(launcher.process.state() == QProcess::NotRunning || launcher.process.waitForFinished(30000));
+        launcher.waitFor("never said");
+        if (reason.isEmpty()) {
+            QVERIFY(!QFile::exists(note));
+        } else {
+            // The studio learns at its next start that nothing is kept to go back to.
+            QSettings failed(note, QSettings::IniFormat);
+            QCOMPARE(failed.value("restored/failedVersion").toString(), QString("2.0"));
+            QCOMPARE(failed.value("restored/reason").toString(), reason);
+            QCOMPARE(failed.value("restored/earlierKept", true).toBool(), false);
+            QVERIFY(!failed.contains("restored/restoredVersion"));
+        }
+        // Nothing else started: no earlier launcher, no second studio.
+        QVERIFY(!QFile::exists(home + "/earlier-started"));
+        QCOMPARE(launcher.dump().count("studio started pid="), 1);
         QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("2.0"));
     } else if (records) {
         QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version restored and started"), qPrintable(launcher.dump()));
@@ -444,7 +472,9 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QSettings restored(note, QSettings::IniFormat);
         QCOMPARE(restored.value("restored/failedVersion").toString(), QString("2.0"));
         QCOMPARE(restored.value("restored/restoredVersion").toString(), QString("1.0"));
-        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "exit-early" ? 3 : 1);
+        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "exit-early" ? 3 : peer == "show-fail" ? 5 : 1);
+        QCOMPARE(restored.value("restored/reason").toString(), reason);
+        QVERIFY(!restored.contains("restored/earlierKept"));
         if (peer == "never-show")
             QVERIFY(launcher.dump().contains("the new version showed no window within 3 s: ending it"));
     } else {
