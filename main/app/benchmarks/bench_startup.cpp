@@ -245,6 +245,9 @@ void BM_Startup(benchmark::State &state)
     state.counters["qt_median_ms"] = median(qt);
     state.counters["qt_median_ratio"] = median(qt) / median(bare);
     state.counters["qt_rss_mib"] = qtMiB;
+    // The two goals read straight off: the studio against the Qt Widgets floor.
+    state.counters["floor_median_ratio"] = median(studio) / median(qt);
+    state.counters["floor_rss_added_mib"] = studioMiB - qtMiB;
 }
 
 // A user's very first start (a fresh user folder: the default scene, the profile and the
