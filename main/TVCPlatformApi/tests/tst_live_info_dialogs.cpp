@@ -167,6 +167,12 @@ private slots:
         api()->liveStatus = TVCPlatformApi::Normal;
     }
 
+    void cleanup()
+    {
+        api()->liveStatus = TVCPlatformApi::Normal;
+        api()->stepCount = 0;
+    }
+
     void okSavesTheEditedTitle_data()
     {
         QTest::addColumn<QString>("channel");
@@ -207,6 +213,32 @@ private slots:
         QVERIFY(!accepted.isEmpty() || accepted.wait(20000));
         QCOMPARE(test.saved(platform), title);
         QVERIFY2(alerts.texts.isEmpty(), qPrintable(alerts.texts.join('|')));
+    }
+
+    // The first of two steps of a go-live: Cancel stands before OK, which reads "Next"; the
+    // title counts the step.
+    void preparingFirstOfTwo_data() { okSavesTheEditedTitle_data(); }
+    void preparingFirstOfTwo()
+    {
+        QFETCH(QString, channel);
+        QFETCH(QString, shot);
+        TVCPlatformBase *platform = this->platform(channel);
+        QVERIFY(platform);
+        api()->liveStatus = TVCPlatformApi::PrepareLive;
+        api()->stepCount = 2;
+        platform->stepNumber = 1;
+        std::unique_ptr<TVCLiveInfoBase> dialog(cases().value(channel).make(platform));
+        dialog->show();
+        QVERIFY(waitFor([&]() { return !dialog->getIsLoading(); }, 20000));
+        QCoreApplication::processEvents();
+        auto *ok = dialog->findChild<QAbstractButton *>(QStringLiteral("okButton"));
+        auto *cancel = dialog->findChild<QAbstractButton *>(QStringLiteral("cancelButton"));
+        QVERIFY(cancel->x() < ok->x());
+        QCOMPARE(ok->text(), QStringLiteral("Next"));
+        QVERIFY2(dialog->windowTitle().endsWith(QLatin1String("(1/2)")), qPrintable(dialog->windowTitle()));
+        const QStringList cut = cutTexts(dialog.get());
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QStringLiteral("; "))));
+        QVERIFY(dialog->grab().save(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/") + shot + QStringLiteral("-live-info-step.png")));
     }
 };
 
