@@ -75,7 +75,7 @@ QLabel *TVCLiveInfoLayout::addCaptionRow(QBoxLayout *row, const char *labelName,
     return label;
 }
 
-TVCLiveInfoLayout::Buttons TVCLiveInfoLayout::addButtons(QHBoxLayout *row, QWidget *parent, bool takeFocus) const
+TVCLiveInfoLayout::Buttons TVCLiveInfoLayout::addButtons(QHBoxLayout *row, QWidget *parent, ButtonFocus focus) const
 {
     Buttons buttons;
     buttons.ok = new QPushButton(text("OK"), parent);
@@ -84,7 +84,7 @@ TVCLiveInfoLayout::Buttons TVCLiveInfoLayout::addButtons(QHBoxLayout *row, QWidg
     buttons.cancel = new QPushButton(text("Cancel"), parent);
     buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
     buttons.cancel->setProperty("useFor", "Cancel");
-    if (takeFocus) {
+    if (focus == ButtonFocus::OkDefault) {
         buttons.ok->setAutoDefault(true);
         buttons.ok->setDefault(true);
     } else {

@@ -48,10 +48,11 @@ public:
         QPushButton *ok = nullptr;
         QPushButton *cancel = nullptr;
     };
+    // Whether the buttons take no focus, or take it with OK as the default button.
+    enum class ButtonFocus { None, OkDefault };
     // "okButton" and "cancelButton", children of parent, at the right of row: OK, Cancel, or
-    // Cancel, OK while a broadcast is prepared. Without focus the buttons take none; with it OK
-    // is the default button.
-    Buttons addButtons(QHBoxLayout *row, QWidget *parent, bool takeFocus) const;
+    // Cancel, OK while a broadcast is prepared.
+    Buttons addButtons(QHBoxLayout *row, QWidget *parent, ButtonFocus focus) const;
 
     // The edit's text cut to its first limit characters (UTF-16 code units) with its signals
     // blocked, a text box's cursor at its end; whether anything was cut.

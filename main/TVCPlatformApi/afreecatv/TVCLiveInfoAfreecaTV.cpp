@@ -89,7 +89,8 @@ public:
         int left = 0;
         horizontalLayout_4->getContentsMargins(&left, nullptr, nullptr, nullptr);
         horizontalLayout_4->setContentsMargins(left, 0, 30, 0);
-        const TVCLiveInfoLayout::Buttons buttons = layout.addButtons(horizontalLayout_4, bottomButtonWidget, false);
+        const TVCLiveInfoLayout::Buttons buttons =
+            layout.addButtons(horizontalLayout_4, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
         okButton = buttons.ok;
         cancelButton = buttons.cancel;
         verticalLayout_3->addWidget(bottomButtonWidget);

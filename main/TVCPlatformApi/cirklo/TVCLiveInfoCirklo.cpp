@@ -75,7 +75,8 @@ public:
         horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
         horizontalLayout_2->setSpacing(10);
         horizontalLayout_2->setContentsMargins(0, 19, 30, 20);
-        const TVCLiveInfoLayout::Buttons buttons = layout.addButtons(horizontalLayout_2, frame, true);
+        const TVCLiveInfoLayout::Buttons buttons =
+            layout.addButtons(horizontalLayout_2, frame, TVCLiveInfoLayout::ButtonFocus::OkDefault);
         okButton = buttons.ok;
         cancelButton = buttons.cancel;
         verticalLayout->addWidget(frame);

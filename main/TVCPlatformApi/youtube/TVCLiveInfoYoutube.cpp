@@ -215,7 +215,8 @@ public:
         bottomLayout = new QHBoxLayout(bottomButtonWidget);
         bottomLayout->setContentsMargins(0, 20, 30, 20);
         bottomLayout->setSpacing(10);
-        const TVCLiveInfoLayout::Buttons buttons = layout.addButtons(bottomLayout, bottomButtonWidget, false);
+        const TVCLiveInfoLayout::Buttons buttons =
+            layout.addButtons(bottomLayout, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
         okButton = buttons.ok;
         cancelButton = buttons.cancel;
         bottomColumn->addWidget(bottomButtonWidget);
