@@ -655,20 +655,10 @@ void TVCLiveInfoYoutube::reloadScheduleList()
         item.detail = entry.startTimeUtcText;
         scheduleMenuItems.push_back(item);
     }
-    if (!youtube->currentBroadcastData().isNormalLive) {
-        TVCScheComboxItemData item;
-        item.type = TVCScheComboxItemType::Normal;
-        item.title = text("New");
-        item.detail = text("New");
-        scheduleMenuItems.insert(scheduleMenuItems.begin(), item);
-    }
-    if (scheduleMenuItems.empty()) {
-        TVCScheComboxItemData item;
-        item.type = TVCScheComboxItemType::Empty;
-        item.title = text("New");
-        item.detail = text("LiveInfo.Youtube.no.scheduled");
-        scheduleMenuItems.insert(scheduleMenuItems.begin(), item);
-    }
+    if (!youtube->currentBroadcastData().isNormalLive)
+        scheduleMenuItems.insert(scheduleMenuItems.begin(), TVCScheduleCombox::newLiveItem(QString(), text("New")));
+    if (scheduleMenuItems.empty())
+        scheduleMenuItems.push_back(TVCScheduleCombox::noScheduleItem(QString()));
     ui->sPushButton->showScheduleMenu(scheduleMenuItems);
 }
 
