@@ -77,30 +77,25 @@ QLabel *TVCLiveInfoLayout::addCaptionRow(QBoxLayout *row, const char *labelName,
 
 TVCLiveInfoLayout::Buttons TVCLiveInfoLayout::addButtons(QHBoxLayout *row, QWidget *parent, ButtonFocus focus) const
 {
-    Buttons buttons;
-    buttons.ok = new QPushButton(text("OK"), parent);
-    buttons.ok->setObjectName(QStringLiteral("okButton"));
-    buttons.ok->setProperty("useFor", "Ok");
-    buttons.cancel = new QPushButton(text("Cancel"), parent);
-    buttons.cancel->setObjectName(QStringLiteral("cancelButton"));
-    buttons.cancel->setProperty("useFor", "Cancel");
+    auto *ok = new QPushButton(text("OK"), parent);
+    ok->setObjectName(QStringLiteral("okButton"));
+    ok->setProperty("useFor", "Ok");
+    auto *cancel = new QPushButton(text("Cancel"), parent);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    cancel->setProperty("useFor", "Cancel");
     if (focus == ButtonFocus::OkDefault) {
-        buttons.ok->setAutoDefault(true);
-        buttons.ok->setDefault(true);
+        ok->setAutoDefault(true);
+        ok->setDefault(true);
     } else {
-        buttons.ok->setFocusPolicy(Qt::NoFocus);
-        buttons.cancel->setFocusPolicy(Qt::NoFocus);
+        ok->setFocusPolicy(Qt::NoFocus);
+        cancel->setFocusPolicy(Qt::NoFocus);
     }
     row->addStretch(1);
     // The go-live step ends at the right, where the next platform's step begins.
-    if (isPreparing()) {
-        row->addWidget(buttons.cancel);
-        row->addWidget(buttons.ok);
-    } else {
-        row->addWidget(buttons.ok);
-        row->addWidget(buttons.cancel);
-    }
-    return buttons;
+    const bool preparing = isPreparing();
+    row->addWidget(preparing ? cancel : ok);
+    row->addWidget(preparing ? ok : cancel);
+    return {ok, cancel};
 }
 
 bool TVCLiveInfoLayout::cutToLimit(QLineEdit *edit, int limit)

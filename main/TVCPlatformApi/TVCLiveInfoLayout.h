@@ -13,6 +13,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <utility>
+
 class QBoxLayout;
 class QHBoxLayout;
 class QLabel;
@@ -44,10 +46,8 @@ public:
     // the right, and between them a spacer that keeps the row at least leastHeight high.
     QLabel *addCaptionRow(QBoxLayout *row, const char *labelName, const QString &caption, int leastHeight = 20) const;
 
-    struct Buttons {
-        QPushButton *ok = nullptr;
-        QPushButton *cancel = nullptr;
-    };
+    // OK and Cancel.
+    using Buttons = std::pair<QPushButton *, QPushButton *>;
     // Whether the buttons take no focus, or take it with OK as the default button.
     enum class ButtonFocus { None, OkDefault };
     // "okButton" and "cancelButton", children of parent, at the right of row: OK, Cancel, or

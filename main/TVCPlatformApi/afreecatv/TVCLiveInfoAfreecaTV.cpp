@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char *kModule = "TVCLiveInfoAfreecaTV";
@@ -89,10 +91,8 @@ public:
         int left = 0;
         horizontalLayout_4->getContentsMargins(&left, nullptr, nullptr, nullptr);
         horizontalLayout_4->setContentsMargins(left, 0, 30, 0);
-        const TVCLiveInfoLayout::Buttons buttons =
+        std::tie(okButton, cancelButton) =
             layout.addButtons(horizontalLayout_4, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
-        okButton = buttons.ok;
-        cancelButton = buttons.cancel;
         verticalLayout_3->addWidget(bottomButtonWidget);
         verticalLayout->addWidget(bottomWidget);
     }

@@ -14,6 +14,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char *kModule = "TVCLiveInfoCirklo";
@@ -75,10 +77,8 @@ public:
         horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
         horizontalLayout_2->setSpacing(10);
         horizontalLayout_2->setContentsMargins(0, 19, 30, 20);
-        const TVCLiveInfoLayout::Buttons buttons =
+        std::tie(okButton, cancelButton) =
             layout.addButtons(horizontalLayout_2, frame, TVCLiveInfoLayout::ButtonFocus::OkDefault);
-        okButton = buttons.ok;
-        cancelButton = buttons.cancel;
         verticalLayout->addWidget(frame);
     }
 

@@ -22,6 +22,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char *kModule = "TVCLiveInfoYoutube";
@@ -215,10 +217,8 @@ public:
         bottomLayout = new QHBoxLayout(bottomButtonWidget);
         bottomLayout->setContentsMargins(0, 20, 30, 20);
         bottomLayout->setSpacing(10);
-        const TVCLiveInfoLayout::Buttons buttons =
+        std::tie(okButton, cancelButton) =
             layout.addButtons(bottomLayout, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
-        okButton = buttons.ok;
-        cancelButton = buttons.cancel;
         bottomColumn->addWidget(bottomButtonWidget);
         column->addWidget(bottomWidget);
     }
