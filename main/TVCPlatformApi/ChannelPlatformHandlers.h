@@ -37,6 +37,18 @@ template<typename Platform, typename Run> TVCPlatformRefresh refreshThroughPlatf
     };
 }
 
+// The same for a platform whose member takes the refresh's arguments as they come.
+template<typename Platform>
+TVCPlatformRefresh refreshThroughPlatform(void (Platform::*member)(const QString &, const QVariantMap &,
+                                                                  const ChannelDataBaseHandler::UpdateCallback &, bool))
+{
+    return refreshThroughPlatform<Platform>(
+        [member](Platform *platform, const QString &platformName, const QVariantMap &record,
+                 const ChannelDataBaseHandler::UpdateCallback &callback, bool clearLiveInformation) {
+            (platform->*member)(platformName, record, callback, clearLiveInformation);
+        });
+}
+
 // The AfreecaTV refresh: the platform object asks AfreecaTV who the record's login is. The
 // AfreecaTV folder, above this one, registers how its platform runs the refresh.
 class TVCAfreecaTVDataHandler : public ChannelDataBaseHandler {

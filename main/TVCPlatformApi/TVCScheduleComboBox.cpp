@@ -8,6 +8,7 @@
 #include "live-objects.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -432,6 +433,26 @@ void TVCScheduleCombox::setElidedTitle(const QString &text)
     if (!detailLabel->text().isEmpty())
         available -= detailLabel->fontMetrics().horizontalAdvance(detailLabel->text());
     titleLabel->setText(titleLabel->fontMetrics().elidedText(text, Qt::ElideRight, std::max(available, 0)));
+}
+
+TVCScheComboxItemData TVCScheduleCombox::newLiveItem(const QString &id, const QString &detail)
+{
+    TVCScheComboxItemData item;
+    item.id = id;
+    item.title = QCoreApplication::translate("TVCScheduleCombox", "New");
+    item.detail = detail;
+    item.type = TVCScheComboxItemType::Normal;
+    return item;
+}
+
+TVCScheComboxItemData TVCScheduleCombox::noScheduleItem(const QString &id)
+{
+    TVCScheComboxItemData item;
+    item.id = id;
+    item.title = QCoreApplication::translate("TVCScheduleCombox", "New");
+    item.detail = QCoreApplication::translate("TVCScheduleCombox", "LiveInfo.Youtube.no.scheduled");
+    item.type = TVCScheComboxItemType::Empty;
+    return item;
 }
 
 void TVCScheduleCombox::showScheduleMenu(const std::vector<TVCScheComboxItemData> &records)

@@ -130,6 +130,12 @@ public:
     QLabel *getDetailLabel() const { return detailLabel; }
     bool isDetailTimerActive() const;
 
+    // The menu's own entries beside the schedules: the new live's ("New" with the detail), which
+    // a dialog lists first while a schedule is the current live, and the one that says there is
+    // no scheduled live, listed when nothing else is.
+    static TVCScheComboxItemData newLiveItem(const QString &id, const QString &detail);
+    static TVCScheComboxItemData noScheduleItem(const QString &id);
+
 signals:
     void menuItemClicked(const QString &selectData);
     void menuItemExpired(std::vector<QString> &ids);

@@ -1,35 +1,22 @@
 #include "TVCLiveInfoAfreecaTV.h"
 
-#include "TVCAlertView.h"
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformApi.h"
-#include "channel-data.h"
 #include "log-setup.h"
 
-#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSpacerItem>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
 const char *kModule = "TVCLiveInfoAfreecaTV";
-
-QString text(const char *key)
-{
-    return QCoreApplication::translate("TVCLiveInfoAfreecaTV", key);
-}
-
-int liveStatus()
-{
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    return api ? api->getLiveStatus() : TVCPlatformApi::Normal;
-}
 
 } // namespace
 
@@ -38,7 +25,7 @@ namespace Ui {
 // The dialog's form, built in code.
 class TVCLiveInfoAfreecaTV {
 public:
-    void setupUi(QWidget *form)
+    void setupUi(QWidget *form, const TVCLiveInfoLayout &layout)
     {
         if (form->objectName().isEmpty())
             form->setObjectName(QStringLiteral("TVCLiveInfoAfreecaTV"));
@@ -55,10 +42,7 @@ public:
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         horizontalLayout->setSpacing(0);
         horizontalLayout->setContentsMargins(25, 0, 25, 0);
-        titleLabel = new QLabel(text("afreecaTV"), titleWidget);
-        titleLabel->setObjectName(QStringLiteral("titleLabel"));
-        horizontalLayout->addWidget(titleLabel);
-        horizontalLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        titleLabel = layout.addCaptionRow(horizontalLayout, "titleLabel", layout.text("afreecaTV"));
         verticalLayout->addWidget(titleWidget);
 
         midwidget = new QWidget(form);
@@ -77,14 +61,14 @@ public:
         lineEditTitle->setObjectName(QStringLiteral("lineEditTitle"));
         lineEditTitle->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         formLayout->addRow(scheduleLabel, lineEditTitle);
-        liveTitleLabel = new QLabel(text("LiveInfo.Base.Category"), midwidget);
+        liveTitleLabel = new QLabel(layout.text("LiveInfo.Base.Category"), midwidget);
         liveTitleLabel->setObjectName(QStringLiteral("liveTitleLabel"));
         lineEditCategory = new QLineEdit(midwidget);
         lineEditCategory->setObjectName(QStringLiteral("lineEditCategory"));
         lineEditCategory->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         lineEditCategory->setEnabled(false);
         formLayout->addRow(liveTitleLabel, lineEditCategory);
-        tipLabel = new QLabel(text("LiveInfo.live.afreecatv.category.detail"), midwidget);
+        tipLabel = new QLabel(layout.text("LiveInfo.live.afreecatv.category.detail"), midwidget);
         tipLabel->setObjectName(QStringLiteral("tipLabel"));
         tipLabel->setWordWrap(true);
         formLayout->setWidget(2, QFormLayout::FieldRole, tipLabel);
@@ -107,17 +91,8 @@ public:
         int left = 0;
         horizontalLayout_4->getContentsMargins(&left, nullptr, nullptr, nullptr);
         horizontalLayout_4->setContentsMargins(left, 0, 30, 0);
-        horizontalLayout_4->addItem(new QSpacerItem(493, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        cancelButton = new QPushButton(text("Cancel"), bottomButtonWidget);
-        cancelButton->setObjectName(QStringLiteral("cancelButton"));
-        cancelButton->setFocusPolicy(Qt::NoFocus);
-        cancelButton->setProperty("useFor", "Cancel");
-        okButton = new QPushButton(text("OK"), bottomButtonWidget);
-        okButton->setObjectName(QStringLiteral("okButton"));
-        okButton->setFocusPolicy(Qt::NoFocus);
-        okButton->setProperty("useFor", "Ok");
-        horizontalLayout_4->addWidget(cancelButton);
-        horizontalLayout_4->addWidget(okButton);
+        std::tie(okButton, cancelButton) =
+            layout.addButtons(horizontalLayout_4, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
         verticalLayout_3->addWidget(bottomButtonWidget);
         verticalLayout->addWidget(bottomWidget);
     }
@@ -145,35 +120,21 @@ public:
 } // namespace Ui
 
 TVCLiveInfoAfreecaTV::TVCLiveInfoAfreecaTV(TVCPlatformBase *platform_, QWidget *parent, TVCDpiHelper dpiHelper)
-    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoAfreecaTV),
+    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoAfreecaTV), layout(this),
       afreeca(qobject_cast<TVCPlatformAfreecaTV *>(platform_))
 {
-    ui->setupUi(content());
     TVC_INFO(kModule, "%s", "TVCLiveInfoAfreecaTV will show");
-    ui->horizontalLayout->addWidget(createResolutionButtonsFrame());
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42),
-                            TVCThemeManager::CssIndex(76)});
     // The caption above the 744 x 304 form.
-    dpiHelper.setFixedSize(this, QSize(744, 344));
-    setHasCloseButton(false);
-    setHasBorder(true);
-    setWindowTitle(text("LiveInfo.liveinformation"));
-    content()->setFocusPolicy(Qt::StrongFocus);
-    if (afreeca)
-        afreeca->liveInfoDialog = this;
-    ui->scheduleLabel->setText(requiredFieldText(text("LiveInfo.base.Title")));
+    layout.setUpFrame(dpiHelper, TVCThemeManager::TVCLiveInfoAfreecaTV, QSize(744, 344));
+    ui->setupUi(content(), layout);
+    ui->scheduleLabel->setText(requiredFieldText(layout.text("LiveInfo.base.Title")));
 
     connect(ui->lineEditTitle, &QLineEdit::textChanged, this, &TVCLiveInfoAfreecaTV::titleEdited, Qt::QueuedConnection);
     connect(ui->okButton, &QPushButton::clicked, this, &TVCLiveInfoAfreecaTV::okButtonClicked);
     connect(ui->cancelButton, &QPushButton::clicked, this, &TVCLiveInfoAfreecaTV::cancelButtonClicked);
     updateStepTitle(ui->okButton);
-    if (liveStatus() != TVCPlatformApi::PrepareLive) {
-        ui->horizontalLayout_4->removeWidget(ui->cancelButton);
-        ui->horizontalLayout_4->addWidget(ui->cancelButton);
-    }
     ui->okButton->setEnabled(!ui->lineEditTitle->text().trimmed().isEmpty());
-    if (afreeca)
-        connect(afreeca, &TVCPlatformAfreecaTV::closeDialogByExpired, this, &QDialog::reject, Qt::DirectConnection);
+    layout.closeOnExpiry(afreeca, &TVCPlatformAfreecaTV::closeDialogByExpired);
 }
 
 TVCLiveInfoAfreecaTV::~TVCLiveInfoAfreecaTV()
@@ -198,54 +159,32 @@ void TVCLiveInfoAfreecaTV::showEvent(QShowEvent *event)
 
 void TVCLiveInfoAfreecaTV::loaded(bool ok)
 {
-    hideLoading();
+    // Also after a failure, from the record the platform still holds.
     const AfreecaTVSettingsData &data = afreeca->getSettingsData();
     ui->lineEditTitle->setText(data.title);
     ui->lineEditTitle->setCursorPosition(0);
     ui->lineEditCategory->setText(data.categoryPath);
-    if (!ok && liveStatus() != TVCPlatformApi::PrepareLive)
-        reject();
+    layout.endLoad(ok);
 }
 
 void TVCLiveInfoAfreecaTV::titleEdited()
 {
-    QString title = ui->lineEditTitle->text();
-    const bool cut = title.size() > kTitleLimit;
+    const bool cut = TVCLiveInfoLayout::cutToLimit(ui->lineEditTitle, kTitleLimit);
+    ui->okButton->setEnabled(!ui->lineEditTitle->text().trimmed().isEmpty());
     if (cut)
-        title = title.left(kTitleLimit);
-    if (title != ui->lineEditTitle->text()) {
-        const QSignalBlocker blocker(ui->lineEditTitle);
-        ui->lineEditTitle->setText(title);
-    }
-    ui->okButton->setEnabled(!title.trimmed().isEmpty());
-    if (!cut)
-        return;
-    QString message = text("LiveInfo.Title.Length.Check.arg");
-    if (message.contains(QLatin1String("%2")))
-        message = message.arg(kTitleLimit).arg(
-            afreeca ? afreeca->syncChannelInfo().value(channel_data::g_channelName).toString() : QString());
-    TVCAlertView::warning(this, text("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+        layout.warnTitleLength(kTitleLimit);
 }
 
 void TVCLiveInfoAfreecaTV::okButtonClicked()
 {
     TVC_UI_STEP(kModule, "AfreecaTV LiveInfo's OK Button", "Click");
-    if (getIsLoading()) {
-        TVC_INFO(kModule, "%s", "afreecatv ignore OK Button Click, because is loading");
+    if (!afreeca || !layout.startSave("afreecatv"))
         return;
-    }
-    if (!afreeca)
-        return;
-    showLoading(content());
     const QPointer<TVCLiveInfoAfreecaTV> self(this);
     afreeca->saveSettings(
         [self](bool ok) {
-            if (!self)
-                return;
-            self->hideLoading();
-            TVC_INFO(kModule, "afreecatv save liveinfo %s", ok ? "succeed" : "failed");
-            if (ok)
-                self->accept();
+            if (self)
+                self->layout.endSave(ok, "afreecatv save liveinfo");
         },
         ui->lineEditTitle->text());
 }
@@ -258,10 +197,5 @@ void TVCLiveInfoAfreecaTV::cancelButtonClicked()
 
 int showLiveInfoAfreecaTV(const QString &uuid, const QVariantMap &record, QWidget *parent)
 {
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    TVCPlatformBase *platform = api ? api->getPlatformById(uuid, record, false) : nullptr;
-    if (!platform)
-        return 0;
-    TVCLiveInfoAfreecaTV dialog(platform, parent, TVCDpiHelper());
-    return dialog.exec();
+    return runLiveInfoDialog<TVCLiveInfoAfreecaTV, TVCPlatformAfreecaTV>(uuid, record, parent);
 }

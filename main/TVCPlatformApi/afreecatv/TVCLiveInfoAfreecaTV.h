@@ -3,6 +3,7 @@
 // change the title (the category is shown read-only) and writes a changed title back on OK.
 
 #include "TVCLiveInfoBase.h"
+#include "TVCLiveInfoLayout.h"
 
 #include <QVariantMap>
 
@@ -33,6 +34,7 @@ private:
     void loaded(bool ok);
 
     Ui::TVCLiveInfoAfreecaTV *ui = nullptr;
+    TVCLiveInfoLayout layout;
     TVCPlatformAfreecaTV *afreeca = nullptr;
 };
 

@@ -1,42 +1,24 @@
 #include "TVCLiveInfoCirklo.h"
 
-#include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformCirklo.h"
 #include "log-setup.h"
 
-#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QSpacerItem>
-#include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 namespace {
 
 const char *kModule = "TVCLiveInfoCirklo";
-
-QString text(const char *key)
-{
-    return QCoreApplication::translate("TVCLiveInfoCirklo", key);
-}
-
-bool isPreparing()
-{
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    return api && api->getLiveStatus() == TVCPlatformApi::PrepareLive;
-}
-
-QDialogButtonBox::StandardButton warn(QWidget *parent, const char *key)
-{
-    return TVCAlertView::warning(parent, text("Alert.Title"), text(key), QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-}
 
 } // namespace
 
@@ -45,10 +27,10 @@ namespace Ui {
 // The dialog's form, built in code.
 class TVCLiveInfoCirklo {
 public:
-    void setupUi(QWidget *form)
+    void setupUi(QWidget *form, const TVCLiveInfoLayout &layout)
     {
         form->setObjectName(QStringLiteral("TVCLiveInfoCirklo"));
-        form->setWindowTitle(text("LiveInfo.liveinformation"));
+        form->setWindowTitle(layout.text("LiveInfo.liveinformation"));
         verticalLayout = new QVBoxLayout(form);
         verticalLayout->setObjectName(QStringLiteral("verticalLayout"));
         verticalLayout->setSpacing(0);
@@ -64,10 +46,7 @@ public:
         TitleFrameLayout->setObjectName(QStringLiteral("TitleFrameLayout"));
         TitleFrameLayout->setSpacing(0);
         TitleFrameLayout->setContentsMargins(0, 0, 0, 0);
-        labelCaption = new QLabel(text("CIRKLO"), TitleFrame);
-        labelCaption->setObjectName(QStringLiteral("labelCaption"));
-        TitleFrameLayout->addWidget(labelCaption);
-        TitleFrameLayout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+        labelCaption = layout.addCaptionRow(TitleFrameLayout, "labelCaption", layout.text("CIRKLO"));
         verticalLayout_3->addWidget(TitleFrame);
         verticalLayout_3->addItem(new QSpacerItem(20, 21, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
@@ -78,14 +57,14 @@ public:
         verticalLayout_2->setObjectName(QStringLiteral("verticalLayout_2"));
         verticalLayout_2->setSpacing(0);
         verticalLayout_2->setContentsMargins(-1, 11, 0, -1);
-        describeLabel = new QLabel(text("LiveInfo.Base.Description"), form);
+        describeLabel = new QLabel(layout.text("LiveInfo.Base.Description"), form);
         describeLabel->setObjectName(QStringLiteral("describeLabel"));
         describeLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         verticalLayout_2->addWidget(describeLabel, 0, Qt::AlignTop);
         horizontalLayout->addLayout(verticalLayout_2);
         plainTextEdit = new QPlainTextEdit(form);
         plainTextEdit->setObjectName(QStringLiteral("plainTextEdit"));
-        plainTextEdit->setPlaceholderText(text("Live.info.Description"));
+        plainTextEdit->setPlaceholderText(layout.text("Live.info.Description"));
         horizontalLayout->addWidget(plainTextEdit);
         verticalLayout_3->addLayout(horizontalLayout);
         verticalLayout_3->addItem(new QSpacerItem(20, 40, QSizePolicy::Minimum, QSizePolicy::Expanding));
@@ -98,17 +77,8 @@ public:
         horizontalLayout_2->setObjectName(QStringLiteral("horizontalLayout_2"));
         horizontalLayout_2->setSpacing(10);
         horizontalLayout_2->setContentsMargins(0, 19, 30, 20);
-        horizontalLayout_2->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-        okButton = new QPushButton(text("OK"), frame);
-        okButton->setObjectName(QStringLiteral("okButton"));
-        okButton->setAutoDefault(true);
-        okButton->setDefault(true);
-        okButton->setProperty("useFor", "Ok");
-        horizontalLayout_2->addWidget(okButton);
-        cancelButton = new QPushButton(text("Cancel"), frame);
-        cancelButton->setObjectName(QStringLiteral("cancelButton"));
-        cancelButton->setProperty("useFor", "Cancel");
-        horizontalLayout_2->addWidget(cancelButton);
+        std::tie(okButton, cancelButton) =
+            layout.addButtons(horizontalLayout_2, frame, TVCLiveInfoLayout::ButtonFocus::OkDefault);
         verticalLayout->addWidget(frame);
     }
 
@@ -130,18 +100,12 @@ public:
 } // namespace Ui
 
 TVCLiveInfoCirklo::TVCLiveInfoCirklo(TVCPlatformBase *platform_, QWidget *parent, TVCDpiHelper dpiHelper)
-    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoCirklo),
+    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoCirklo), layout(this),
       cirklo(qobject_cast<TVCPlatformCirklo *>(platform_))
 {
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42),
-                            TVCThemeManager::TVCLiveInfoCirklo});
-    setWindowTitle(text("LiveInfo.liveinformation"));
-    ui->setupUi(content());
-    ui->TitleFrameLayout->addWidget(createResolutionButtonsFrame());
     // The caption above the form: the caption row, the description box and the buttons.
-    dpiHelper.setFixedSize(this, QSize(720, 360));
-    if (platform)
-        platform->liveInfoDialog = this;
+    layout.setUpFrame(dpiHelper, TVCThemeManager::TVCLiveInfoCirklo, QSize(720, 360));
+    ui->setupUi(content(), layout);
 
     ui->plainTextEdit->setProperty("readonly", false);
     if (TVCChannelDataAPI::getInstance()->isLiving()) {
@@ -150,7 +114,6 @@ TVCLiveInfoCirklo::TVCLiveInfoCirklo(TVCPlatformBase *platform_, QWidget *parent
         ui->plainTextEdit->setEnabled(false);
         ui->describeLabel->setEnabled(false);
     }
-    content()->setFocusPolicy(Qt::StrongFocus);
     if (platform && !platform->title.empty())
         ui->plainTextEdit->setPlainText(QString::fromStdString(platform->title));
 
@@ -158,10 +121,6 @@ TVCLiveInfoCirklo::TVCLiveInfoCirklo(TVCPlatformBase *platform_, QWidget *parent
     connect(ui->cancelButton, &QPushButton::clicked, this, &TVCLiveInfoCirklo::cancelButtonClicked);
     connect(ui->plainTextEdit, &QPlainTextEdit::textChanged, this, &TVCLiveInfoCirklo::textChangeHandler);
     updateStepTitle(ui->okButton);
-    if (isPreparing()) {
-        ui->horizontalLayout_2->removeWidget(ui->okButton);
-        ui->horizontalLayout_2->addWidget(ui->okButton);
-    }
 }
 
 TVCLiveInfoCirklo::~TVCLiveInfoCirklo()
@@ -171,16 +130,8 @@ TVCLiveInfoCirklo::~TVCLiveInfoCirklo()
 
 void TVCLiveInfoCirklo::textChangeHandler()
 {
-    QPlainTextEdit *edit = ui->plainTextEdit;
-    const QString current = edit->toPlainText();
-    if (current.size() <= kDescriptionLimit)
-        return;
-    {
-        const QSignalBlocker blocker(edit);
-        edit->setPlainText(current.left(kDescriptionLimit));
-    }
-    warn(this, "Live.Check.Cirklo.Description.Max.Limit");
-    edit->moveCursor(QTextCursor::End);
+    if (TVCLiveInfoLayout::cutToLimit(ui->plainTextEdit, kDescriptionLimit))
+        layout.warn(layout.text("Live.Check.Cirklo.Description.Max.Limit"));
 }
 
 void TVCLiveInfoCirklo::cancelButtonClicked()
@@ -195,7 +146,7 @@ void TVCLiveInfoCirklo::okButtonClicked()
     description = ui->plainTextEdit->toPlainText();
     if (platform)
         platform->setTitle(description.toStdString());
-    if (!isPreparing() || !cirklo) {
+    if (!TVCLiveInfoLayout::isPreparing() || !cirklo) {
         done(1);
         return;
     }
@@ -219,7 +170,7 @@ void TVCLiveInfoCirklo::onLiveCreated(int outcome)
         return;
     const QString uuid = cirklo->getChannelUUID();
     const QPointer<TVCLiveInfoCirklo> self(this);
-    const QDialogButtonBox::StandardButton answer = warn(this, "Live.Check.LiveInfo.Refresh.Cirklo.Expired");
+    const QDialogButtonBox::StandardButton answer = layout.warn(layout.text("Live.Check.LiveInfo.Refresh.Cirklo.Expired"));
     if (self)
         done(0);
     if (answer != QDialogButtonBox::NoButton)
@@ -228,10 +179,5 @@ void TVCLiveInfoCirklo::onLiveCreated(int outcome)
 
 int showLiveInfoCirklo(const QString &uuid, const QVariantMap &record, QWidget *parent)
 {
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    TVCPlatformBase *platform = api ? api->getPlatformById(uuid, record, false) : nullptr;
-    if (!platform)
-        return 0;
-    TVCLiveInfoCirklo dialog(platform, parent, TVCDpiHelper());
-    return dialog.exec();
+    return runLiveInfoDialog<TVCLiveInfoCirklo, TVCPlatformCirklo>(uuid, record, parent);
 }

@@ -3,6 +3,7 @@
 // prepares, OK creates the live in the community and the dialog accepts only once it exists.
 
 #include "TVCLiveInfoBase.h"
+#include "TVCLiveInfoLayout.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -32,6 +33,7 @@ private:
     void onLiveCreated(int outcome);
 
     Ui::TVCLiveInfoCirklo *ui = nullptr;
+    TVCLiveInfoLayout layout;
     QString description;
     TVCPlatformCirklo *cirklo = nullptr;
 };

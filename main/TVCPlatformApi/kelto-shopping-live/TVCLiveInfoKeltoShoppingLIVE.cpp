@@ -742,20 +742,10 @@ void TVCLiveInfoKeltoShoppingLIVE::onScheduleListReceived(Type type, const QList
         else
             scheduleItems.insert(scheduleItems.begin(), item);
     }
-    if (!currentInfo.isInstantLiving) {
-        TVCScheComboxItemData item;
-        item.title = uiText("New");
-        item.detail = uiText("New");
-        item.type = TVCScheComboxItemType::Normal;
-        scheduleItems.insert(scheduleItems.begin(), item);
-    }
-    if (scheduleItems.empty()) {
-        TVCScheComboxItemData item;
-        item.title = uiText("New");
-        item.detail = uiText("LiveInfo.Youtube.no.scheduled");
-        item.type = TVCScheComboxItemType::Empty;
-        scheduleItems.push_back(item);
-    }
+    if (!currentInfo.isInstantLiving)
+        scheduleItems.insert(scheduleItems.begin(), TVCScheduleCombox::newLiveItem(QString(), uiText("New")));
+    if (scheduleItems.empty())
+        scheduleItems.push_back(TVCScheduleCombox::noScheduleItem(QString()));
     ui->scheCombox->showScheduleMenu(scheduleItems);
 }
 

@@ -50,11 +50,7 @@ const TVCPlatformKindRegistrar g_shoppingKind(TVCPlatformKind{
 
 // The channel store's refresh of a shopping-live channel runs through its platform object.
 const bool g_refreshRegistered = [] {
-    TVCKeltoShoppingLIVEDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformKeltoShoppingLIVE>(
-        [](TVCPlatformKeltoShoppingLIVE *shopping, const QString &name, const QVariantMap &record,
-           const ChannelDataBaseHandler::UpdateCallback &callback, bool resetAll) {
-            shopping->refreshUserInfo(name, record, callback, resetAll);
-        }));
+    TVCKeltoShoppingLIVEDataHandler::setRefresh(refreshThroughPlatform(&TVCPlatformKeltoShoppingLIVE::refreshUserInfo));
     return true;
 }();
 

@@ -363,21 +363,10 @@ void TVCLiveInfoKeltoTV::onMenuList(bool ok, const QList<TVCPlatformKeltoTV::Liv
         item.type = TVCScheComboxItemType::Schedule;
         menuItems.push_back(item);
     }
-    if (selectedId > 0) {
-        TVCScheComboxItemData item;
-        item.id = QStringLiteral("-1");
-        item.title = text("New");
-        item.type = TVCScheComboxItemType::Normal;
-        menuItems.insert(menuItems.begin(), item);
-    }
-    if (menuItems.empty()) {
-        TVCScheComboxItemData item;
-        item.id = QString::number(tv->getNewLiveInfo().oliveId);
-        item.title = text("New");
-        item.detail = text("LiveInfo.Youtube.no.scheduled");
-        item.type = TVCScheComboxItemType::Empty;
-        menuItems.push_back(item);
-    }
+    if (selectedId > 0)
+        menuItems.insert(menuItems.begin(), TVCScheduleCombox::newLiveItem(QStringLiteral("-1"), QString()));
+    if (menuItems.empty())
+        menuItems.push_back(TVCScheduleCombox::noScheduleItem(QString::number(tv->getNewLiveInfo().oliveId)));
     ui->scheCombox->showScheduleMenu(menuItems);
 }
 

@@ -33,11 +33,7 @@ const TVCPlatformKindRegistrar g_keltoTvKind(TVCPlatformKind{
 
 // The channel store's refresh of a TV channel runs through its platform object.
 const bool g_refreshRegistered = [] {
-    TVCKeltoTVDataHandler::setRefresh(refreshThroughPlatform<TVCPlatformKeltoTV>(
-        [](TVCPlatformKeltoTV *tv, const QString &name, const QVariantMap &record,
-           const ChannelDataBaseHandler::UpdateCallback &callback, bool clear) {
-            tv->getChannelList(name, record, callback, clear);
-        }));
+    TVCKeltoTVDataHandler::setRefresh(refreshThroughPlatform(&TVCPlatformKeltoTV::getChannelList));
     return true;
 }();
 

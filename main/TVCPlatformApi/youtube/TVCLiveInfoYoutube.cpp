@@ -1,6 +1,5 @@
 #include "TVCLiveInfoYoutube.h"
 
-#include "TVCAlertView.h"
 #include "TVCComboBox.h"
 #include "TVCPlatformApi.h"
 #include "TVCPlatformYoutube.h"
@@ -23,6 +22,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 namespace {
 
 const char *kModule = "TVCLiveInfoYoutube";
@@ -33,12 +34,6 @@ const int kDescriptionLimit = 5000;
 QString text(const char *key)
 {
     return QCoreApplication::translate("TVCLiveInfoYoutube", key);
-}
-
-int liveStatus()
-{
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    return api ? api->getLiveStatus() : TVCPlatformApi::Normal;
 }
 
 void uiStep(const char *controls)
@@ -76,7 +71,7 @@ namespace Ui {
 // The dialog's form, built in code.
 class TVCLiveInfoYoutube {
 public:
-    void setupUi(QWidget *form, TVCDpiHelper dpiHelper)
+    void setupUi(QWidget *form, TVCDpiHelper dpiHelper, const TVCLiveInfoLayout &layout)
     {
         form->setObjectName(QStringLiteral("TVCLiveInfoYoutube"));
         auto *column = new QVBoxLayout(form);
@@ -87,9 +82,8 @@ public:
         titleWidget->setObjectName(QStringLiteral("titleWidget"));
         titleLayout = new QHBoxLayout(titleWidget);
         titleLayout->setContentsMargins(25, 25, 25, 10);
-        titleLabel = label(QStringLiteral("YouTube"), titleWidget, "titleLabel");
-        titleLayout->addWidget(titleLabel);
-        titleLayout->addStretch(1);
+        // The row's margins give it its height.
+        titleLabel = layout.addCaptionRow(titleLayout, "titleLabel", QStringLiteral("YouTube"), 0);
         column->addWidget(titleWidget);
 
         scrollArea = new QScrollArea(form);
@@ -223,17 +217,8 @@ public:
         bottomLayout = new QHBoxLayout(bottomButtonWidget);
         bottomLayout->setContentsMargins(0, 20, 30, 20);
         bottomLayout->setSpacing(10);
-        bottomLayout->addStretch(1);
-        okButton = new QPushButton(text("OK"), bottomButtonWidget);
-        okButton->setObjectName(QStringLiteral("okButton"));
-        okButton->setProperty("useFor", "Ok");
-        cancelButton = new QPushButton(text("Cancel"), bottomButtonWidget);
-        cancelButton->setObjectName(QStringLiteral("cancelButton"));
-        cancelButton->setProperty("useFor", "Cancel");
-        okButton->setFocusPolicy(Qt::NoFocus);
-        cancelButton->setFocusPolicy(Qt::NoFocus);
-        bottomLayout->addWidget(okButton);
-        bottomLayout->addWidget(cancelButton);
+        std::tie(okButton, cancelButton) =
+            layout.addButtons(bottomLayout, bottomButtonWidget, TVCLiveInfoLayout::ButtonFocus::None);
         bottomColumn->addWidget(bottomButtonWidget);
         column->addWidget(bottomWidget);
     }
@@ -281,32 +266,22 @@ public:
 } // namespace Ui
 
 TVCLiveInfoYoutube::TVCLiveInfoYoutube(TVCPlatformBase *platform_, QWidget *parent, TVCDpiHelper dpiHelper)
-    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoYoutube),
+    : TVCLiveInfoBase(platform_, parent, dpiHelper), ui(new Ui::TVCLiveInfoYoutube), layout(this),
       youtube(qobject_cast<TVCPlatformYoutube *>(platform_))
 {
-    dpiHelper.setCss(this, {TVCThemeManager::CssIndex(2), TVCThemeManager::CssIndex(42), TVCThemeManager::CssIndex(75)});
+    layout.setUpFrame(dpiHelper, TVCThemeManager::TVCLiveInfoYoutube);
     TVC_INFO(kModule, "%s", "Youtube liveinfo Will show");
-    setWindowTitle(text("LiveInfo.liveinformation"));
-    ui->setupUi(content(), dpiHelper);
-    setHasCloseButton(false);
-    setHasBorder(true);
+    ui->setupUi(content(), dpiHelper, layout);
     ui->sPushButton->setFocusPolicy(Qt::NoFocus);
-    content()->setFocusPolicy(Qt::StrongFocus);
     if (youtube)
         youtube->syncSelectionForLiveInfo();
-    ui->latencyRadioWidget->setEnabled(liveStatus() != TVCPlatformApi::Living);
+    ui->latencyRadioWidget->setEnabled(TVCLiveInfoLayout::liveStatus() != TVCPlatformApi::Living);
     isLiveStopped = youtube && youtube->liveEnding;
     initUi();
     connect(ui->okButton, &QPushButton::clicked, this, &TVCLiveInfoYoutube::okButtonClicked);
     connect(ui->cancelButton, &QPushButton::clicked, this, &TVCLiveInfoYoutube::cancelButtonClicked);
-    if (youtube)
-        youtube->liveInfoDialog = this;
     updateStepTitle(ui->okButton);
-    if (liveStatus() == TVCPlatformApi::PrepareLive) {
-        ui->bottomLayout->removeWidget(ui->okButton);
-        ui->bottomLayout->addWidget(ui->okButton);
-    }
-    ui->sPushButton->setButtonEnabled(liveStatus() != TVCPlatformApi::Living);
+    ui->sPushButton->setButtonEnabled(TVCLiveInfoLayout::liveStatus() != TVCPlatformApi::Living);
     ui->thumbnailButton->skipSizeCheck = true;
     doUpdateOkState();
     refreshThumbnailButton();
@@ -321,7 +296,6 @@ void TVCLiveInfoYoutube::initUi()
 {
     ui->liveTitleLabel->setText(requiredFieldText(text("LiveInfo.base.Title")));
     ui->kidsLabel->setText(requiredFieldText(text("LiveInfo.Kids.Title")));
-    ui->titleLayout->addWidget(createResolutionButtonsFrame());
     ui->hiddenRadioButton->hide();
     ui->lineEditTitle->clear();
     ui->textEditDescribe->clear();
@@ -332,10 +306,7 @@ void TVCLiveInfoYoutube::initUi()
     refreshUI();
     if (youtube) {
         connect(youtube, &TVCPlatformYoutube::onGetCategorys, this, &TVCLiveInfoYoutube::refreshCategory);
-        connect(youtube, &TVCPlatformYoutube::closeDialogByExpired, this, [this]() {
-            hideLoading();
-            reject();
-        });
+        layout.closeOnExpiry(youtube, &TVCPlatformYoutube::closeDialogByExpired);
         connect(youtube, &TVCPlatformYoutube::toShowLoading, this, [this](bool show) {
             if (show)
                 showLoading(content());
@@ -397,7 +368,7 @@ void TVCLiveInfoYoutube::showEvent(QShowEvent *event)
                 if (message.contains(QLatin1String("%1")))
                     message.replace(QLatin1String("%1"), missing);
                 youtube->alertShown = true;
-                TVCAlertView::warning(this, text("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
+                layout.warn(message);
                 loadFailed(false);
             },
             Qt::QueuedConnection);
@@ -411,7 +382,7 @@ void TVCLiveInfoYoutube::showEvent(QShowEvent *event)
             }
             if (youtube->getSelectData().id.isEmpty() || isLiveStopped) {
                 refreshUI();
-                hideLoading();
+                layout.endLoad(true);
                 emit loadingFinished();
                 return;
             }
@@ -422,7 +393,7 @@ void TVCLiveInfoYoutube::showEvent(QShowEvent *event)
                         loadFailed(true);
                         return;
                     }
-                    hideLoading();
+                    layout.endLoad(true);
                     emit loadingFinished();
                 },
                 this);
@@ -435,11 +406,8 @@ void TVCLiveInfoYoutube::loadFailed(bool alert)
     refreshUI();
     if (alert && !youtube->alertShown)
         youtube->showApiErrorAlert(int(TVCPlatformApiResult::Failed));
-    hideLoading();
-    if (liveStatus() == TVCPlatformApi::PrepareLive)
+    if (layout.endLoad(false))
         emit loadingFinished();
-    else
-        reject();
 }
 
 // ---- showing the current record
@@ -476,7 +444,7 @@ void TVCLiveInfoYoutube::refreshTitleDescri()
     ui->lineEditTitle->setText(current.title);
     ui->lineEditTitle->setCursorPosition(0);
     QString description = current.description;
-    if (liveStatus() == TVCPlatformApi::PrepareLive)
+    if (TVCLiveInfoLayout::isPreparing())
         description = withSuffix(description);
     ui->textEditDescribe->setPlainText(description);
 }
@@ -593,43 +561,24 @@ void TVCLiveInfoYoutube::setNotKidsRadioButtonClick()
 
 void TVCLiveInfoYoutube::titleEdited()
 {
-    const QString typed = ui->lineEditTitle->text();
-    QString title = typed;
-    const bool tooLong = title.size() > kTitleLimit;
-    if (tooLong)
-        title = title.left(kTitleLimit);
+    const bool tooLong = TVCLiveInfoLayout::cutToLimit(ui->lineEditTitle, kTitleLimit);
+    QString title = ui->lineEditTitle->text();
     const bool special = title.contains(QLatin1Char('<')) || title.contains(QLatin1Char('>'));
-    if (special)
-        title.remove(QLatin1Char('<')).remove(QLatin1Char('>'));
-    if (title != typed) {
+    if (special) {
         const QSignalBlocker blocker(ui->lineEditTitle);
-        ui->lineEditTitle->setText(title);
+        ui->lineEditTitle->setText(title.remove(QLatin1Char('<')).remove(QLatin1Char('>')));
     }
     doUpdateOkState();
-    if (tooLong) {
-        QString message = text("LiveInfo.Title.Length.Check.arg");
-        const QString channel = youtube ? youtube->syncChannelInfo().value(channel_data::g_channelName).toString() : QString();
-        message.replace(QLatin1String("%1"), QString::number(kTitleLimit)).replace(QLatin1String("%2"), channel);
-        TVCAlertView::warning(this, text("Alert.Title"), message, QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    }
-    if (special) {
-        TVCAlertView::warning(this, text("Alert.Title"), text("LiveInfo.Youtube.Title.Contain.Special.Text"),
-                              QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    }
+    if (tooLong)
+        layout.warnTitleLength(kTitleLimit);
+    if (special)
+        layout.warn(text("LiveInfo.Youtube.Title.Contain.Special.Text"));
 }
 
 void TVCLiveInfoYoutube::descriptionEdited()
 {
-    const QString description = ui->textEditDescribe->toPlainText();
-    if (description.size() > kDescriptionLimit) {
-        {
-            const QSignalBlocker blocker(ui->textEditDescribe);
-            ui->textEditDescribe->setPlainText(description.left(kDescriptionLimit));
-            ui->textEditDescribe->moveCursor(QTextCursor::End);
-        }
-        TVCAlertView::warning(this, text("Alert.Title"), text("LiveInfo.Youtube.Description.Length.Check.arg"),
-                              QDialogButtonBox::Ok, QDialogButtonBox::Ok);
-    }
+    if (TVCLiveInfoLayout::cutToLimit(ui->textEditDescribe, kDescriptionLimit))
+        layout.warn(text("LiveInfo.Youtube.Description.Length.Check.arg"));
     doUpdateOkState();
 }
 
@@ -643,13 +592,8 @@ void TVCLiveInfoYoutube::okButtonClicked()
         reject();
         return;
     }
-    if (getIsLoading()) {
-        TVC_INFO(kModule, "%s", "Youtube ignore OK Button Click, because is loading");
+    if (!youtube || !layout.startSave("Youtube"))
         return;
-    }
-    if (!youtube)
-        return;
-    showLoading(content());
     TVCYoutubeBroadcastData record = youtube->currentBroadcastData();
     record.title = ui->lineEditTitle->text();
     record.description = ui->textEditDescribe->toPlainText();
@@ -658,17 +602,12 @@ void TVCLiveInfoYoutube::okButtonClicked()
     bool isNeedUpdate = youtube->isModifiedWithNewData(ui->comboBoxCategory->currentIndex(), ui->comboBoxPublic->currentIndex(),
                                                        ui->kidsRadioButton->isChecked(),
                                                        ui->notKidsRadioButton->isChecked(), &record);
-    if (liveStatus() == TVCPlatformApi::PrepareLive && !record.description.contains(QLatin1String(kSuffix))) {
+    if (TVCLiveInfoLayout::isPreparing() && !record.description.contains(QLatin1String(kSuffix))) {
         record.description = withSuffix(record.description);
         isNeedUpdate = true;
     }
     youtube->saveSettings(
-        [this](bool ok) {
-            hideLoading();
-            TVC_INFO(kModule, "Youtube liveinfo Save %s", ok ? "succeed" : "failed");
-            if (ok)
-                accept();
-        },
+        [this](bool ok) { layout.endSave(ok, "Youtube liveinfo Save"); },
         isNeedUpdate, record, this);
 }
 
@@ -716,20 +655,10 @@ void TVCLiveInfoYoutube::reloadScheduleList()
         item.detail = entry.startTimeUtcText;
         scheduleMenuItems.push_back(item);
     }
-    if (!youtube->currentBroadcastData().isNormalLive) {
-        TVCScheComboxItemData item;
-        item.type = TVCScheComboxItemType::Normal;
-        item.title = text("New");
-        item.detail = text("New");
-        scheduleMenuItems.insert(scheduleMenuItems.begin(), item);
-    }
-    if (scheduleMenuItems.empty()) {
-        TVCScheComboxItemData item;
-        item.type = TVCScheComboxItemType::Empty;
-        item.title = text("New");
-        item.detail = text("LiveInfo.Youtube.no.scheduled");
-        scheduleMenuItems.insert(scheduleMenuItems.begin(), item);
-    }
+    if (!youtube->currentBroadcastData().isNormalLive)
+        scheduleMenuItems.insert(scheduleMenuItems.begin(), TVCScheduleCombox::newLiveItem(QString(), text("New")));
+    if (scheduleMenuItems.empty())
+        scheduleMenuItems.push_back(TVCScheduleCombox::noScheduleItem(QString()));
     ui->sPushButton->showScheduleMenu(scheduleMenuItems);
 }
 

@@ -4,6 +4,7 @@
 // the YouTube platform's records and hands the result to the platform's save sequence.
 
 #include "TVCLiveInfoBase.h"
+#include "TVCLiveInfoLayout.h"
 #include "TVCScheduleComboBox.h"
 
 #include <QString>
@@ -61,6 +62,7 @@ private:
     void loadFailed(bool alert);
 
     Ui::TVCLiveInfoYoutube *ui = nullptr;
+    TVCLiveInfoLayout layout;
     TVCPlatformYoutube *youtube = nullptr;
     std::vector<TVCScheComboxItemData> scheduleMenuItems;
     bool isLiveStopped = false;

@@ -443,10 +443,5 @@ void TVCPlatformYoutube::showAutoStartNotice()
 
 int showLiveInfoYoutube(const QString &uuid, const QVariantMap &record, QWidget *parent)
 {
-    TVCPlatformApi *api = TVCPlatformApi::instance();
-    TVCPlatformBase *platform = api ? api->getPlatformById(uuid, record, false) : nullptr;
-    if (!qobject_cast<TVCPlatformYoutube *>(platform))
-        return 0;
-    TVCLiveInfoYoutube dialog(platform, parent, TVCDpiHelper());
-    return dialog.exec();
+    return runLiveInfoDialog<TVCLiveInfoYoutube, TVCPlatformYoutube>(uuid, record, parent);
 }
