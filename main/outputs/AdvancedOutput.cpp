@@ -410,20 +410,17 @@ void AdvancedOutput::SetupOutputs()
 
 bool AdvancedOutput::StartStreaming(obs_service_t *service)
 {
-    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
-    TVC_INFO(kModule, "[Output] AdvancedOutput::StartStreaming, service(%p, %s).", static_cast<void *>(service),
-             serviceType ? serviceType : "");
-    if (!recordUsesStreamEncoder || (!ffmpegMode && !obs_output_active(fileOutput)))
-        UpdateStreamSettings();
-    UpdateAudioSettings();
-    if (!Active())
-        SetupOutputs();
-
     return StartStreamOutput(
-        service, "adv_stream", [this]() { return streamAudioCodecUsable(); },
+        service, "adv_stream",
         [this]() {
-            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-            AttachStreamAudio(streamAudioEncoder, immersiveStreamAudioEncoders, twoImmersiveTracks());
+            if (!recordUsesStreamEncoder || (!ffmpegMode && !obs_output_active(fileOutput)))
+                UpdateStreamSettings();
+            UpdateAudioSettings();
+        },
+        [this]() { return streamAudioCodecUsable(); },
+        [this]() {
+            AttachStreamEncoders(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                 twoImmersiveTracks());
         });
 }
 

@@ -502,10 +502,18 @@ config_t *BasicOutputHandler::profile() const
 }
 
 bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *outputName,
+                                           const std::function<void()> &prepareEncoders,
                                            const std::function<bool()> &audioCodecUsable,
                                            const std::function<void()> &attachEncoders)
 {
     const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
+    TVC_INFO(kModule, "[Output] %s::StartStreaming, service(%p, %s).", outputMode, static_cast<void *>(service),
+             serviceType ? serviceType : "");
+    if (prepareEncoders)
+        prepareEncoders();
+    if (!Active())
+        SetupOutputs();
+
     const std::string type = serviceType ? serviceType : "rtmp_output";
     if (type != outputType) {
         DisconnectStreamSignals();
@@ -621,6 +629,13 @@ void BasicOutputHandler::AttachStreamAudio(obs_encoder_t *audio, const OBSEncode
 {
     ClearAudioEncoders(streamOutput);
     AttachAudioEncoders(streamOutput, audio, immersive, twoTracks ? 2 : 1);
+}
+
+void BasicOutputHandler::AttachStreamEncoders(obs_encoder_t *video, obs_encoder_t *audio,
+                                              const OBSEncoder (&immersive)[2], bool twoTracks)
+{
+    obs_output_set_video_encoder(streamOutput, video);
+    AttachStreamAudio(audio, immersive, twoTracks);
 }
 
 void BasicOutputHandler::PreferEncoderFormat(obs_encoder_t *encoder)

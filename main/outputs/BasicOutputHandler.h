@@ -126,11 +126,14 @@ protected:
     // Connects "start", "stop", "stopping" and "replay_buffer_saved" of replayBuffer.
     void ConnectReplayBufferSignals();
 
-    // The stream start of both modes once the mode has set up its encoders: the output of the
-    // service's type (made anew as outputName when the type changed; an encoded output must pass
-    // audioCodecUsable), attachEncoders, the service, the profile's [Output] settings, delay 0,
-    // reconnect, immersive audio, the start and the report of a failed one.
-    bool StartStreamOutput(obs_service_t *service, const char *outputName, const std::function<bool()> &audioCodecUsable,
+    // The stream start of both modes, logged with the mode's name: prepareEncoders (may be
+    // empty), the outputs set up when idle, the output of the service's type (made anew as
+    // outputName when the type changed; an encoded output must pass audioCodecUsable),
+    // attachEncoders, the service, the profile's [Output] settings, delay 0, reconnect, immersive
+    // audio, the start and the report of a failed one.
+    bool StartStreamOutput(obs_service_t *service, const char *outputName,
+                           const std::function<void()> &prepareEncoders,
+                           const std::function<bool()> &audioCodecUsable,
                            const std::function<void()> &attachEncoders);
 
     // ---- the encoder wiring of both modes, with the mode's own encoders
@@ -155,6 +158,9 @@ protected:
                                     size_t tracks);
     // streamOutput's audio encoders anew, as AttachAudioEncoders gives them.
     void AttachStreamAudio(obs_encoder_t *audio, const OBSEncoder (&immersive)[2], bool twoTracks);
+    // streamOutput's video encoder, and its audio as AttachStreamAudio gives it.
+    void AttachStreamEncoders(obs_encoder_t *video, obs_encoder_t *audio, const OBSEncoder (&immersive)[2],
+                              bool twoTracks);
     // Encoders take NV12 or I420: asks for NV12 when the program's video has another format.
     static void PreferEncoderFormat(obs_encoder_t *encoder);
     // Whether a new encoded stream output takes the stream's audio: AAC and immersive audio as

@@ -329,18 +329,14 @@ bool SimpleOutput::streamAudioCodecUsable()
     return StreamAudioCodecUsable(streamAudioEncoder, 0, settings, &streamAudioEncoderType);
 }
 
+// This mode prepares no encoders for the stream: Update runs with the outputs' set-up.
 bool SimpleOutput::StartStreaming(obs_service_t *service)
 {
-    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
-    TVC_INFO(kModule, "[Output] SimpleOutput::StartStreaming, service(%p, %s).", static_cast<void *>(service),
-             serviceType ? serviceType : "");
-    if (!Active())
-        SetupOutputs();
     return StartStreamOutput(
-        service, "simple_stream", [this]() { return streamAudioCodecUsable(); },
+        service, "simple_stream", nullptr, [this]() { return streamAudioCodecUsable(); },
         [this]() {
-            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-            AttachStreamAudio(streamAudioEncoder, immersiveStreamAudioEncoders, twoImmersiveTracks());
+            AttachStreamEncoders(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                 twoImmersiveTracks());
         });
 }
 
