@@ -5,6 +5,7 @@
 #include "file-helpers.h"
 
 #include <QDir>
+#include <QSettings>
 
 namespace tvc::test {
 
@@ -29,6 +30,14 @@ bool LivePeers::start(const QString &userFolder)
 QString LivePeers::servicesIni() const
 {
     return m_userFolder + QStringLiteral("/services.ini");
+}
+
+bool LivePeers::setServiceSetting(const QString &key, const QVariant &value) const
+{
+    QSettings ini(servicesIni(), QSettings::IniFormat);
+    ini.setValue(QStringLiteral("Services/") + key, value);
+    ini.sync();
+    return ini.status() == QSettings::NoError;
 }
 
 bool LivePeers::signIn(const ServicesStandIn &services, const QString &userFolder)

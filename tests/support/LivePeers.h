@@ -7,6 +7,7 @@
 #include "ServicesStandIn.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace tvc::test {
 
@@ -23,6 +24,8 @@ public:
     // The folder that start() prepared, and its services.ini, where stand-ins add their addresses.
     QString userFolder() const { return m_userFolder; }
     QString servicesIni() const;
+    // One [Services] key of that services.ini (other keys stay); false when it cannot be written.
+    bool setServiceSetting(const QString &key, const QVariant &value) const;
 
     // Points the studio of userFolder at services (their services.ini keys) with their seeded user
     // signed in (the user cache); other keys of services.ini stay.

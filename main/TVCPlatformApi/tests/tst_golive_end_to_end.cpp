@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::GoLiveStudio;
@@ -53,11 +52,8 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
-        // As the run command writes it, with the services' user signed in.
-        const QString user = m_peers.userFolder();
-        QSettings ini(user + QStringLiteral("/services.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Services/LocalRtmpServer"), m_peers.nginx.serverUrl());
-        ini.sync();
+        // As the run command writes it.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("LocalRtmpServer"), m_peers.nginx.serverUrl()));
         QVERIFY(m_studio.start());
         m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
         QVERIFY(QDir().mkpath(m_recordFolder));

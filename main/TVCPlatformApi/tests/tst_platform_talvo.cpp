@@ -22,7 +22,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -72,11 +71,7 @@ class TestPlatformTalvo : public QObject {
     TVCPlatformApi *api() { return TVCPlatformApi::instance(); }
     TVCPlatformTalvo *talvo() { return TVCPlatformTalvo::instance(); }
 
-    void setSetting(const QString &key, const QString &value)
-    {
-        QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue(QStringLiteral("Services/") + key, value);
-    }
+    void setSetting(const QString &key, const QString &value) { QVERIFY(m_peers.setServiceSetting(key, value)); }
 
     // The live API of the scripted server, or of the services.
     void useScripted(bool scripted)

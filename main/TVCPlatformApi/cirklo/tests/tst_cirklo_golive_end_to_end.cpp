@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::CirkloStandIn;
@@ -74,13 +73,9 @@ private slots:
         QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY(m_cirklo.start(m_peers.nginx.serverUrl()));
         m_cirklo.setCommunities({{QStringLiteral("Night Owls"), QStringLiteral("owls"), QStringLiteral("/covers/owls.png")}});
-        const QString ini = m_peers.servicesIni();
-        QVERIFY(m_cirklo.writeServiceSettings(ini));
-        {
-            // Checks every second instead of every ten.
-            QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
-        }
+        QVERIFY(m_cirklo.writeServiceSettings(m_peers.servicesIni()));
+        // Checks every second instead of every ten.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("PlatformTimerDivisor"), 10));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }

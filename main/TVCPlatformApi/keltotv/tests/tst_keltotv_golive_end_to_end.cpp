@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::GoLiveStudio;
@@ -159,13 +158,9 @@ private slots:
         m_tv.setScheduledLives({{kChannelId, kOliveId, kScheduledTitle,
                                  QDateTime::currentMSecsSinceEpoch() + 2 * 3600 * 1000,
                                  QStringLiteral("/images/evening.png")}});
-        const QString ini = m_peers.servicesIni();
-        QVERIFY(m_tv.writeServiceSettings(ini));
-        {
-            // Polls and publishing checks every half second instead of every five.
-            QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
-        }
+        QVERIFY(m_tv.writeServiceSettings(m_peers.servicesIni()));
+        // Polls and publishing checks every half second instead of every five.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("PlatformTimerDivisor"), 10));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }
