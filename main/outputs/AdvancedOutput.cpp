@@ -75,20 +75,6 @@ void setScaledSize(obs_encoder_t *encoder, bool rescale, const char *size)
     obs_encoder_set_scaled_size(encoder, cx, cy);
 }
 
-void clearAudioEncoders(obs_output_t *output)
-{
-    if (!output)
-        return;
-    for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
-        obs_output_set_audio_encoder(output, nullptr, i);
-}
-
-void setMedia(obs_output_t *output)
-{
-    if (output)
-        obs_output_set_media(output, obs_get_video(), obs_get_audio());
-}
-
 class AdvancedOutput : public BasicOutputHandler {
 public:
     explicit AdvancedOutput(TVCMainWindow *main);
@@ -117,12 +103,21 @@ private:
     // [AdvOut] TrackIndex - 1; track 1 for a value outside 1 to 6.
     int streamTrack() const;
     bool twoImmersiveTracks() const { return uintOf(profile(), "AdvOut", "ImmersiveTrackIndex") != 1; }
-    void attachStreamAudio();
     bool streamAudioCodecUsable();
+    // Gives the recording's video encoder (when it has one) libobs's video and the six track
+    // encoders libobs's audio.
+    void setTrackEncodersMedia(obs_encoder_t *recordVideo);
     bool prepareEncodersForRecording();
     // The folder, extension, no-space flag and next file path of the recording (or the FFmpeg
-    // output); false, with the bad path reported, when the folder is unusable.
-    bool fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const;
+    // output).
+    struct FileTarget {
+        const char *folder = "";
+        const char *extension = "";
+        bool noSpace = false;
+        std::string path;
+    };
+    // False, with the bad path reported, when the folder is unusable.
+    bool fileTarget(FileTarget &target) const;
 
     OBSEncoder streamAudioEncoder;
     OBSEncoder trackAudioEncoders[kTracks];
@@ -157,28 +152,14 @@ AdvancedOutput::AdvancedOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
         || equalsNoCase(rateControl, "ABR");
 
     if (ffmpegMode) {
-        fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_output", "adv_ffmpeg_output", nullptr, nullptr)).Get();
-        if (!fileOutput) {
-            TVC_WARN(kModule, "Failed to create recording FFmpeg output (advanced output)");
+        if (!CreateFileOutput("ffmpeg_output", "adv_ffmpeg_output", "Failed to create recording FFmpeg output (advanced output)"))
             return;
-        }
     } else {
-        if (boolOf(config, "AdvOut", "RecRB")) {
-            OBSDataAutoRelease hotkeys = obs_data_create_from_json(text(config, "Hotkeys", "ReplayBuffer"));
-            const QByteArray name = T("ReplayBuffer").toUtf8();
-            replayBuffer =
-                OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeys)).Get();
-            if (!replayBuffer) {
-                TVC_WARN(kModule, "Failed to create replay buffer output (advanced output)");
-                return;
-            }
-            ConnectReplayBufferSignals();
-        }
-        fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "adv_file_output", nullptr, nullptr)).Get();
-        if (!fileOutput) {
-            TVC_WARN(kModule, "Failed to create recording output (advanced output)");
+        if (boolOf(config, "AdvOut", "RecRB")
+            && !CreateReplayBuffer("Failed to create replay buffer output (advanced output)"))
             return;
-        }
+        if (!CreateFileOutput("ffmpeg_muxer", "adv_file_output", "Failed to create recording output (advanced output)"))
+            return;
         if (!recordUsesStreamEncoder) {
             recordVideoEncoder = OBSEncoderAutoRelease(
                                      obs_video_encoder_create(recordEncoder, "recording_h264", recordSettings, nullptr))
@@ -278,9 +259,7 @@ void AdvancedOutput::UpdateStreamSettings()
         obs_service_apply_encoder_settings(main->GetService(), settings, nullptr);
     if (dynamicBitrate && equalsNoCase(encoder, "jim_nvenc"))
         obs_data_set_bool(settings, "lookahead", false);
-    const video_format format = video_output_get_format(obs_get_video());
-    if (format != VIDEO_FORMAT_NV12 && format != VIDEO_FORMAT_I420)
-        obs_encoder_set_preferred_video_format(streamVideoEncoder, VIDEO_FORMAT_NV12);
+    PreferEncoderFormat(streamVideoEncoder);
     obs_encoder_update(streamVideoEncoder, settings);
 }
 
@@ -321,25 +300,19 @@ void AdvancedOutput::Update()
     UpdateAudioSettings();
 }
 
-void AdvancedOutput::attachStreamAudio()
+void AdvancedOutput::setTrackEncodersMedia(obs_encoder_t *recordVideo)
 {
-    if (!streamOutput)
-        return;
-    clearAudioEncoders(streamOutput);
-    if (tvc_is_immersive_audio()) {
-        obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
-        if (twoImmersiveTracks())
-            obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
-    } else {
-        obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
-    }
+    if (recordVideo)
+        obs_encoder_set_video(recordVideo, obs_get_video());
+    for (OBSEncoder &encoder : trackAudioEncoders)
+        obs_encoder_set_audio(encoder, obs_get_audio());
 }
 
 void AdvancedOutput::SetupStreaming()
 {
     config_t *config = profile();
     setScaledSize(streamVideoEncoder, boolOf(config, "AdvOut", "Rescale"), text(config, "AdvOut", "RescaleRes"));
-    attachStreamAudio();
+    AttachStreamAudio(streamAudioEncoder, immersiveStreamAudioEncoders, twoImmersiveTracks());
     obs_encoder_set_video(streamVideoEncoder, obs_get_video());
 }
 
@@ -370,8 +343,8 @@ void AdvancedOutput::SetupRecording()
         if (flv)
             tracks = 1;
     }
-    clearAudioEncoders(fileOutput);
-    clearAudioEncoders(replayBuffer);
+    ClearAudioEncoders(fileOutput);
+    ClearAudioEncoders(replayBuffer);
     auto attach = [this](obs_encoder_t *encoder, size_t index) {
         obs_output_set_audio_encoder(fileOutput, encoder, index);
         if (replayBuffer)
@@ -419,24 +392,15 @@ void AdvancedOutput::SetupFFmpeg()
         obs_data_set_int(settings, "scale_height", cy);
     }
     obs_output_set_mixers(fileOutput, uintOf(config, "AdvOut", "FFAudioMixes"));
-    obs_output_set_media(fileOutput, obs_get_video(), obs_get_audio());
+    SetOutputMedia(fileOutput);
     obs_output_update(fileOutput, settings);
 }
 
 void AdvancedOutput::SetupOutputs()
 {
-    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
-    if (recordVideoEncoder)
-        obs_encoder_set_video(recordVideoEncoder, obs_get_video());
-    for (OBSEncoder &encoder : trackAudioEncoders)
-        obs_encoder_set_audio(encoder, obs_get_audio());
-    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
-    if (twoImmersiveTracks())
-        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
-    setMedia(streamOutput);
-    setMedia(fileOutput);
-    setMedia(replayBuffer);
+    SetEncodersMedia(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders, twoImmersiveTracks());
+    setTrackEncodersMedia(recordVideoEncoder);
+    SetOutputsMedia();
     SetupStreaming();
     if (ffmpegMode)
         SetupFFmpeg();
@@ -446,46 +410,26 @@ void AdvancedOutput::SetupOutputs()
 
 bool AdvancedOutput::StartStreaming(obs_service_t *service)
 {
-    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
-    TVC_INFO(kModule, "[Output] AdvancedOutput::StartStreaming, service(%p, %s).", static_cast<void *>(service),
-             serviceType ? serviceType : "");
-    if (!recordUsesStreamEncoder || (!ffmpegMode && !obs_output_active(fileOutput)))
-        UpdateStreamSettings();
-    UpdateAudioSettings();
-    if (!Active())
-        SetupOutputs();
-
     return StartStreamOutput(
-        service, "adv_stream", [this]() { return streamAudioCodecUsable(); },
+        service, "adv_stream",
         [this]() {
-            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-            attachStreamAudio();
+            if (!recordUsesStreamEncoder || (!ffmpegMode && !obs_output_active(fileOutput)))
+                UpdateStreamSettings();
+            UpdateAudioSettings();
+        },
+        [this]() { return streamAudioCodecUsable(); },
+        [this]() {
+            AttachStreamEncoders(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                 twoImmersiveTracks());
         });
 }
 
-// The output takes AAC, or its stream track gets an encoder of the codec it takes (not with
-// immersive audio).
+// The output takes AAC, or its stream track gets an encoder of the codec it takes, with the
+// settings of the encoder it replaces (not with immersive audio).
 bool AdvancedOutput::streamAudioCodecUsable()
 {
-    const char *codec = obs_output_get_supported_audio_codecs(streamOutput);
-    if (!codec) {
-        TVC_WARN(kModule, "Failed to load audio codec");
-        return false;
-    }
-    if (tvc_is_immersive_audio() || std::strcmp(codec, "aac") == 0)
-        return true;
-    const char *id = FindAudioEncoderFromCodec(codec);
-    OBSEncoderAutoRelease replacement =
-        id ? obs_audio_encoder_create(id, "alt_audio_enc", nullptr, size_t(streamTrack()), nullptr) : nullptr;
-    if (!replacement) {
-        TVC_WARN(kModule, "Failed to load audio codec");
-        return false;
-    }
     OBSDataAutoRelease settings = obs_encoder_get_settings(streamAudioEncoder);
-    obs_encoder_update(replacement, settings);
-    obs_encoder_set_audio(replacement, obs_get_audio());
-    streamAudioEncoder = replacement.Get();
-    return true;
+    return StreamAudioCodecUsable(streamAudioEncoder, size_t(streamTrack()), settings, nullptr);
 }
 
 // The encoders of the recording as for a start; the handler's outputs are set up when idle.
@@ -504,48 +448,39 @@ bool AdvancedOutput::prepareEncodersForRecording()
     return true;
 }
 
-bool AdvancedOutput::fileTarget(const char *&folder, const char *&extension, bool &noSpace, std::string &path) const
+bool AdvancedOutput::fileTarget(FileTarget &target) const
 {
     config_t *config = profile();
-    folder = text(config, "AdvOut", ffmpegToFile ? "FFFilePath" : "RecFilePath");
-    extension = text(config, "AdvOut", ffmpegToFile ? "FFExtension" : "RecFormat");
-    noSpace = boolOf(config, "AdvOut", ffmpegToFile ? "FFFileNameWithoutSpace" : "RecFileNameWithoutSpace");
-    if (!IsUsableRecordingFolder(folder)) {
+    target.folder = text(config, "AdvOut", ffmpegToFile ? "FFFilePath" : "RecFilePath");
+    target.extension = text(config, "AdvOut", ffmpegToFile ? "FFExtension" : "RecFormat");
+    target.noSpace = boolOf(config, "AdvOut", ffmpegToFile ? "FFFileNameWithoutSpace" : "RecFileNameWithoutSpace");
+    if (!IsUsableRecordingFolder(target.folder)) {
         ReportBadRecordingPath(main);
         return false;
     }
-    path = BuildRecordingPath(folder, extension, noSpace, text(config, "Output", "FilenameFormatting"),
-                              boolOf(config, "Output", "OverwriteIfExists"));
+    target.path = BuildRecordingPath(target.folder, target.extension, target.noSpace,
+                                     text(config, "Output", "FilenameFormatting"),
+                                     boolOf(config, "Output", "OverwriteIfExists"));
     return true;
 }
 
 bool AdvancedOutput::StartRecording()
 {
     TVC_INFO(kModule, "[Output] AdvancedOutput::StartRecording.");
-    if (!fileOutput)
+    if (!ReadyForStart(fileOutput, recordingActive))
         return false;
-    if (!recordingActive)
-        WaitForEnd(fileOutput);
     prepareEncodersForRecording();
 
     if (!ffmpegMode || ffmpegToFile) {
-        const char *folder = nullptr;
-        const char *extension = nullptr;
-        bool noSpace = false;
-        std::string path;
-        if (!fileTarget(folder, extension, noSpace, path) || !RecordingFileWritable("AdvancedOutput", path))
+        FileTarget target;
+        if (!fileTarget(target) || !RecordingFileWritable("AdvancedOutput", target.path))
             return false;
         OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, ffmpegToFile ? "url" : "path", path.c_str());
+        obs_data_set_string(settings, ffmpegToFile ? "url" : "path", target.path.c_str());
         obs_output_update(fileOutput, settings);
     }
 
-    if (obs_output_start_guarded(fileOutput))
-        return true;
-
-    const char *error = obs_output_get_last_error(fileOutput);
-    return RecordingStartFailed("AdvancedOutput",
-                                error && *error ? QString::fromUtf8(error) : T("Output.StartFailedGeneric"));
+    return StartFileOutput();
 }
 
 bool AdvancedOutput::StartReplayBuffer()
@@ -557,25 +492,16 @@ bool AdvancedOutput::StartReplayBuffer()
 
     config_t *config = profile();
     if (!ffmpegMode || ffmpegToFile) {
-        const char *folder = nullptr;
-        const char *extension = nullptr;
-        bool noSpace = false;
         // The path itself is not used: building it makes the folder.
-        std::string path;
-        if (!fileTarget(folder, extension, noSpace, path))
+        FileTarget target;
+        if (!fileTarget(target))
             return false;
-        const char *format = text(config, "Output", "FilenameFormatting");
-        const std::string names =
-            GetFormatString(format, text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix), text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix));
-        OBSDataAutoRelease settings = obs_data_create();
-        obs_data_set_string(settings, "directory", folder);
-        obs_data_set_string(settings, "format", names.c_str());
-        obs_data_set_string(settings, "extension", extension);
-        obs_data_set_bool(settings, "allow_spaces", !noSpace);
-        obs_data_set_int(settings, "max_time_sec", uintOf(config, "AdvOut", "RecRBTime"));
-        obs_data_set_int(settings, "max_size_mb",
-                         bitrateRateControl ? 0 : (config ? config_get_int(config, "AdvOut", "RecRBSize") : 0));
-        obs_output_update(replayBuffer, settings);
+        UpdateReplayBuffer({target.folder, text(config, "Output", "FilenameFormatting"),
+                            text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix),
+                            text(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBSuffix), target.extension,
+                            target.noSpace,
+                            uintOf(config, "AdvOut", "RecRBTime"),
+                            bitrateRateControl ? 0 : (config ? config_get_int(config, "AdvOut", "RecRBSize") : 0)});
     }
 
     if (obs_output_start(replayBuffer))
@@ -590,12 +516,9 @@ bool AdvancedOutput::CheckStreamEncoder(std::string &name)
     return CheckEncoder(true, "AdvancedOutput::CheckStreamEncoder", "AdvancedOutput", streamVideoEncoder, false, name,
                         [this]() {
                             UpdateStreamSettings();
-                            obs_encoder_set_video(streamVideoEncoder, obs_get_video());
-                            obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-                            obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
-                            if (twoImmersiveTracks())
-                                obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
-                            setMedia(streamOutput);
+                            SetEncodersMedia(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                             twoImmersiveTracks());
+                            SetOutputMedia(streamOutput);
                             SetupStreaming();
                         });
 }
@@ -615,14 +538,10 @@ bool AdvancedOutput::CheckRecordEncoder(std::string &name)
                             OBSDataAutoRelease settings = GetDataFromJsonFile(ProfileOutput::kRecordEncoderFile);
                             obs_encoder_update(recordVideoEncoder, settings);
                             UpdateAudioSettings();
-                            obs_encoder_set_video(recordVideoEncoder, obs_get_video());
-                            for (OBSEncoder &track : trackAudioEncoders)
-                                obs_encoder_set_audio(track, obs_get_audio());
-                            obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
-                            if (twoImmersiveTracks())
-                                obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
-                            setMedia(fileOutput);
-                            setMedia(replayBuffer);
+                            setTrackEncodersMedia(recordVideoEncoder);
+                            SetEncodersMedia(nullptr, nullptr, immersiveRecordAudioEncoders, twoImmersiveTracks());
+                            SetOutputMedia(fileOutput);
+                            SetOutputMedia(replayBuffer);
                             SetupRecording();
                         });
 }

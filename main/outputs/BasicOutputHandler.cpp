@@ -1,5 +1,6 @@
 #include "BasicOutputHandler.h"
 
+#include "AudioEncoders.h"
 #include "OutputChecks.h"
 #include "RecordingPaths.h"
 
@@ -16,6 +17,7 @@
 #include <QMetaObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 
 #include <util/config-file.h>
@@ -500,10 +502,18 @@ config_t *BasicOutputHandler::profile() const
 }
 
 bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *outputName,
+                                           const std::function<void()> &prepareEncoders,
                                            const std::function<bool()> &audioCodecUsable,
                                            const std::function<void()> &attachEncoders)
 {
     const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
+    TVC_INFO(kModule, "[Output] %s::StartStreaming, service(%p, %s).", outputMode, static_cast<void *>(service),
+             serviceType ? serviceType : "");
+    if (prepareEncoders)
+        prepareEncoders();
+    if (!Active())
+        SetupOutputs();
+
     const std::string type = serviceType ? serviceType : "rtmp_output";
     if (type != outputType) {
         DisconnectStreamSignals();
@@ -550,6 +560,147 @@ bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *o
              lastError.empty() ? "" : "  Last Error: ", masked.c_str());
     RefreshWatermarkIfIdle(this, true);
     return false;
+}
+
+bool BasicOutputHandler::CreateReplayBuffer(const char *failure)
+{
+    OBSDataAutoRelease hotkeys = obs_data_create_from_json(profileText(profile(), "Hotkeys", "ReplayBuffer", ""));
+    const QByteArray name = TVCApplication::LocaleText("ReplayBuffer").toUtf8();
+    replayBuffer = OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeys)).Get();
+    if (!replayBuffer) {
+        TVC_WARN(kModule, "%s", failure);
+        return false;
+    }
+    ConnectReplayBufferSignals();
+    return true;
+}
+
+bool BasicOutputHandler::CreateFileOutput(const char *type, const char *name, const char *failure)
+{
+    fileOutput = OBSOutputAutoRelease(obs_output_create(type, name, nullptr, nullptr)).Get();
+    if (fileOutput)
+        return true;
+    TVC_WARN(kModule, "%s", failure);
+    return false;
+}
+
+void BasicOutputHandler::SetEncodersMedia(obs_encoder_t *video, obs_encoder_t *audio, const OBSEncoder (&immersive)[2],
+                                          bool twoTracks)
+{
+    if (video)
+        obs_encoder_set_video(video, obs_get_video());
+    for (obs_encoder_t *encoder : {audio, immersive[0].Get(), twoTracks ? immersive[1].Get() : nullptr})
+        if (encoder)
+            obs_encoder_set_audio(encoder, obs_get_audio());
+}
+
+void BasicOutputHandler::SetOutputMedia(obs_output_t *output)
+{
+    if (output)
+        obs_output_set_media(output, obs_get_video(), obs_get_audio());
+}
+
+void BasicOutputHandler::SetOutputsMedia()
+{
+    for (obs_output_t *output : {streamOutput.Get(), fileOutput.Get(), replayBuffer.Get()})
+        SetOutputMedia(output);
+}
+
+void BasicOutputHandler::ClearAudioEncoders(obs_output_t *output)
+{
+    for (size_t i = 0; output && i < MAX_AUDIO_MIXES; ++i)
+        obs_output_set_audio_encoder(output, nullptr, i);
+}
+
+void BasicOutputHandler::AttachAudioEncoders(obs_output_t *output, obs_encoder_t *audio,
+                                             const OBSEncoder (&immersive)[2], size_t tracks)
+{
+    if (!output)
+        return;
+    if (!tvc_is_immersive_audio()) {
+        obs_output_set_audio_encoder(output, audio, 0);
+        return;
+    }
+    for (size_t k = 0; k < std::min<size_t>(tracks, 2); ++k)
+        obs_output_set_audio_encoder(output, immersive[k], k);
+}
+
+void BasicOutputHandler::AttachStreamAudio(obs_encoder_t *audio, const OBSEncoder (&immersive)[2], bool twoTracks)
+{
+    ClearAudioEncoders(streamOutput);
+    AttachAudioEncoders(streamOutput, audio, immersive, twoTracks ? 2 : 1);
+}
+
+void BasicOutputHandler::AttachStreamEncoders(obs_encoder_t *video, obs_encoder_t *audio,
+                                              const OBSEncoder (&immersive)[2], bool twoTracks)
+{
+    obs_output_set_video_encoder(streamOutput, video);
+    AttachStreamAudio(audio, immersive, twoTracks);
+}
+
+void BasicOutputHandler::PreferEncoderFormat(obs_encoder_t *encoder)
+{
+    const video_format format = video_output_get_format(obs_get_video());
+    if (format != VIDEO_FORMAT_NV12 && format != VIDEO_FORMAT_I420)
+        obs_encoder_set_preferred_video_format(encoder, VIDEO_FORMAT_NV12);
+}
+
+bool BasicOutputHandler::StreamAudioCodecUsable(OBSEncoder &encoder, size_t mix, obs_data_t *settings,
+                                                std::string *type)
+{
+    const char *codecs = obs_output_get_supported_audio_codecs(streamOutput);
+    if (!codecs) {
+        TVC_WARN(kModule, "Failed to load audio codec");
+        return false;
+    }
+    if (tvc_is_immersive_audio() || std::strcmp(codecs, "aac") == 0)
+        return true;
+    const char *id = FindAudioEncoderFromCodec(codecs);
+    OBSEncoderAutoRelease replacement = id ? obs_audio_encoder_create(id, "alt_audio_enc", nullptr, mix, nullptr)
+                                           : nullptr;
+    if (!replacement) {
+        TVC_WARN(kModule, "Failed to load audio codec");
+        return false;
+    }
+    obs_encoder_update(replacement, settings);
+    obs_encoder_set_audio(replacement, obs_get_audio());
+    encoder = replacement.Get();
+    if (type)
+        *type = id;
+    return true;
+}
+
+bool BasicOutputHandler::ReadyForStart(obs_output_t *output, bool running)
+{
+    if (!output)
+        return false;
+    if (!running)
+        WaitForEnd(output);
+    return true;
+}
+
+bool BasicOutputHandler::StartFileOutput()
+{
+    if (obs_output_start_guarded(fileOutput))
+        return true;
+    const char *error = obs_output_get_last_error(fileOutput);
+    return RecordingStartFailed(outputMode, error && *error ? QString::fromUtf8(error)
+                                                            : TVCApplication::LocaleText("Output.StartFailedGeneric"));
+}
+
+void BasicOutputHandler::UpdateReplayBuffer(const ReplayBufferFiles &files)
+{
+    const std::string names = GetFormatString(files.naming, files.prefix, files.suffix);
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "directory", files.folder);
+    obs_data_set_string(settings, "format", names.c_str());
+    obs_data_set_string(settings, "extension", files.extension);
+    obs_data_set_bool(settings, "allow_spaces", !files.noSpace);
+    obs_data_set_int(settings, "max_time_sec", files.maxTimeSec);
+    obs_data_set_int(settings, "max_size_mb", files.maxSizeMb);
+    if (files.muxer)
+        obs_data_set_string(settings, "muxer_settings", files.muxer);
+    obs_output_update(replayBuffer, settings);
 }
 
 void BasicOutputHandler::StopStream(const char *mode, bool force)

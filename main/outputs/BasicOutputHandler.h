@@ -126,12 +126,69 @@ protected:
     // Connects "start", "stop", "stopping" and "replay_buffer_saved" of replayBuffer.
     void ConnectReplayBufferSignals();
 
-    // The stream start of both modes once the mode has set up its encoders: the output of the
-    // service's type (made anew as outputName when the type changed; an encoded output must pass
-    // audioCodecUsable), attachEncoders, the service, the profile's [Output] settings, delay 0,
-    // reconnect, immersive audio, the start and the report of a failed one.
-    bool StartStreamOutput(obs_service_t *service, const char *outputName, const std::function<bool()> &audioCodecUsable,
+    // The stream start of both modes, logged with the mode's name: prepareEncoders (may be
+    // empty), the outputs set up when idle, the output of the service's type (made anew as
+    // outputName when the type changed; an encoded output must pass audioCodecUsable),
+    // attachEncoders, the service, the profile's [Output] settings, delay 0, reconnect, immersive
+    // audio, the start and the report of a failed one.
+    bool StartStreamOutput(obs_service_t *service, const char *outputName,
+                           const std::function<void()> &prepareEncoders,
+                           const std::function<bool()> &audioCodecUsable,
                            const std::function<void()> &attachEncoders);
+
+    // ---- the encoder wiring of both modes, with the mode's own encoders
+    // replayBuffer, of type "replay_buffer", named by the translation of "ReplayBuffer", with the
+    // profile's [Hotkeys] ReplayBuffer, and its signals connected; false, with failure logged,
+    // when libobs cannot make it.
+    bool CreateReplayBuffer(const char *failure);
+    // fileOutput of that type and name; false, with failure logged, when libobs cannot make it.
+    bool CreateFileOutput(const char *type, const char *name, const char *failure);
+    // Gives video libobs's video, and audio and the immersive encoders (the second only with
+    // twoTracks) libobs's audio; empty handles are passed over.
+    static void SetEncodersMedia(obs_encoder_t *video, obs_encoder_t *audio, const OBSEncoder (&immersive)[2],
+                                 bool twoTracks);
+    // Gives the output, when there is one, libobs's video and audio.
+    static void SetOutputMedia(obs_output_t *output);
+    // The same for streamOutput, fileOutput and replayBuffer.
+    void SetOutputsMedia();
+    static void ClearAudioEncoders(obs_output_t *output);
+    // With immersive audio on, the first tracks (1 or 2) immersive encoders at indexes 0 and 1;
+    // otherwise audio at 0.
+    static void AttachAudioEncoders(obs_output_t *output, obs_encoder_t *audio, const OBSEncoder (&immersive)[2],
+                                    size_t tracks);
+    // streamOutput's audio encoders anew, as AttachAudioEncoders gives them.
+    void AttachStreamAudio(obs_encoder_t *audio, const OBSEncoder (&immersive)[2], bool twoTracks);
+    // streamOutput's video encoder, and its audio as AttachStreamAudio gives it.
+    void AttachStreamEncoders(obs_encoder_t *video, obs_encoder_t *audio, const OBSEncoder (&immersive)[2],
+                              bool twoTracks);
+    // Encoders take NV12 or I420: asks for NV12 when the program's video has another format.
+    static void PreferEncoderFormat(obs_encoder_t *encoder);
+    // Whether a new encoded stream output takes the stream's audio: AAC and immersive audio as
+    // they are; another codec through an "alt_audio_enc" encoder of it on mix, with settings and
+    // libobs's audio, which replaces encoder (type gets its type id). False when the output names
+    // no codec or no encoder serves it; encoder then stays.
+    bool StreamAudioCodecUsable(OBSEncoder &encoder, size_t mix, obs_data_t *settings, std::string *type);
+    // False without the output; otherwise waits for the end of its last run, unless it is
+    // running: libobs refuses a start until then.
+    static bool ReadyForStart(obs_output_t *output, bool running);
+    // Starts fileOutput; a start that fails is reported (RecordingStartFailed) with the output's
+    // last error, or the generic text when it has none.
+    bool StartFileOutput();
+    // Where and how long the replay buffer keeps what it saves.
+    struct ReplayBufferFiles {
+        const char *folder = "";
+        // [Output] FilenameFormatting and the replay buffer's prefix and suffix.
+        const char *naming = "";
+        const char *prefix = "";
+        const char *suffix = "";
+        const char *extension = "";
+        bool noSpace = false;
+        int64_t maxTimeSec = 0;
+        int64_t maxSizeMb = 0;
+        // Null keeps the muxer settings the buffer has.
+        const char *muxer = nullptr;
+    };
+    void UpdateReplayBuffer(const ReplayBufferFiles &files);
 
     // The stop steps the Stop calls run, logged with the mode's name ("SimpleOutput" …).
     void StopStream(const char *mode, bool force);

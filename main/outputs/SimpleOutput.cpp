@@ -102,7 +102,7 @@ private:
     bool twoImmersiveTracks() const { return profileUInt(profile(), ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex, 1) != 1; }
     bool createImmersive(OBSEncoder *encoders, std::string *types, const char *prefix, int bitrate);
     bool streamAudioCodecUsable();
-    void attachRecordingEncoders(obs_output_t *output, size_t tracks, bool immersive);
+    void attachRecordingEncoders(obs_output_t *output, size_t tracks);
 
     OBSEncoder streamAudioEncoder;
     OBSEncoder streamVideoEncoder;
@@ -144,24 +144,11 @@ SimpleOutput::SimpleOutput(TVCMainWindow *main_) : BasicOutputHandler(main_)
     ChooseRecordingPreset();
 
     if (!losslessRecording) {
-        if (profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB, false)) {
-            const char *hotkeys = profileString(config, "Hotkeys", "ReplayBuffer", "");
-            OBSDataAutoRelease hotkeyData = obs_data_create_from_json(hotkeys);
-            const QByteArray name = TVCApplication::LocaleText("ReplayBuffer").toUtf8();
-            replayBuffer =
-                OBSOutputAutoRelease(obs_output_create("replay_buffer", name.constData(), nullptr, hotkeyData)).Get();
-            if (!replayBuffer) {
-                TVC_WARN(kModule, "Failed to create replay buffer output (simple output)");
-                return;
-            }
-            ConnectReplayBufferSignals();
-        }
-        fileOutput =
-            OBSOutputAutoRelease(obs_output_create("ffmpeg_muxer", "simple_file_output", nullptr, nullptr)).Get();
-        if (!fileOutput) {
-            TVC_WARN(kModule, "Failed to create recording output (simple output)");
+        if (profileBool(config, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRB, false)
+            && !CreateReplayBuffer("Failed to create replay buffer output (simple output)"))
             return;
-        }
+        if (!CreateFileOutput("ffmpeg_muxer", "simple_file_output", "Failed to create recording output (simple output)"))
+            return;
     }
     if (fileOutput)
         ConnectRecordingSignals();
@@ -234,11 +221,8 @@ void SimpleOutput::ChooseRecordingPreset()
 
 void SimpleOutput::CreateLosslessOutput()
 {
-    fileOutput = OBSOutputAutoRelease(obs_output_create("ffmpeg_output", "simple_ffmpeg_output", nullptr, nullptr)).Get();
-    if (!fileOutput) {
-        TVC_WARN(kModule, "Failed to create recording FFmpeg output (simple output)");
+    if (!CreateFileOutput("ffmpeg_output", "simple_ffmpeg_output", "Failed to create recording FFmpeg output (simple output)"))
         return;
-    }
     obs_output_set_mixers(fileOutput, 1);
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_string(settings, "format_name", "avi");
@@ -291,9 +275,7 @@ void SimpleOutput::Update()
         obs_data_set_int(video, "bitrate", videoBitrate);
         obs_data_set_int(audio, "bitrate", audioBitrate);
     }
-    const video_format format = video_output_get_format(obs_get_video());
-    if (format != VIDEO_FORMAT_NV12 && format != VIDEO_FORMAT_I420)
-        obs_encoder_set_preferred_video_format(streamVideoEncoder, VIDEO_FORMAT_NV12);
+    PreferEncoderFormat(streamVideoEncoder);
     obs_encoder_update(streamVideoEncoder, video);
     obs_encoder_update(streamAudioEncoder, audio);
     obs_encoder_update(immersiveStreamAudioEncoders[0], audio);
@@ -305,25 +287,14 @@ void SimpleOutput::SetupOutputs()
 {
     Update();
     const bool twoTracks = twoImmersiveTracks();
-    obs_encoder_set_video(streamVideoEncoder, obs_get_video());
-    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-    obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
-    if (twoTracks)
-        obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
-    for (obs_output_t *output : {streamOutput.Get(), fileOutput.Get(), replayBuffer.Get()})
-        if (output)
-            obs_output_set_media(output, obs_get_video(), obs_get_audio());
+    SetEncodersMedia(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders, twoTracks);
+    SetOutputsMedia();
     if (!separateRecordEncoders)
         return;
-    if (losslessRecording) {
-        obs_output_set_media(fileOutput, obs_get_video(), obs_get_audio());
-        return;
-    }
-    obs_encoder_set_video(recordVideoEncoder, obs_get_video());
-    obs_encoder_set_audio(recordAudioEncoder, obs_get_audio());
-    obs_encoder_set_audio(immersiveRecordAudioEncoders[0], obs_get_audio());
-    if (twoTracks)
-        obs_encoder_set_audio(immersiveRecordAudioEncoders[1], obs_get_audio());
+    if (losslessRecording)
+        SetOutputMedia(fileOutput);
+    else
+        SetEncodersMedia(recordVideoEncoder, recordAudioEncoder, immersiveRecordAudioEncoders, twoTracks);
 }
 
 bool SimpleOutput::CheckStreamEncoder(std::string &name)
@@ -331,13 +302,9 @@ bool SimpleOutput::CheckStreamEncoder(std::string &name)
     return CheckEncoder(true, "SimpleOutput::CheckStreamEncoder", "SimpleOutput", streamVideoEncoder, false, name,
                         [this]() {
                             Update();
-                            obs_encoder_set_video(streamVideoEncoder, obs_get_video());
-                            obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-                            obs_encoder_set_audio(immersiveStreamAudioEncoders[0], obs_get_audio());
-                            if (twoImmersiveTracks())
-                                obs_encoder_set_audio(immersiveStreamAudioEncoders[1], obs_get_audio());
-                            if (streamOutput)
-                                obs_output_set_media(streamOutput, obs_get_video(), obs_get_audio());
+                            SetEncodersMedia(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                             twoImmersiveTracks());
+                            SetOutputMedia(streamOutput);
                         });
 }
 
@@ -357,47 +324,19 @@ bool SimpleOutput::CheckRecordEncoder(std::string &name)
 // The output takes AAC, or gets an encoder of the codec it takes (not with immersive audio).
 bool SimpleOutput::streamAudioCodecUsable()
 {
-    const char *codecs = obs_output_get_supported_audio_codecs(streamOutput);
-    if (!codecs) {
-        TVC_WARN(kModule, "Failed to load audio codec");
-        return false;
-    }
-    if (tvc_is_immersive_audio() || std::strcmp(codecs, "aac") == 0)
-        return true;
-    const char *type = FindAudioEncoderFromCodec(codecs);
-    streamAudioEncoder =
-        type ? OBSEncoderAutoRelease(obs_audio_encoder_create(type, "alt_audio_enc", nullptr, 0, nullptr)).Get()
-             : nullptr;
-    if (!streamAudioEncoder)
-        return false;
-    streamAudioEncoderType = type;
     OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_int(settings, "bitrate", StreamAudioBitrate());
-    obs_encoder_update(streamAudioEncoder, settings);
-    obs_encoder_set_audio(streamAudioEncoder, obs_get_audio());
-    return true;
+    return StreamAudioCodecUsable(streamAudioEncoder, 0, settings, &streamAudioEncoderType);
 }
 
+// This mode prepares no encoders for the stream: Update runs with the outputs' set-up.
 bool SimpleOutput::StartStreaming(obs_service_t *service)
 {
-    const char *serviceType = service ? obs_service_get_output_type(service) : nullptr;
-    TVC_INFO(kModule, "[Output] SimpleOutput::StartStreaming, service(%p, %s).", static_cast<void *>(service),
-             serviceType ? serviceType : "");
-    if (!Active())
-        SetupOutputs();
     return StartStreamOutput(
-        service, "simple_stream", [this]() { return streamAudioCodecUsable(); },
+        service, "simple_stream", nullptr, [this]() { return streamAudioCodecUsable(); },
         [this]() {
-            obs_output_set_video_encoder(streamOutput, streamVideoEncoder);
-            for (size_t i = 0; i < MAX_AUDIO_MIXES; ++i)
-                obs_output_set_audio_encoder(streamOutput, nullptr, i);
-            if (!tvc_is_immersive_audio()) {
-                obs_output_set_audio_encoder(streamOutput, streamAudioEncoder, 0);
-            } else {
-                obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[0], 0);
-                if (twoImmersiveTracks())
-                    obs_output_set_audio_encoder(streamOutput, immersiveStreamAudioEncoders[1], 1);
-            }
+            AttachStreamEncoders(streamVideoEncoder, streamAudioEncoder, immersiveStreamAudioEncoders,
+                                 twoImmersiveTracks());
         });
 }
 
@@ -460,17 +399,12 @@ void SimpleOutput::ApplyRecordingQuality()
         obs_encoder_update(immersiveRecordAudioEncoders[1], audio);
 }
 
-void SimpleOutput::attachRecordingEncoders(obs_output_t *output, size_t tracks, bool immersive)
+void SimpleOutput::attachRecordingEncoders(obs_output_t *output, size_t tracks)
 {
     if (!output || losslessRecording)
         return;
     obs_output_set_video_encoder(output, recordVideoEncoder);
-    if (!immersive) {
-        obs_output_set_audio_encoder(output, recordAudioEncoder, 0);
-        return;
-    }
-    for (size_t k = 0; k < tracks; ++k)
-        obs_output_set_audio_encoder(output, immersiveRecordAudioEncoders[k], k);
+    AttachAudioEncoders(output, recordAudioEncoder, immersiveRecordAudioEncoders, tracks);
 }
 
 void SimpleOutput::PrepareRecording()
@@ -485,15 +419,12 @@ void SimpleOutput::PrepareRecording()
     }
     if (!Active())
         SetupOutputs();
-    for (obs_output_t *output : {fileOutput.Get(), replayBuffer.Get()}) {
-        for (size_t i = 0; output && i < MAX_AUDIO_MIXES; ++i)
-            obs_output_set_audio_encoder(output, nullptr, i);
-    }
-    const bool immersive = tvc_is_immersive_audio();
+    ClearAudioEncoders(fileOutput);
+    ClearAudioEncoders(replayBuffer);
     const std::string format = profileString(profile(), ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat, "mkv");
     const size_t tracks = format != "flv" && twoImmersiveTracks() ? 2 : 1;
-    attachRecordingEncoders(fileOutput, tracks, immersive);
-    attachRecordingEncoders(replayBuffer, tracks, immersive);
+    attachRecordingEncoders(fileOutput, tracks);
+    attachRecordingEncoders(replayBuffer, tracks);
 }
 
 bool SimpleOutput::ConfigureRecording(bool replay)
@@ -518,32 +449,23 @@ bool SimpleOutput::ConfigureRecording(bool replay)
         BuildRecordingPath(folder, losslessRecording ? "avi" : format, noSpace, naming, overwrite);
     recordingPath = path;
 
-    OBSDataAutoRelease settings = obs_data_create();
     if (replay) {
-        const std::string names = GetFormatString(naming, prefix, suffix);
-        obs_data_set_string(settings, "directory", folder);
-        obs_data_set_string(settings, "format", names.c_str());
-        obs_data_set_string(settings, "extension", format);
-        obs_data_set_bool(settings, "allow_spaces", !noSpace);
-        obs_data_set_int(settings, "max_time_sec", rbTime);
-        obs_data_set_int(settings, "max_size_mb", separateRecordEncoders ? rbSize : 0);
-        obs_data_set_string(settings, "muxer_settings", muxer);
-        obs_output_update(replayBuffer, settings);
-    } else {
-        obs_data_set_string(settings, losslessRecording ? "url" : "path", path.c_str());
-        obs_data_set_string(settings, "muxer_settings", muxer);
-        obs_output_update(fileOutput, settings);
+        UpdateReplayBuffer({folder, naming, prefix, suffix, format, noSpace, rbTime,
+                            separateRecordEncoders ? rbSize : 0, muxer});
+        return true;
     }
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, losslessRecording ? "url" : "path", path.c_str());
+    obs_data_set_string(settings, "muxer_settings", muxer);
+    obs_output_update(fileOutput, settings);
     return true;
 }
 
 bool SimpleOutput::StartRecording()
 {
     TVC_INFO(kModule, "[Output] SimpleOutput::StartRecording.");
-    if (!fileOutput)
+    if (!ReadyForStart(fileOutput, recordingActive))
         return false;
-    if (!recordingActive)
-        WaitForEnd(fileOutput);
     PrepareRecording();
     if (!ConfigureRecording(false))
         return false;
@@ -551,21 +473,14 @@ bool SimpleOutput::StartRecording()
     // start or release of the output then crashes: that case never reaches it.
     if (!losslessRecording && !RecordingFileWritable("SimpleOutput", recordingPath))
         return false;
-    if (obs_output_start_guarded(fileOutput))
-        return true;
-
-    const char *error = obs_output_get_last_error(fileOutput);
-    return RecordingStartFailed("SimpleOutput", error && *error ? QString::fromUtf8(error)
-                                                                : TVCApplication::LocaleText("Output.StartFailedGeneric"));
+    return StartFileOutput();
 }
 
 bool SimpleOutput::StartReplayBuffer()
 {
     TVC_INFO(kModule, "[Output] SimpleOutput::StartReplayBuffer.");
-    if (!replayBuffer)
+    if (!ReadyForStart(replayBuffer, replayBufferActive))
         return false;
-    if (!replayBufferActive)
-        WaitForEnd(replayBuffer);
     PrepareRecording();
     if (!ConfigureRecording(true))
         return false;

@@ -3,6 +3,7 @@
 // in this process under X, the channel store with custom RTMP channels, and the go-live panel's
 // two connections (start and stop requests to the store's live machine).
 
+#include "LivePeers.h"
 #include "ServicesStandIn.h"
 #include "TestEnvironment.h"
 #include "TestWait.h"
@@ -80,10 +81,7 @@ public:
     // command does; before start().
     static bool useServices(const ServicesStandIn &services)
     {
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
-        return QDir().mkpath(user + QStringLiteral("/user"))
-               && services.writeServiceSettings(servicesIni())
-               && tvc_write_json_cbor(user + QStringLiteral("/user/cache"), services.userRecord());
+        return tvc::test::LivePeers::signIn(services, qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast"));
     }
 
     // False (with a warning) when the studio does not start.

@@ -11,11 +11,11 @@
 #include "PhoneSimulator.h"
 
 #include "GoLiveStudio.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
 #include "ObsSourceImage.h"
 #include "PictureChecks.h"
 #include "RoadSteps.h"
-#include "ServicesStandIn.h"
 
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
@@ -147,8 +147,7 @@ QPushButton *okOf(QWidget *window)
 class tst_camera_road : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     GoLiveStudio m_studio;
     QWidget *m_frame = nullptr;
     OBSSourceAutoRelease m_camera;
@@ -299,9 +298,7 @@ private slots:
         file.write(QJsonDocument(QJsonObject{{"cameras", cameras}}).toJson());
         file.close();
 
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         // The phone source finds its API plug-in beside the program, as the studio has it.
         QCoreApplication::addLibraryPath(tvc::test::treePath(TVC_PROGRAM_DIR "/talvo-plugins"));
         QCoreApplication::installTranslator(&m_translator);

@@ -3,6 +3,7 @@
 // output event, so each row shows the path the broadcast took.
 #include "GoLiveStudio.h"
 #include "ModalAnswerer.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
 
 #include "TVCPlatformBase.h"
@@ -38,9 +39,8 @@ class tst_golive_chains : public QObject {
 
     GoLiveStudio m_studio;
 
-    // The services' relaying ingest, for broadcasts relayed through the live service.
-    tvc::test::NginxRtmpServer m_relay;
-    tvc::test::ServicesStandIn m_services;
+    // Its nginx is the services' relaying ingest, for broadcasts relayed through the live service.
+    tvc::test::LivePeers m_peers;
     // "<what>@<status>" for each coordinator signal and stream event, in order.
     QStringList m_path;
     QList<bool> m_prepared;
@@ -73,9 +73,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_relay.start(), qPrintable(m_relay.error()));
-        QVERIFY2(m_services.start(m_relay.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY(m_studio.start());
         // Heard after the coordinator, which has run its chain by then.
         m_studio.main->api()->addEventCallback(
@@ -250,7 +248,7 @@ private slots:
             // Relayed, the stream goes to the live service's ingest under its broadcast name.
             const QStringList service = GoLiveStudio::streamingService();
             if (toTalvo) {
-                QCOMPARE(service.value(1), m_relay.serverUrl());
+                QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
                 QVERIFY2(service.value(2).startsWith(QStringLiteral("talvo-")), qPrintable(service.value(2)));
             } else {
                 QCOMPARE(service.value(2), QStringLiteral("key%1").arg(channels));

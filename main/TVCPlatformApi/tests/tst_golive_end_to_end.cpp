@@ -4,8 +4,8 @@
 // kept beside the test programs.
 #include "GoLiveStudio.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 
 #include "TVCMainView.h"
 #include "obs-ext-watermark.h"
@@ -13,7 +13,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::GoLiveStudio;
@@ -44,8 +43,7 @@ QStringList describe(const QJsonArray &streams)
 class tst_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     GoLiveStudio m_studio;
     QString m_recordFolder;
 
@@ -53,14 +51,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        // As the run command writes it, with the services' user signed in.
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
-        QSettings ini(user + QStringLiteral("/services.ini"), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Services/LocalRtmpServer"), m_nginx.serverUrl());
-        ini.sync();
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        // As the run command writes it.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("LocalRtmpServer"), m_peers.nginx.serverUrl()));
         QVERIFY(m_studio.start());
         m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
         QVERIFY(QDir().mkpath(m_recordFolder));
@@ -82,7 +75,7 @@ private slots:
         main->ResetOutputs();
 
         const QString key = QStringLiteral("first-live");
-        QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_nginx.serverUrl(), key, 1).isEmpty());
+        QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_peers.nginx.serverUrl(), key, 1).isEmpty());
         GoLiveStudio::requestLive();
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         QVERIFY(waitFor([main]() { return main->RecordingActive(); }));
@@ -90,7 +83,7 @@ private slots:
         live.start();
 
         // Seen once the ingest server has received a good part of the broadcast.
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         // The policy of the local services puts the program's own watermark on the picture.
         QVERIFY(obs_watermark_is_active());
@@ -110,7 +103,7 @@ private slots:
         QCOMPARE(GoLiveStudio::coordinator()->getLiveStatus(), int(TVCPlatformApi::Normal));
         QCOMPARE(int(GoLiveStudio::store()->currentBroadcastState()), int(ChannelData::ReadyState));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         const QStringList files = QDir(m_recordFolder).entryList({QStringLiteral("*.mkv")}, QDir::Files);
         QCOMPARE(files.size(), 1);
         const QString recorded = m_recordFolder + QLatin1Char('/') + files.first();
@@ -143,7 +136,7 @@ private slots:
         QVERIFY2(inCorner >= 20 && elsewhere == 0, qPrintable(QStringLiteral("%1 %2").arg(inCorner).arg(elsewhere)));
 
         // The broadcast's result went to the statistics service, as a direct push.
-        QVERIFY(waitFor([this]() { return !m_services.requestsTo(QStringLiteral("/talvo_pc/stat/talvopc/liverecord")).isEmpty(); }));
+        QVERIFY(waitFor([this]() { return !m_peers.services.requestsTo(QStringLiteral("/talvo_pc/stat/talvopc/liverecord")).isEmpty(); }));
     }
 };
 

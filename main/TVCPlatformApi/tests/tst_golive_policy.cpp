@@ -5,6 +5,7 @@
 #include "FrontkitTestPlugin.h"
 #include "GoLiveStudio.h"
 #include "ModalAnswerer.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
 
 #include "TVCTranslator.h"
@@ -45,8 +46,7 @@ bool writeRemoteConfiguration(const QString &ingest)
 class tst_golive_policy : public QObject {
     Q_OBJECT
 
-    tvc::test::NginxRtmpServer m_nginx;
-    tvc::test::ServicesStandIn m_services;
+    tvc::test::LivePeers m_peers;
     GoLiveStudio m_studio;
     tvc::test::FrontkitTestPlugin m_plugin;
     QList<bool> m_prepared;
@@ -57,10 +57,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        QVERIFY(writeRemoteConfiguration(m_nginx.serverUrl()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        QVERIFY(writeRemoteConfiguration(m_peers.nginx.serverUrl()));
         QVERIFY(m_studio.start());
         QVERIFY(QCoreApplication::installTranslator(&m_translator));
         QVERIFY(m_plugin.load());
@@ -72,7 +70,7 @@ private slots:
 
     void refusedAtTheLimitThenLiveBelowIt()
     {
-        const QString uuid = GoLiveStudio::addSyncedRtmpChannel(m_nginx.serverUrl(), QStringLiteral("policy"), 1, kDestination);
+        const QString uuid = GoLiveStudio::addSyncedRtmpChannel(m_peers.nginx.serverUrl(), QStringLiteral("policy"), 1, kDestination);
         QVERIFY(!uuid.isEmpty());
         QCOMPARE(GoLiveStudio::store()->getChannelInfo(uuid).value(channel_data::g_channelName).toString(), kDestination);
         QCOMPARE(m_plugin.liveSeq(), 0);
@@ -90,7 +88,7 @@ private slots:
             QVERIFY2(answerer.said(refusal), qPrintable(answerer.texts.join(QLatin1Char('|'))));
             QVERIFY(!refusal.contains(QStringLiteral("Platform.resolution")));
         }
-        QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(QStringLiteral("policy"))));
+        QVERIFY(!QFileInfo::exists(m_peers.nginx.recordingOf(QStringLiteral("policy"))));
         QCOMPARE(m_plugin.liveSeq(), 0);
 
         // 720p30 goes: one channel pushes directly, registered with the live service.
@@ -101,8 +99,8 @@ private slots:
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         QCOMPARE(m_prepared, QList<bool>{true});
         QCOMPARE(GoLiveStudio::streamingService().value(2), QStringLiteral("policy"));
-        QVERIFY(waitFor([this]() { return QFileInfo(m_nginx.recordingOf(QStringLiteral("policy"))).size() > 0; }));
-        const QJsonObject lives = m_services.stateDocument(QStringLiteral("lives"));
+        QVERIFY(waitFor([this]() { return QFileInfo(m_peers.nginx.recordingOf(QStringLiteral("policy"))).size() > 0; }));
+        const QJsonObject lives = m_peers.services.stateDocument(QStringLiteral("lives"));
         QStringList running;
         for (auto it = lives.begin(); it != lives.end(); ++it)
             if (it.value().toObject().value(QStringLiteral("status")).toString() == QLatin1String("live"))

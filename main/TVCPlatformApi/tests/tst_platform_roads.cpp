@@ -14,9 +14,9 @@
 #include "KeltoTVStandIn.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
 #include "RoadSteps.h"
-#include "ServicesStandIn.h"
 #include "ShoppingGoLiveSetup.h"
 #include "TwitchStandIn.h"
 #include "UrlCatcher.h"
@@ -287,9 +287,8 @@ class tst_platform_roads : public QObject {
     Q_OBJECT
 
     tvc::test::NginxRtmpServer m_nginx;
-    // The live service's relaying ingest, for the simulcast.
-    tvc::test::NginxRtmpServer m_relay;
-    tvc::test::ServicesStandIn m_services;
+    // Its nginx is the live service's relaying ingest, for the simulcast.
+    tvc::test::LivePeers m_peers;
     tvc::test::TwitchStandIn m_twitch;
     tvc::test::CirkloStandIn m_cirklo;
     tvc::test::FacebookStandIn m_facebook;
@@ -562,15 +561,13 @@ private slots:
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         QVERIFY2(tvc::test::hasXdotool(), "xdotool is needed (scripts/setup.sh installs it)");
         QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_relay.start(), qPrintable(m_relay.error()));
-        QVERIFY2(m_services.start(m_relay.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY(m_twitch.start(m_nginx.serverUrl()));
         m_twitch.setIngests({{11, "Frankfurt"}});
         QVERIFY(m_cirklo.start(m_nginx.serverUrl()));
         m_cirklo.setCommunities({{QStringLiteral("Night Owls"), QStringLiteral("owls"), QStringLiteral("/covers/owls.png")}});
         // nginx-rtmp has no TLS: the stand-in's stream URLs are plain RTMP.
         QVERIFY(m_facebook.start(m_nginx.serverUrl()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
         QVERIFY(m_facebook.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_youtube.start(m_nginx.serverUrl()));
         QVERIFY(m_youtube.writeServiceSettings(GoLiveStudio::servicesIni()));
@@ -578,7 +575,7 @@ private slots:
         QVERIFY(m_cirklo.writeServiceSettings(GoLiveStudio::servicesIni()));
         QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
         QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
-        QVERIFY(m_keltoTv.start(m_services.key()));
+        QVERIFY(m_keltoTv.start(m_peers.services.key()));
         m_keltoTvIngest.setOnPublish(m_keltoTv.onPublishUrl());
         QVERIFY2(m_keltoTvIngest.start(), qPrintable(m_keltoTvIngest.error()));
         m_keltoTv.setRtmpBase(m_keltoTvIngest.serverUrl());
@@ -589,8 +586,7 @@ private slots:
         // The shopping service signs with the local services' key.
         QVERIFY(m_shop.start(m_nginx.serverUrl()));
         QVERIFY(m_shop.writeServiceSettings(GoLiveStudio::servicesIni()));
-        QVERIFY(shopping_test::seedRemoteConfiguration(m_services, qEnvironmentVariable("XDG_CONFIG_HOME")
-                                                        + QStringLiteral("/TalvoCast/user/varno.json")));
+        QVERIFY(shopping_test::seedRemoteConfiguration(m_peers.services, m_peers.userFolder() + QStringLiteral("/user/varno.json")));
         shopping_test::serveGoLive(m_shop);
         {
             // The video service is the gateway, which passes the studio's other services on to
@@ -704,9 +700,9 @@ private slots:
         // One stream, to the relay.
         QVERIFY(GoLiveStudio::coordinator()->isToTalvo);
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_relay.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         const QString relayed = service.value(2);
-        QVERIFY2(arrives(m_relay, relayed, &why), qPrintable(why));
+        QVERIFY2(arrives(m_peers.nginx, relayed, &why), qPrintable(why));
 
         // The live service forwards the relay's stream to each live channel's address.
         QStringList keys;

@@ -6,8 +6,8 @@
 #include "LogCapture.h"
 #include "MediaProbe.h"
 #include "ModalAnswerer.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 #include "TestChildProcess.h"
 #include "TestWait.h"
 
@@ -22,7 +22,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -66,24 +65,19 @@ class TestPlatformTalvo : public QObject {
     Q_OBJECT
 
     HttpTestServer m_server;
-    tvc::test::NginxRtmpServer m_nginx;
-    tvc::test::ServicesStandIn m_services;
+    tvc::test::LivePeers m_peers;
     std::vector<std::unique_ptr<TestPlatform>> m_platforms;
 
     TVCPlatformApi *api() { return TVCPlatformApi::instance(); }
     TVCPlatformTalvo *talvo() { return TVCPlatformTalvo::instance(); }
 
-    void setSetting(const QString &key, const QString &value)
-    {
-        QSettings services(tvc_get_talvo_subpath(QStringLiteral("services.ini")), QSettings::IniFormat);
-        services.setValue(QStringLiteral("Services/") + key, value);
-    }
+    void setSetting(const QString &key, const QString &value) { QVERIFY(m_peers.setServiceSetting(key, value)); }
 
     // The live API of the scripted server, or of the services.
     void useScripted(bool scripted)
     {
-        setSetting("TALVO_API_BASE_ACT", scripted ? m_server.urlString("/api") : m_services.apiBase());
-        setSetting("TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(m_services.key()));
+        setSetting("TALVO_API_BASE_ACT", scripted ? m_server.urlString("/api") : m_peers.services.apiBase());
+        setSetting("TVC_PC_HMAC_KEY_ACT", QString::fromLatin1(m_peers.services.key()));
     }
 
     TestPlatform *addPlatform(const QString &uuid, const QString &url, const QString &key, int type = 0)
@@ -123,7 +117,7 @@ class TestPlatformTalvo : public QObject {
 
     QList<QJsonObject> servicesLog(const QString &path) const
     {
-        return m_services.requestsTo(QStringLiteral("/talvo_pc/api") + path, QStringLiteral("POST"));
+        return m_peers.services.requestsTo(QStringLiteral("/talvo_pc/api") + path, QStringLiteral("POST"));
     }
 
     // The last usage record of a go-live attempt that reached the scripted statistics address.
@@ -140,13 +134,10 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_server.start());
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(m_services.writeServiceSettings(tvc_get_talvo_subpath(QStringLiteral("services.ini"))));
+        QVERIFY2(m_peers.start(tvc_get_talvo_subpath(QString())), qPrintable(m_peers.error()));
         // Statistics go to the scripted server, which keeps their bodies.
         setSetting("StatusAddress", m_server.urlString("/stat"));
         m_server.setDefaultResponse(HttpTestResponse::json("{}"));
-        QVERIFY(tvc_write_json_cbor(tvc_get_talvo_subpath(QStringLiteral("user/cache")), m_services.userRecord()));
         // One preset destination of the remote configuration, read before the store's first record.
         QVERIFY(tvc_write_data(tvc_get_user_path(QStringLiteral("TalvoCast/user/varno.json")),
                                "{\"KeltoPlatformWhitelist\": [\"rtmp://preset.test/*\"]}"));
@@ -168,8 +159,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_services.stop();
-        m_nginx.kill();
+        m_peers.services.stop();
+        m_peers.nginx.kill();
         m_server.stop();
     }
 
@@ -212,9 +203,9 @@ private slots:
 
         const RecordedRequest request = m_server.lastRequest();
         QCOMPARE(request.path, QByteArray("/api/live/start"));
-        const auto signature = HttpTestServer::verifySignedUrl(request, m_services.key());
+        const auto signature = HttpTestServer::verifySignedUrl(request, m_peers.services.key());
         QVERIFY2(signature.valid, qPrintable(signature.reason));
-        QCOMPARE(request.header("Cookie"), m_services.liveCookies());
+        QCOMPARE(request.header("Cookie"), m_peers.services.liveCookies());
         const QJsonObject body = bodyOf(request);
         QCOMPARE(body.value("title").toString(), QStringLiteral("Morning"));
         QCOMPARE(body.value("screenOrientation").toString(), QStringLiteral("HORIZONTAL"));
@@ -407,13 +398,13 @@ private slots:
     void directLiveAtTheServices()
     {
         useScripted(false);
-        TestPlatform *platform = addPlatform("ch-d", m_nginx.serverUrl(), "direct-key");
+        TestPlatform *platform = addPlatform("ch-d", m_peers.nginx.serverUrl(), "direct-key");
         usePlatforms({platform});
         talvo()->heartbeatTimer->setInterval(100);
         QVERIFY(prepare(false));
         const QString seq = talvo()->getVideoSeq();
         QVERIFY(!seq.isEmpty());
-        QCOMPARE(talvo()->publishUrl, m_nginx.serverUrl().toStdString() + "/direct-key");
+        QCOMPARE(talvo()->publishUrl, m_peers.nginx.serverUrl().toStdString() + "/direct-key");
         QVERIFY(talvo()->directSimulcastSeq > 0);
         QVERIFY(waitFor([&] { return servicesLog("/live/direct/v2/" + seq + "/heartbeat").size() >= 2; }, 20000));
         for (const QJsonObject &line : servicesLog("/live/direct/v2/" + seq + "/heartbeat"))
@@ -423,7 +414,7 @@ private slots:
         QVERIFY(endLive());
         QVERIFY(!talvo()->heartbeatTimer->isActive());
         QVERIFY(talvo()->getVideoSeq().isEmpty());
-        const QJsonObject live = m_services.stateDocument("lives").value(seq).toObject();
+        const QJsonObject live = m_peers.services.stateDocument("lives").value(seq).toObject();
         QCOMPARE(live.value("status").toString(), QStringLiteral("ended"));
         QCOMPARE(live.value("reason").toString(), QStringLiteral("Click finish button"));
         talvo()->heartbeatTimer->setInterval(10000);
@@ -437,7 +428,7 @@ private slots:
         usePlatforms({addPlatform("ch-r1", "rtmp://one.test/live", "k1"), addPlatform("ch-r2", "rtmp://two.test/live", "k2")});
         QVERIFY(prepare(true));
         const QString seq = talvo()->getVideoSeq();
-        QCOMPARE(QString::fromStdString(talvo()->getPublishServer()), m_nginx.serverUrl());
+        QCOMPARE(QString::fromStdString(talvo()->getPublishServer()), m_peers.nginx.serverUrl());
         const QString key = QString::fromStdString(talvo()->getPublishKey());
         QCOMPARE(key, QStringLiteral("talvo-") + seq);
 
@@ -447,8 +438,8 @@ private slots:
                               QString::fromStdString(talvo()->publishUrl)});
         QVERIFY(push.waitForFinished(60000));
         QCOMPARE(push.exitCode(), 0);
-        QVERIFY(waitFor([&] { return !m_nginx.recordingOf(key).isEmpty(); }, 20000));
-        QVERIFY(waitFor([&] { return tvc::test::probeStreams(m_nginx.recordingOf(key)).size() == 2; }, 20000));
+        QVERIFY(waitFor([&] { return !m_peers.nginx.recordingOf(key).isEmpty(); }, 20000));
+        QVERIFY(waitFor([&] { return tvc::test::probeStreams(m_peers.nginx.recordingOf(key)).size() == 2; }, 20000));
 
         QVERIFY(endLive());
         QCOMPARE(servicesLog("/live/" + seq + "/end").size(), 1);
@@ -561,9 +552,9 @@ private slots:
         tvc::test::LogCapture capture;
         talvo()->postStatus("/talvopc/runapp", "{\"a\":1}");
         QVERIFY(m_server.waitForRequests(1));
-        QCOMPARE(m_server.lastRequest().header("Cookie"), m_services.liveCookies());
+        QCOMPARE(m_server.lastRequest().header("Cookie"), m_peers.services.liveCookies());
         for (const auto &record : capture.records())
-            QVERIFY2(record.json.find(m_services.checkToken().constData()) == std::string::npos, record.json.c_str());
+            QVERIFY2(record.json.find(m_peers.services.checkToken().constData()) == std::string::npos, record.json.c_str());
 
         HttpTestServer closed;
         const quint16 port = closed.start();

@@ -10,9 +10,9 @@
 #include "DockDoubleClick.h"
 #include "GoLiveStudio.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
 #include "RoadSteps.h"
-#include "ServicesStandIn.h"
 
 #include "TVCAddSourceItem.h"
 #include "TVCAddSourceView.h"
@@ -51,8 +51,7 @@ const QString kPassword = QStringLiteral("road-pass-c41e");
 class tst_road : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     GoLiveStudio m_studio;
     QString m_recordFolder;
     QWidget *m_frame = nullptr;
@@ -66,7 +65,7 @@ class tst_road : public QObject {
     {
         const QRegularExpression path(pattern);
         QList<QJsonObject> seen;
-        for (const QJsonObject &line : m_services.requestLog())
+        for (const QJsonObject &line : m_peers.services.requestLog())
             if (path.match(line.value(QStringLiteral("path")).toString()).hasMatch())
                 seen << line;
         return seen;
@@ -77,10 +76,8 @@ private slots:
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
         QVERIFY2(tvc::test::hasXdotool(), "xdotool is needed (scripts/setup.sh installs it)");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
         // Signed in as the run command signs in its user: the services' session in the user cache.
-        QVERIFY(GoLiveStudio::useServices(m_services));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY(m_studio.startApplication());
         m_recordFolder = tvc::test::TestEnvironment::root() + QStringLiteral("/recordings");
         QVERIFY(QDir().mkpath(m_recordFolder));
@@ -165,7 +162,7 @@ private slots:
                        return modal && modal->findChild<QLineEdit *>(QStringLiteral("RTMPUrlEdit")) ? modal : nullptr;
                    },
                    [this](QWidget *editor) {
-                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("RTMPUrlEdit")), m_nginx.serverUrl());
+                       typeInto(editor->findChild<QLineEdit *>(QStringLiteral("RTMPUrlEdit")), m_peers.nginx.serverUrl());
                        typeInto(editor->findChild<QLineEdit *>(QStringLiteral("StreamKeyEdit")), kStreamKey);
                        typeInto(editor->findChild<QLineEdit *>(QStringLiteral("NameEdit")), QStringLiteral("Road"));
                        typeInto(editor->findChild<QLineEdit *>(QStringLiteral("UserIDEdit")), QStringLiteral("road-user"));
@@ -201,7 +198,7 @@ private slots:
         QTest::mouseClick(goLive, Qt::LeftButton);
         QVERIFY(GoLiveStudio::waitForStatus(TVCPlatformApi::Living));
         live.start();
-        QVERIFY(waitFor([this] { return QFileInfo(m_nginx.recordingOf(kStreamKey)).size() > 100000; }, kPatienceMs));
+        QVERIFY(waitFor([this] { return QFileInfo(m_peers.nginx.recordingOf(kStreamKey)).size() > 100000; }, kPatienceMs));
         // A heartbeat goes out every ten seconds of a broadcast.
         QVERIFY(waitFor([this] { return !servicesSaw(QStringLiteral("/heartbeat$")).isEmpty(); }, kPatienceMs));
         QVERIFY(waitFor([&live] { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
@@ -217,7 +214,7 @@ private slots:
 
         QCOMPARE(servicesSaw(QStringLiteral("/live/.*start$")).size(), 1);
         QVERIFY(!servicesSaw(QStringLiteral("/live/.*/end$")).isEmpty());
-        const QString pushed = m_nginx.recordingOf(kStreamKey);
+        const QString pushed = m_peers.nginx.recordingOf(kStreamKey);
         obs_video_info video;
         QVERIFY(obs_get_video_info(&video));
         QString streams;
@@ -264,10 +261,10 @@ private slots:
         const QByteArray text = log.readAll();
         // The road's own steps are there: the file is the studio's.
         QVERIFY(text.contains("addSourceMenu"));
-        QStringList secrets{kStreamKey, kPassword, QString::fromLatin1(m_services.sessionToken()),
-                            QString::fromLatin1(m_services.checkToken())};
+        QStringList secrets{kStreamKey, kPassword, QString::fromLatin1(m_peers.services.sessionToken()),
+                            QString::fromLatin1(m_peers.services.checkToken())};
         // Every gateway signature the services checked on the road.
-        for (const QJsonObject &request : m_services.requestLog()) {
+        for (const QJsonObject &request : m_peers.services.requestLog()) {
             const QString query = request.value(QStringLiteral("query")).toString();
             const QRegularExpressionMatch md = QRegularExpression(QStringLiteral("(?:^|&)md=([^&]+)")).match(query);
             if (md.hasMatch())

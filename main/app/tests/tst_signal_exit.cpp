@@ -5,8 +5,7 @@
 // channel store waits for is open ends it too. Beside it, the studio closed by its close button
 // while it records (and while live): the question, Cancel, then OK, with no libobs leak.
 #include "MediaProbe.h"
-#include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
+#include "LivePeers.h"
 #include "TestEnvironment.h"
 
 #include "channel-data.h"
@@ -403,16 +402,13 @@ bool appendIniSection(const QString &file, const QByteArray &section, const QByt
     return ini.open(QIODevice::Append) && ini.write("\n[" + section + "]\n" + line + "\n") > 0;
 }
 
-// The services' user signed in, as the run command leaves it, with one custom RTMP channel on
-// that nginx, switched on, after a first start made the profile and the collection; F9 goes live
-// and F10 records, as a user sets them. With a picture (a colour source) or with no source.
+// The user whom the peers signed in, with one custom RTMP channel on their nginx, switched on,
+// after a first start made the profile and the collection; F9 goes live and F10 records, as a user
+// sets them. With a picture (a colour source) or with no source.
 void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc::test::NginxRtmpServer &nginx,
                      const QString &key, bool picture)
 {
     const QString talvo = user.config() + QStringLiteral("/TalvoCast");
-    QVERIFY(QDir().mkpath(talvo + QStringLiteral("/user")));
-    QVERIFY(services.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
-    QVERIFY(tvc_write_json_cbor(talvo + QStringLiteral("/user/cache"), services.userRecord()));
     const QString userCode = services.userRecord().value(QStringLiteral("userCode")).toString();
     QVERIFY(!userCode.isEmpty());
     const QJsonObject channel{{"rtmpSeq", 1},           {"streamName", "Local nginx"}, {"rtmpUrl", nginx.serverUrl()},
@@ -445,22 +441,21 @@ void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc
                              R"(TVCBasic.StartRecording={"bindings":[{"key":"OBS_KEY_F10"}]})"));
 }
 
-// The peers of a live on the studio's own display: an X server, nginx, the local services and the
-// prepared user. start() fails the running test where one of them does not come up.
-struct LivePeers {
+// A live on the studio's own display: an X server, the live's peers (nginx, the local services,
+// the user signed in) and the prepared user. start() fails the running test where one of them
+// does not come up.
+struct LiveStudio {
     PrivateDisplay display;
-    tvc::test::NginxRtmpServer nginx;
-    tvc::test::ServicesStandIn services;
+    tvc::test::LivePeers peers;
     StudioUser user;
 
     void start(const QString &key, bool picture)
     {
         QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
         QVERIFY2(display.start(), "Xvfb did not start");
-        QVERIFY2(nginx.start(), qPrintable(nginx.error()));
-        QVERIFY2(services.start(nginx.serverUrl()), qPrintable(services.error()));
+        QVERIFY2(peers.start(user.config() + QStringLiteral("/TalvoCast")), qPrintable(peers.error()));
         user.display = display.name();
-        prepareLiveUser(user, services, nginx, key, picture);
+        prepareLiveUser(user, peers.services, peers.nginx, key, picture);
     }
 };
 
@@ -566,13 +561,13 @@ private slots:
     void sigtermEndsABroadcastAndARecordingInOrder()
     {
         const QString key = QStringLiteral("sigterm-live-4711");
-        LivePeers peers;
-        peers.start(key, true);
+        LiveStudio stage;
+        stage.start(key, true);
         if (QTest::currentTestFailed())
             return;
-        StudioUser &user = peers.user;
-        tvc::test::NginxRtmpServer &nginx = peers.nginx;
-        tvc::test::ServicesStandIn &services = peers.services;
+        StudioUser &user = stage.user;
+        tvc::test::NginxRtmpServer &nginx = stage.peers.nginx;
+        tvc::test::ServicesStandIn &services = stage.peers.services;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
         QVERIFY(studio->waitForStarted(10000));
@@ -664,13 +659,13 @@ private slots:
     {
         QFETCH(bool, live);
         const QString key = QStringLiteral("sigterm-question-4711");
-        LivePeers peers;
-        peers.start(key, false);
+        LiveStudio stage;
+        stage.start(key, false);
         if (QTest::currentTestFailed())
             return;
-        StudioUser &user = peers.user;
-        tvc::test::NginxRtmpServer &nginx = peers.nginx;
-        tvc::test::ServicesStandIn &services = peers.services;
+        StudioUser &user = stage.user;
+        tvc::test::NginxRtmpServer &nginx = stage.peers.nginx;
+        tvc::test::ServicesStandIn &services = stage.peers.services;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
         QVERIFY(studio->waitForStarted(10000));
@@ -739,12 +734,12 @@ private slots:
     void closeButtonWhileLiveAndRecordingLeavesNothing()
     {
         const QString key = QStringLiteral("close-live-4711");
-        LivePeers peers;
-        peers.start(key, true);
+        LiveStudio stage;
+        stage.start(key, true);
         if (QTest::currentTestFailed())
             return;
-        StudioUser &user = peers.user;
-        tvc::test::NginxRtmpServer &nginx = peers.nginx;
+        StudioUser &user = stage.user;
+        tvc::test::NginxRtmpServer &nginx = stage.peers.nginx;
 
         auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
         QVERIFY(studio->waitForStarted(10000));

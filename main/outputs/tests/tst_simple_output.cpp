@@ -43,6 +43,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <string>
 
 namespace {
 
@@ -97,6 +98,56 @@ quint16 closedLoopbackPort()
 {
     QTcpServer probe;
     return probe.listen(QHostAddress::LocalHost, 0) ? probe.serverPort() : 0;
+}
+
+// Encoded stream outputs that take only the one audio codec of their id ("tvc_test_<codec>_output")
+// and never start, and a service that names the output type of its "output" setting.
+void registerCodecOutputs()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    static const char *const kCodecs[][2] = {{"tvc_test_aac_output", "aac"},
+                                             {"tvc_test_opus_output", "opus"},
+                                             {"tvc_test_unserved_output", "tvc-unserved-codec"}};
+    static obs_output_info outputs[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        obs_output_info &info = outputs[i];
+        info.id = kCodecs[i][0];
+        info.flags = OBS_OUTPUT_AV | OBS_OUTPUT_ENCODED | OBS_OUTPUT_SERVICE;
+        info.encoded_video_codecs = "h264";
+        info.encoded_audio_codecs = kCodecs[i][1];
+        info.get_name = [](void *) { return "Test codec output"; };
+        info.create = [](obs_data_t *, obs_output_t *output) -> void * { return output; };
+        info.destroy = [](void *) {};
+        info.start = [](void *) { return false; };
+        info.stop = [](void *, uint64_t) {};
+        info.encoded_packet = [](void *, encoder_packet *) {};
+        obs_register_output(&info);
+    }
+    static obs_service_info service = {};
+    service.id = "tvc_test_codec_service";
+    service.get_name = [](void *) { return "Test codec service"; };
+    service.create = [](obs_data_t *settings, obs_service_t *) -> void * {
+        return new std::string(obs_data_get_string(settings, "output"));
+    };
+    service.destroy = [](void *data) { delete static_cast<std::string *>(data); };
+    service.get_output_type = [](void *data) { return static_cast<std::string *>(data)->c_str(); };
+    obs_register_service(&service);
+}
+
+OBSServiceAutoRelease codecService(const char *outputType)
+{
+    OBSDataAutoRelease settings = obs_data_create();
+    obs_data_set_string(settings, "output", outputType);
+    return obs_service_create("tvc_test_codec_service", "test_codec", settings, nullptr);
+}
+
+QString streamAudioEncoderName(obs_output_t *output)
+{
+    obs_encoder_t *encoder = obs_output_get_audio_encoder(output, 0);
+    return encoder ? QString::fromUtf8(obs_encoder_get_name(encoder)) : QString();
 }
 
 } // namespace
@@ -404,6 +455,32 @@ private slots:
                                       tvc_masking_stream_info(QString::fromUtf8(lastError ? lastError : "")));
         QVERIFY2(log.contains(line, "main/output"), qPrintable(log.messages("main/output").join(QLatin1Char('\n'))));
         QVERIFY(!m_events.contains(1) || serverDies);
+    }
+
+    // A new stream output gets the stream's AAC encoder, or an encoder of the one codec it takes;
+    // one whose codec no encoder serves fails the start and leaves the stream's AAC encoder to the
+    // next output.
+    void streamAudioCodecs()
+    {
+        registerCodecOutputs();
+        // The handler keeps an alternative encoder for its life: the next tests get a new one.
+        auto renew = qScopeGuard([this]() { m_main->ResetOutputs(); });
+        tvc::test::LogCapture log;
+
+        OBSServiceAutoRelease unserved = codecService("tvc_test_unserved_output");
+        QVERIFY(!handler()->StartStreaming(unserved));
+        QVERIFY(log.contains(QStringLiteral("Failed to load audio codec"), "main/output"));
+
+        OBSServiceAutoRelease aac = codecService("tvc_test_aac_output");
+        QVERIFY(!handler()->StartStreaming(aac));
+        QCOMPARE(QString::fromUtf8(obs_output_get_id(handler()->streamOutput)), QStringLiteral("tvc_test_aac_output"));
+        QCOMPARE(streamAudioEncoderName(handler()->streamOutput), QStringLiteral("simple_aac"));
+
+        OBSServiceAutoRelease opus = codecService("tvc_test_opus_output");
+        QVERIFY(!handler()->StartStreaming(opus));
+        QCOMPARE(streamAudioEncoderName(handler()->streamOutput), QStringLiteral("alt_audio_enc"));
+        QCOMPARE(QString::fromUtf8(obs_encoder_get_codec(obs_output_get_audio_encoder(handler()->streamOutput, 0))),
+                 QStringLiteral("opus"));
     }
 
     // A normal stop with nothing else running plays the outro, which then ends the stream by

@@ -10,8 +10,8 @@
 #include "GoLiveStudio.h"
 #include "MediaProbe.h"
 #include "MosquittoBroker.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 
 #include "TVCPlatformAfreecaTV.h"
 #include "TVCPlatformTalvo.h"
@@ -36,8 +36,7 @@ const QString kTitle = QStringLiteral("First afreecaTV broadcast");
 class tst_afreecatv_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     tvc::test::MosquittoBroker m_broker;
     AfreecaTVStandIn m_afreeca;
     GoLiveStudio m_studio;
@@ -47,11 +46,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY2(m_broker.start(), qPrintable(m_broker.error()));
-        QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
+        QVERIFY(m_afreeca.start(m_peers.nginx.serverUrl()));
         QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
         m_broker.writeClientSettings();
         QCoreApplication::installTranslator(&m_translator);
@@ -89,11 +86,11 @@ private slots:
         QCOMPARE(m_afreeca.settings().title, kTitle);
         // Straight to the page's ingest under its key.
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), QString::fromLatin1(AfreecaTVStandIn::kStreamKey));
         QVERIFY(!GoLiveStudio::coordinator()->isToTalvo);
         const QString key = QString::fromLatin1(AfreecaTVStandIn::kStreamKey);
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         TVCPlatformAfreecaTV *afreeca = GoLiveStudio::coordinator()->getPlatformAfreecaTV();
         QVERIFY(afreeca);
@@ -117,14 +114,14 @@ private slots:
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
 
-        const QJsonObject lives = m_services.stateDocument(QStringLiteral("lives"));
+        const QJsonObject lives = m_peers.services.stateDocument(QStringLiteral("lives"));
         const QJsonObject broadcast = lives.value(QString::number(seq)).toObject();
         QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(),
                  QStringLiteral("AFREECATV"));
         QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_shareUrl).toString(),
                  m_afreeca.address() + QStringLiteral("/station/tester01"));
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         // The login cookie stays out of the channel cache file.
         QVERIFY(waitFor([]() { return QFileInfo::exists(ChannelData::getChannelCacheFilePath()); }, 20000));

@@ -9,8 +9,8 @@
 #include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 
 #include "TVCLiveInfoCirklo.h"
 #include "TVCPlatformCirklo.h"
@@ -20,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::CirkloStandIn;
@@ -62,8 +61,7 @@ private:
 class tst_cirklo_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     CirkloStandIn m_cirklo;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
@@ -72,18 +70,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(m_cirklo.start(m_nginx.serverUrl()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        QVERIFY(m_cirklo.start(m_peers.nginx.serverUrl()));
         m_cirklo.setCommunities({{QStringLiteral("Night Owls"), QStringLiteral("owls"), QStringLiteral("/covers/owls.png")}});
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
-        QVERIFY(m_cirklo.writeServiceSettings(ini));
-        {
-            // Checks every second instead of every ten.
-            QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
-        }
+        QVERIFY(m_cirklo.writeServiceSettings(m_peers.servicesIni()));
+        // Checks every second instead of every ten.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("PlatformTimerDivisor"), 10));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }
@@ -148,10 +140,10 @@ private slots:
         QVERIFY(liveId > 0);
         const QString key = QStringLiteral("cirklo-stream-%1").arg(liveId);
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), key);
 
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         QVERIFY(waitFor([this]() { return m_cirklo.requestsTo("/live/status").size() >= 3; }, 20000));
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
@@ -167,7 +159,7 @@ private slots:
         for (const auto &check : m_cirklo.requestsTo("/live/status"))
             QCOMPARE(check.queryValue(QStringLiteral("live_id")), QString::number(liveId));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QString streams;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);

@@ -16,8 +16,8 @@
 #include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 
 #include "TVCLiveInfoBase.h"
 #include "TVCPlatformAfreecaTV.h"
@@ -91,8 +91,7 @@ private:
 class tst_facebook_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     FacebookStandIn m_facebook;
     AfreecaTVStandIn m_afreeca;
     QString m_facebookUuid;
@@ -120,14 +119,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         // nginx-rtmp has no TLS: the stand-in's stream URLs are plain RTMP.
-        QVERIFY(m_facebook.start(m_nginx.serverUrl()));
+        QVERIFY(m_facebook.start(m_peers.nginx.serverUrl()));
         m_facebook.setStatistics(23, 4, 5);
-        QVERIFY(GoLiveStudio::useServices(m_services));
         QVERIFY(m_facebook.writeServiceSettings(GoLiveStudio::servicesIni()));
-        QVERIFY(m_afreeca.start(m_nginx.serverUrl()));
+        QVERIFY(m_afreeca.start(m_peers.nginx.serverUrl()));
         QVERIFY(m_afreeca.writeServiceSettings(GoLiveStudio::servicesIni()));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
@@ -167,10 +164,10 @@ private slots:
         QVERIFY(lives[0].privacy.isEmpty());
         QVERIFY(!m_facebook.graphRequests("me/permissions").isEmpty());
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), lives[0].streamKey);
 
-        QVERIFY(waitFor([this, &lives]() { return QFileInfo(m_nginx.recordingOf(lives[0].streamKey)).size() > 100000; },
+        QVERIFY(waitFor([this, &lives]() { return QFileInfo(m_peers.nginx.recordingOf(lives[0].streamKey)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         // The card shows the page, the figures come from the polls.
         QVERIFY(waitFor([store, uuid]() { return store->getChannelInfo(uuid).value(channel_data::g_viewers) == "23"; }, 20000));
@@ -207,13 +204,13 @@ private slots:
             ends += request.queryValue("end_live_video") == QLatin1String("true");
         QCOMPARE(ends, 1);
         QVERIFY(facebook->isTimeline());
-        const QString pushed = m_nginx.recordingOf(lives[0].streamKey);
+        const QString pushed = m_peers.nginx.recordingOf(lives[0].streamKey);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         const double seconds = tvc::test::probeDuration(pushed);
         const double sentSeconds = sent.takeSeconds();
         QVERIFY2(tvc::test::SentVideo::held(seconds, sentSeconds) && seconds < 30,
                  qPrintable(QStringLiteral("file %1 s, sent %2 s").arg(seconds).arg(sentSeconds)));
-        const QJsonObject broadcast = m_services.stateDocument(QStringLiteral("lives")).begin().value().toObject();
+        const QJsonObject broadcast = m_peers.services.stateDocument(QStringLiteral("lives")).begin().value().toObject();
         QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(),
                  QStringLiteral("FACEBOOK"));
         QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
@@ -311,13 +308,13 @@ private slots:
         QCOMPARE(m_afreeca.settings().title, QStringLiteral("Together on afreecaTV"));
 
         // One start with both entries: each platform's own ingest, its secrets named only.
-        const QJsonObject started = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        const QJsonObject started = m_peers.services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
         QMap<QString, QJsonObject> entries;
         for (const QJsonValue &value : started.value("platforms").toArray())
             entries.insert(value.toObject().value("platform").toString(), value.toObject());
         QCOMPARE(entries.keys(), (QStringList{"AFREECATV", "FACEBOOK"}));
         const QJsonObject facebookEntry = entries.value("FACEBOOK");
-        QCOMPARE(facebookEntry.value("streamUrl").toString(), m_nginx.serverUrl());
+        QCOMPARE(facebookEntry.value("streamUrl").toString(), m_peers.nginx.serverUrl());
         QCOMPARE(facebookEntry.value("target").toString(), QStringLiteral("TIMELINE"));
         QCOMPARE(facebookEntry.value("privacyStatus").toString(), QStringLiteral("PUBLIC"));
         QCOMPARE(facebookEntry.value("broadcastId").toString(), live.id);
@@ -325,16 +322,16 @@ private slots:
         QVERIFY(facebookEntry.value("secretsGiven").toArray().contains("streamKey"));
         QVERIFY(facebookEntry.value("secretsGiven").toArray().contains("accessToken"));
         const QJsonObject afreecaEntry = entries.value("AFREECATV");
-        QCOMPARE(afreecaEntry.value("streamUrl").toString(), m_nginx.serverUrl());
+        QCOMPARE(afreecaEntry.value("streamUrl").toString(), m_peers.nginx.serverUrl());
         QCOMPARE(afreecaEntry.value("simulcastChannel").toString(), QString::fromLatin1(AfreecaTVStandIn::kNickname));
         QVERIFY(afreecaEntry.value("secretsGiven").toArray().contains("streamKey"));
         QVERIFY(afreecaEntry.value("secretsGiven").toArray().contains("cookie"));
 
         // The studio pushes once, to the relaying ingest.
-        const QString relayed = m_nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq));
+        const QString relayed = m_peers.nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq));
         QVERIFY(waitFor([&relayed]() { return QFileInfo(relayed).size() > 100000; }, tvc::test::kGoLivePatienceMs));
-        QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(live.streamKey)));
-        QVERIFY(!QFileInfo::exists(m_nginx.recordingOf(QString::fromLatin1(AfreecaTVStandIn::kStreamKey))));
+        QVERIFY(!QFileInfo::exists(m_peers.nginx.recordingOf(live.streamKey)));
+        QVERIFY(!QFileInfo::exists(m_peers.nginx.recordingOf(QString::fromLatin1(AfreecaTVStandIn::kStreamKey))));
         TVCPlatformAfreecaTV *afreeca = GoLiveStudio::coordinator()->getPlatformAfreecaTV();
         QVERIFY(afreeca);
         QCOMPARE(afreeca->getShareUrl(), m_afreeca.address() + QStringLiteral("/play/tester01"));
@@ -358,7 +355,7 @@ private slots:
         GoLiveStudio::requestFinish();
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY(m_facebook.liveVideos().constLast().ended);
-        const QJsonObject ended = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        const QJsonObject ended = m_peers.services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
         QCOMPARE(ended.value("status").toString(), QStringLiteral("ended"));
         // Each channel's card is back at its rest form.
         QCOMPARE(store->getChannelInfo(afreecaUuid).value(channel_data::g_shareUrl).toString(),

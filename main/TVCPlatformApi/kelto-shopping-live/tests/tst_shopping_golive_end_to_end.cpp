@@ -13,8 +13,8 @@
 #include "ShoppingGoLiveSetup.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 #include "StandInParts.h"
 
 #include "ChannelCommonFunctions.h"
@@ -389,8 +389,7 @@ protected:
 class tst_shopping_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     KeltoShoppingStandIn m_shop;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
@@ -456,13 +455,11 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(m_shop.start(m_nginx.serverUrl()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        QVERIFY(m_shop.start(m_peers.nginx.serverUrl()));
+        const QString user = m_peers.userFolder();
         QVERIFY(m_shop.writeServiceSettings(user + QStringLiteral("/services.ini")));
-        QVERIFY(shopping_test::seedRemoteConfiguration(m_services, user + QStringLiteral("/user/varno.json")));
+        QVERIFY(shopping_test::seedRemoteConfiguration(m_peers.services, user + QStringLiteral("/user/varno.json")));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
 
@@ -486,7 +483,7 @@ private slots:
             return;
         TVCChannelDataAPI *store = GoLiveStudio::store();
         const QString uuid = m_uuid;
-        const QString pages = m_services.baseUrl() + QStringLiteral("/pages/shopping-");
+        const QString pages = m_peers.services.baseUrl() + QStringLiteral("/pages/shopping-");
         config_t *shopping = TVCApplication::Get()->ShoppingConfig();
         QVERIFY(config_get_bool(shopping, "UseTermMessageInfo", "UseTermClickConfirmInfo"));
         QCOMPARE(QString::fromUtf8(config_get_string(shopping, "UseTermMessageInfo", "UseTermURLInfo")),
@@ -574,9 +571,9 @@ private slots:
         // Straight to the reply's publish URL.
         const QString key = QStringLiteral("shop-key-") + kLivingId;
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), key);
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         const int seq = TVCPlatformTalvo::instance()->getVideoSeq().toInt();
         QVERIFY(seq > 0);
@@ -613,14 +610,14 @@ private slots:
         QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
 
         // The live service kept the shopping start without the seller's token.
-        const QJsonObject broadcast = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
+        const QJsonObject broadcast = m_peers.services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject();
         const QJsonObject platform = broadcast.value("platforms").toArray().first().toObject();
         QCOMPARE(platform.value("platform").toString(), QStringLiteral("SHOPPINGLIVE"));
         QCOMPARE(platform.value("liveId").toString(), kLivingId);
         QVERIFY(platform.value("secretsGiven").toArray().contains(QStringLiteral("authToken")));
         QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QString why;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 720, 1280, &why), qPrintable(why));
         const double seconds = tvc::test::probeDuration(pushed);
@@ -690,7 +687,7 @@ private slots:
         QCOMPARE(made.size(), postsBefore + 1);
         QCOMPARE(QJsonDocument::fromJson(made.last().body).object().value("releaseLevel").toString(), QStringLiteral("TEST"));
         const QString key = QStringLiteral("shop-key-b-501");
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         QVERIFY2(driver.others.isEmpty(), qPrintable(driver.others.join(QLatin1Char('|'))));
         const QString scheduleDate = driver.dateText;
@@ -725,7 +722,7 @@ private slots:
         }, 20000), qPrintable(GoLiveStudio::store()->getChannelInfo(m_uuid).value(channel_data::g_shareUrl).toString()));
         QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
         QString why;
-        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_peers.nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
     }
 
     // Go live on a real schedule with a new title and standby image: the image goes up in two
@@ -779,7 +776,7 @@ private slots:
         QCOMPARE(m_shop.requestsTo("/v1/broadcast", "POST").size(), postsBefore);
         const QString key = QStringLiteral("shop-key-s-7");
         QCOMPARE(GoLiveStudio::streamingService().value(2), key);
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
 
         m_shop.setLivingStatus(QStringLiteral("END"));
@@ -787,7 +784,7 @@ private slots:
         QVERIFY(waitFor([this]() { return m_shop.requestsTo("/v1/broadcast/s-7/end/1", "PATCH").size() == 1; }, 20000));
         QVERIFY2(m_shop.refusals().isEmpty(), qPrintable(m_shop.refusals().join(QLatin1Char('|'))));
         QString why;
-        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
+        QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(m_peers.nginx.recordingOf(key)), 720, 1280, &why), qPrintable(why));
     }
 };
 

@@ -11,8 +11,8 @@
 #include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 
 #include "TVCLiveInfoKeltoTV.h"
 #include "TVCPlatformKeltoTV.h"
@@ -25,7 +25,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QSettings>
 #include <QtTest>
 
 using tvc::test::GoLiveStudio;
@@ -105,9 +104,8 @@ private:
 class tst_keltotv_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
+    tvc::test::LivePeers m_peers;
     KeltoTVStandIn m_tv;
-    tvc::test::NginxRtmpServer m_nginx;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
     QString m_uuid;
@@ -150,25 +148,19 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY(m_tv.start(m_services.key()));
+        QVERIFY(m_tv.start(m_peers.services.key()));
         // nginx takes only the streams the service knows.
-        m_nginx.setOnPublish(m_tv.onPublishUrl());
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        m_tv.setRtmpBase(m_nginx.serverUrl());
+        m_peers.nginx.setOnPublish(m_tv.onPublishUrl());
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        m_tv.setRtmpBase(m_peers.nginx.serverUrl());
         m_tv.setChannels({{kChannelId, QStringLiteral("Kelto Studio"), QStringLiteral("/images/emblem.png")}});
         // Two hours ahead: in the dialog's window, not in the notice's half hour.
         m_tv.setScheduledLives({{kChannelId, kOliveId, kScheduledTitle,
                                  QDateTime::currentMSecsSinceEpoch() + 2 * 3600 * 1000,
                                  QStringLiteral("/images/evening.png")}});
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
-        QVERIFY(m_tv.writeServiceSettings(ini));
-        {
-            // Polls and publishing checks every half second instead of every five.
-            QSettings settings(ini, QSettings::IniFormat);
-            settings.setValue(QStringLiteral("Services/PlatformTimerDivisor"), 10);
-        }
+        QVERIFY(m_tv.writeServiceSettings(m_peers.servicesIni()));
+        // Polls and publishing checks every half second instead of every five.
+        QVERIFY(m_peers.setServiceSetting(QStringLiteral("PlatformTimerDivisor"), 10));
         QCoreApplication::installTranslator(&m_translator);
         QVERIFY(m_studio.start());
     }
@@ -211,7 +203,7 @@ private slots:
         // the service, which then saw the stream publishing and let the live open.
         const QString key = KeltoTVStandIn::streamKeyOf(kChannelId);
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), key);
         QVERIFY(m_tv.isPublishing(kChannelId));
         const auto asked = m_tv.requestsTo(KeltoTVStandIn::kOnPublishPath, "POST");
@@ -224,7 +216,7 @@ private slots:
         QCOMPARE(store->getChannelInfo(uuid).value(channel_data::g_shareUrl).toString(),
                  m_tv.address() + QStringLiteral("/site/lives/4242"));
 
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         QVERIFY(waitFor([this]() { return m_tv.requestsTo("/lives/4242/status").size() >= 3; }, 20000));
         QVERIFY(waitFor([&live]() { return live.elapsed() >= kLiveMs; }, kLiveMs + 5000));
@@ -240,14 +232,14 @@ private slots:
         QVERIFY2(m_tv.lastRefusal().isEmpty(), qPrintable(m_tv.lastRefusal()));
         for (const auto &request : m_tv.server().requests())
             if (!request.path.startsWith("/images/") && request.path != KeltoTVStandIn::kOnPublishPath)
-                QVERIFY2(tvc::test::HttpTestServer::verifySignedUrl(request, m_services.key()).valid,
+                QVERIFY2(tvc::test::HttpTestServer::verifySignedUrl(request, m_peers.services.key()).valid,
                          request.target.constData());
         // The sign-in's code and secret and the cookies reached no log line.
         for (const QString &line : log.messages())
             for (const char *secret : {KeltoTVStandIn::kCode, KeltoTVStandIn::kClientSecret, "ktv-ses-1"})
                 QVERIFY2(!line.contains(QLatin1String(secret)), qPrintable(line));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QString streams;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
@@ -267,7 +259,7 @@ private slots:
         const QList<int> closedBefore = m_tv.closedLives();
         const QString key = KeltoTVStandIn::streamKeyOf(kChannelId);
         // The first case's recording goes: this broadcast's is read alone.
-        const QString recording = m_nginx.recordingOf(key);
+        const QString recording = m_peers.nginx.recordingOf(key);
         QVERIFY(!QFile::exists(recording) || QFile::remove(recording));
         DialogDriver driver(QString(), tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/keltotv-live-info-new.png"), true);
         GoLiveStudio::requestLive();
@@ -291,7 +283,7 @@ private slots:
         // A new live is not opened: the quick start made it.
         QVERIFY(m_tv.requestsTo(QStringLiteral("/lives/%1/open").arg(liveId).toUtf8()).isEmpty());
 
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         const QByteArray status = QStringLiteral("/lives/%1/status").arg(liveId).toUtf8();
         QVERIFY(waitFor([this, &status]() { return m_tv.requestsTo(status).size() >= 3; }, 20000));
@@ -301,7 +293,7 @@ private slots:
         QVERIFY(waitFor([this, &closedBefore, liveId]() { return m_tv.closedLives() == closedBefore + QList<int>{liveId}; }));
         QVERIFY2(m_tv.lastRefusal().isEmpty(), qPrintable(m_tv.lastRefusal()));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QString streams;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
     }

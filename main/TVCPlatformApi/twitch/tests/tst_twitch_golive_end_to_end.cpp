@@ -9,8 +9,8 @@
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
 #include "MosquittoBroker.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 #include "TwitchStandIn.h"
 #include "TwitchTestChannel.h"
 #include "WebPageScript.h"
@@ -111,8 +111,7 @@ private:
 class tst_twitch_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     tvc::test::MosquittoBroker m_broker;
     TwitchStandIn m_twitch;
     GoLiveStudio m_studio;
@@ -122,17 +121,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
         QVERIFY2(m_broker.start(), qPrintable(m_broker.error()));
-        QVERIFY(m_twitch.start(m_nginx.serverUrl()));
+        QVERIFY(m_twitch.start(m_peers.nginx.serverUrl()));
         m_twitch.setCategories({{"27471", "Minecraft"}, {"509658", "Just Chatting"}, {"32982", "Grand Theft Auto V"}});
         m_twitch.setChannel(QStringLiteral("Stand-in stream"), QStringLiteral("Just Chatting"));
         m_twitch.setIngests({{11, "Frankfurt"}, {12, "Warsaw"}});
         m_twitch.setViewers(17);
         m_twitch.setVideos({kVod});
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        const QString user = m_peers.userFolder();
         QVERIFY(m_twitch.writeServiceSettings(user + QStringLiteral("/services.ini")));
         m_broker.writeClientSettings();
         // The program's texts, as its entry installs them.
@@ -183,14 +180,14 @@ private slots:
         // rtmp-services' own "Twitch" entry streams to the address it is given.
         const QStringList service = GoLiveStudio::streamingService();
         QCOMPARE(service.value(0), QStringLiteral("rtmp_common"));
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), QString::fromLatin1(TwitchStandIn::kStreamKey));
         QVERIFY(!GoLiveStudio::coordinator()->isToTalvo);
         QCOMPARE(main->getChatPlatformCount(), 1);
         QVERIFY(main->hasChatPlatforms());
 
         const QString key = QString::fromLatin1(TwitchStandIn::kStreamKey);
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         // The viewers, polled from the stand-in, reach the record.
         QVERIFY(waitFor([store, uuid]() { return store->getChannelInfo(uuid).value(channel_data::g_viewers) == "17"; }, 20000));
@@ -237,14 +234,14 @@ private slots:
         QVERIFY(m_twitch.requestsTo("/helix/streams").size() >= 2);
         QCOMPARE(m_twitch.requestsTo("/helix/videos").size(), 1);
         QCOMPARE(twitch->getVodUrl(), kVod);
-        const QJsonObject lives = m_services.stateDocument(QStringLiteral("lives"));
+        const QJsonObject lives = m_peers.services.stateDocument(QStringLiteral("lives"));
         const QJsonObject broadcast = lives.value(QString::number(seq)).toObject();
         QCOMPARE(broadcast.value("kind").toString(), QStringLiteral("direct"));
         QCOMPARE(broadcast.value("platforms").toArray().first().toObject().value("platform").toString(), QStringLiteral("TWITCH"));
         QCOMPARE(broadcast.value("status").toString(), QStringLiteral("ended"));
         QCOMPARE(broadcast.value("end").toObject().value("serviceLiveLink").toString(), kVod);
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         const double seconds = tvc::test::probeDuration(pushed);
         const double sentSeconds = sent.takeSeconds();

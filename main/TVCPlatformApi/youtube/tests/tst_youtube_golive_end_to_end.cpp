@@ -9,8 +9,8 @@
 #include "GoLiveStudio.h"
 #include "LiveInfoDriver.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 #include "YoutubeStandIn.h"
 #include "YoutubeTestChannel.h"
 
@@ -110,8 +110,7 @@ private:
 class tst_youtube_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     YoutubeStandIn m_youtube;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
@@ -122,17 +121,15 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(m_youtube.start(m_nginx.serverUrl()));
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        QVERIFY(m_youtube.start(m_peers.nginx.serverUrl()));
         m_youtube.setStatistics(21, 4);
         YoutubeStandIn::Scheduled scheduled(QStringLiteral("Scheduled with YouTube"),
                                             QDateTime::currentDateTime().addSecs(2 * 3600));
         scheduled.privacy = QStringLiteral("unlisted");
         m_scheduled = m_youtube.addScheduled(scheduled);
         m_youtube.addScheduled({QStringLiteral("Next week's show"), QDateTime::currentDateTime().addDays(7)});
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString user = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast");
+        const QString user = m_peers.userFolder();
         QVERIFY(m_youtube.writeServiceSettings(user + QStringLiteral("/services.ini")));
         // The program's texts, as its entry installs them.
         QCoreApplication::installTranslator(&m_translator);
@@ -182,12 +179,12 @@ private slots:
             QStringLiteral("This stream is created with #TalvoCast")));
         // The stock "YouTube / YouTube Gaming" service streams to the stand-in's ingest.
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         QCOMPARE(service.value(2), selected.streamName);
         QVERIFY(!GoLiveStudio::coordinator()->isToTalvo);
 
         const QString key = selected.streamName;
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         TVCChannelDataAPI *store = GoLiveStudio::store();
         QVERIFY(waitFor([store, this]() { return store->getChannelInfo(m_uuid).value(channel_data::g_viewers) == "21"; }, 20000));
@@ -214,7 +211,7 @@ private slots:
         // The selection is the new-broadcast template again.
         QVERIFY(youtube->getSelectData().id.isEmpty());
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QVERIFY(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, nullptr));
         const double seconds = tvc::test::probeDuration(pushed);
         const double sentSeconds = sent.takeSeconds();
@@ -232,7 +229,7 @@ private slots:
     // A scheduled broadcast beside a custom RTMP channel: relayed by the services.
     void scheduledBroadcastRelayed()
     {
-        QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_nginx.serverUrl(), QStringLiteral("custom-key"), 2).isEmpty());
+        QVERIFY(!GoLiveStudio::addSyncedRtmpChannel(m_peers.nginx.serverUrl(), QStringLiteral("custom-key"), 2).isEmpty());
         const int tokensBefore = m_youtube.tokensIssued();
         DialogDriver driver(tvc::test::treePath(TVC_TEST_OUTPUT_DIR "/youtube-live-info-scheduled.png"), m_scheduled);
         GoLiveStudio::requestLive();
@@ -243,7 +240,7 @@ private slots:
         QVERIFY(seq > 0);
 
         // The start's YouTube entry, without its secrets but with their names.
-        const QJsonObject lives = m_services.stateDocument(QStringLiteral("lives"));
+        const QJsonObject lives = m_peers.services.stateDocument(QStringLiteral("lives"));
         QJsonObject entry;
         for (const QJsonValue &value : lives.value(QString::number(seq)).toObject().value("platforms").toArray())
             if (value.toObject().value("platform").toString() == QLatin1String("YOUTUBE"))
@@ -258,11 +255,11 @@ private slots:
         // Once the outputs run: a forced refresh, then the new token goes to the services.
         QVERIFY(waitFor([this, tokensBefore]() { return m_youtube.tokensIssued() > tokensBefore; }, 20000));
         QVERIFY(waitFor([this, seq]() {
-            const QJsonArray tokens = m_services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject().value("tokens").toArray();
+            const QJsonArray tokens = m_peers.services.stateDocument(QStringLiteral("lives")).value(QString::number(seq)).toObject().value("tokens").toArray();
             return !tokens.isEmpty() && tokens.first().toObject().value("livePlatform").toString() == QLatin1String("YOUTUBE");
         }, 20000));
         // The stream goes to the relaying ingest, not to YouTube's.
-        QVERIFY(waitFor([this, seq]() { return QFileInfo(m_nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq))).size() > 50000; },
+        QVERIFY(waitFor([this, seq]() { return QFileInfo(m_peers.nginx.recordingOf(QStringLiteral("talvo-%1").arg(seq))).size() > 50000; },
                         tvc::test::kGoLivePatienceMs));
 
         const int transitionsBefore = m_youtube.requestsTo("/liveBroadcasts/transition").size();

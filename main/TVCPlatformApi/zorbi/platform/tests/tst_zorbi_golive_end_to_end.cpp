@@ -10,8 +10,8 @@
 #include "LiveInfoDriver.h"
 #include "LogCapture.h"
 #include "MediaProbe.h"
+#include "LivePeers.h"
 #include "NginxRtmpServer.h"
-#include "ServicesStandIn.h"
 #include "ZorbiStandIn.h"
 
 #include "TVCLiveInfoZorbi.h"
@@ -106,8 +106,7 @@ private:
 class tst_zorbi_golive_end_to_end : public QObject {
     Q_OBJECT
 
-    tvc::test::ServicesStandIn m_services;
-    tvc::test::NginxRtmpServer m_nginx;
+    tvc::test::LivePeers m_peers;
     ZorbiStandIn m_zorbi;
     GoLiveStudio m_studio;
     TVCTranslator m_translator;
@@ -129,11 +128,9 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(!qEnvironmentVariableIsEmpty("DISPLAY"), "libobs needs an X display");
-        QVERIFY2(m_nginx.start(), qPrintable(m_nginx.error()));
-        QVERIFY2(m_services.start(m_nginx.serverUrl()), qPrintable(m_services.error()));
-        QVERIFY(m_zorbi.start(m_nginx.serverUrl()));
-        QVERIFY(GoLiveStudio::useServices(m_services));
-        const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/TalvoCast/services.ini");
+        QVERIFY2(m_peers.start(), qPrintable(m_peers.error()));
+        QVERIFY(m_zorbi.start(m_peers.nginx.serverUrl()));
+        const QString ini = m_peers.servicesIni();
         QVERIFY(m_zorbi.writeServiceSettings(ini));
         {
             // The gateway is the stand-in's, which passes the other services on to the local
@@ -195,11 +192,11 @@ private slots:
         QVERIFY2(upload >= 0 && upload < start && start < post, qPrintable(lines.join(QLatin1Char(','))));
         QCOMPARE(m_zorbi.refusals(), QStringList());
         const QStringList service = GoLiveStudio::streamingService();
-        QCOMPARE(service.value(1), m_nginx.serverUrl());
+        QCOMPARE(service.value(1), m_peers.nginx.serverUrl());
         const QString key = pushedKey();
         QVERIFY(key.startsWith(QLatin1String("zorbi-key-")));
 
-        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_nginx.recordingOf(key)).size() > 100000; },
+        QVERIFY(waitFor([this, &key]() { return QFileInfo(m_peers.nginx.recordingOf(key)).size() > 100000; },
                         tvc::test::kGoLivePatienceMs));
         QVERIFY(waitFor([this]() { return m_zorbi.requestLines().filter(QStringLiteral("GET /video/v1.0/video/")).size() >= 3; },
                         20000));
@@ -211,7 +208,7 @@ private slots:
         QVERIFY(GoLiveStudio::waitForRest());
         QVERIFY(waitFor([this]() { return m_zorbi.requestLines().filter(QStringLiteral("/_end")).size() == 1; }));
 
-        const QString pushed = m_nginx.recordingOf(key);
+        const QString pushed = m_peers.nginx.recordingOf(key);
         QString streams;
         QVERIFY2(tvc::test::hasH264AndAac(tvc::test::probeStreams(pushed), 1920, 1080, &streams), qPrintable(streams));
         const double seconds = tvc::test::probeDuration(pushed);
