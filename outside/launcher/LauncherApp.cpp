@@ -45,6 +45,12 @@ constexpr int kShowBoundMs = 120000;
 const QString kPreviousSuffix = QStringLiteral(".previous");
 // In the user configuration folder: why the earlier version came back, read once by its studio.
 const QString kRestoredNote = QStringLiteral("updateRestored.ini");
+// The launcher's own values in the registry, beside the installation's records: the version an
+// update brought whose earlier version was dropped, and the version whose failure after that was
+// told (once, until it runs cleanly or an update comes).
+const QString kLauncherKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\KELTO Corporation\\Talvo Cast\\Launcher");
+const QString kUpdatedVersion = QStringLiteral("UpdatedVersion");
+const QString kFailureTold = QStringLiteral("FailureTold");
 
 void say(const QString &text)
 {
@@ -220,6 +226,10 @@ void LauncherApp::dropPrevious()
 {
     m_watchPrevious = false;
     m_previousDropped = true;
+    // From now on a failure of this version has nothing to go back to.
+    if (!tvc::platform::setRegistryValue(kLauncherKey, kUpdatedVersion, installedVersion())
+        || !tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold))
+        say(QStringLiteral("the updated version could not be recorded: a failure at a later start is told as any crash"));
     if (SetupJournal::dropPrevious(m_installFolder, say))
         say(QStringLiteral("earlier version removed"));
     else
@@ -245,10 +255,24 @@ void LauncherApp::restorePrevious(int studioCode, const QString &reason)
         say(QStringLiteral("earlier version restored; it did not start: ") + program);
 }
 
+QString LauncherApp::installedVersion()
+{
+    return tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+}
+
+bool LauncherApp::isUpdatedVersion()
+{
+    const QString version = installedVersion();
+    return !version.isEmpty() && tvc::platform::registryValue(kLauncherKey, kUpdatedVersion).toString() == version;
+}
+
 void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int code)
 {
-    const QString version =
-        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+    const QString version = installedVersion();
+    if (tvc::platform::registryValue(kLauncherKey, kFailureTold).toString() == version) {
+        say(QStringLiteral("the new version failed again; the studio was told already"));
+        return;
+    }
     const int studioCode = status == QProcess::NormalExit ? code : 1;
     const QString why = (status == QProcess::CrashExit ? QStringLiteral("it crashed (signal %1)").arg(code)
                                                        : QStringLiteral("it exited with code %1").arg(code))
@@ -263,8 +287,12 @@ void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int co
     note.setValue(QStringLiteral("restored/reason"), why);
     note.setValue(QStringLiteral("restored/earlierKept"), false);
     note.sync();
-    if (note.status() != QSettings::NoError)
+    if (note.status() != QSettings::NoError) {
         say(QStringLiteral("the note for the studio could not be written: ") + path);
+        return;
+    }
+    if (!tvc::platform::setRegistryValue(kLauncherKey, kFailureTold, version))
+        say(QStringLiteral("the told failure could not be recorded: it is told again at the next one"));
 }
 
 QString LauncherApp::restoredNotePath()
@@ -311,8 +339,14 @@ bool LauncherApp::startStudio()
                         restorePrevious(result, failureReason(status, code, m_shown, m_boundKilled, m_showBoundMs));
                     else
                         dropPrevious(); // shown and closed normally: a good version
-                } else if (m_previousDropped && (status == QProcess::CrashExit ? !endedFromOutside(code) : result != 0)) {
-                    noteFailureWithoutPrevious(status, code);
+                } else if (status == QProcess::CrashExit ? !endedFromOutside(code) : result != 0) {
+                    // The version an update brought fails with no earlier one kept: told once,
+                    // in the run that dropped it or at any later start.
+                    if (m_previousDropped || isUpdatedVersion())
+                        noteFailureWithoutPrevious(status, code);
+                } else if (status == QProcess::NormalExit && m_shown) {
+                    // A clean run: a later failure is told again.
+                    tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold);
                 }
                 finish(result);
             });
@@ -330,6 +364,9 @@ bool LauncherApp::startStudio()
     }
     if (m_watchPrevious) {
         say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
+        // An update came: what was told of the version before it no longer holds.
+        tvc::platform::removeRegistryValue(kLauncherKey, kUpdatedVersion);
+        tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold);
         const int bound = m_showBoundMs;
         QTimer::singleShot(bound, this, [this, bound] {
             if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
@@ -403,9 +440,10 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
                 QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
         if (type == kStudioShownMessage) {
             say(QStringLiteral("studio shown"));
-            if (m_watchPrevious && !m_shown) {
+            const bool first = !m_shown;
+            m_shown = true;
+            if (m_watchPrevious && first) {
                 // Still running a good while after its window: the new version runs cleanly.
-                m_shown = true;
                 QTimer::singleShot(boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_CLEAN_RUN_MS"), kCleanRunMs), this, [this] {
                     if (m_watchPrevious && m_studio && m_studio->state() == QProcess::Running)
                         dropPrevious();
