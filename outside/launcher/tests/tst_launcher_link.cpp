@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-#include "TestSkip.h"
 
 #include "ProcessIds.h"
 #include "ProcessControl.h"
@@ -704,14 +703,22 @@ void TestLauncherLink::nothingMovesUnderARunningStudio()
     checkEarlierVersionBack();
 }
 
-// A path made unchangeable: read-only, and immutable where the test runs as root. False when
-// this file system cannot.
-static bool setLocked(const QString &path, bool locked)
+// A folder this user may not change: without write permission. The test runs as a throw-away
+// user when ctest runs as root, who passes permissions (TVC_TEST_UNPRIVILEGED); a new file refused
+// there shows that the lock holds.
+static bool setLocked(const QString &folder, bool locked)
 {
-    if (::geteuid() == 0)
-        return QProcess::execute("chattr", {locked ? "+i" : "-i", path}) == 0;
-    return QFile::setPermissions(path, locked ? QFile::ReadOwner | QFile::ExeOwner
-                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!QFile::setPermissions(folder, locked ? QFile::ReadOwner | QFile::ExeOwner
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    if (!locked)
+        return true;
+    QFile probe(folder + "/.probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.remove();
+    return false;
 }
 
 // A rollback whose next start cannot carry it through keeps its journal, starts nothing and says
@@ -732,10 +739,12 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
         }
         const QStringList removing = QDir(data).entryList({".TalvoCast-removing-*"}, QDir::Dirs | QDir::Hidden);
         // Nothing can move beside the installation, or the failed copy cannot be deleted.
-        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0) + "/version.txt";
+        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0);
         QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
-        if (!setLocked(locked, true))
-            TVC_SKIP_NEEDS_FILE_SYSTEM("one that holds the immutable attribute");
+        if (!setLocked(locked, true)) {
+            setLocked(locked, false);
+            QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
+        }
         {
             LauncherProcess blocked("serve", install + "/TalvoCast");
             if (QByteArray(point) == "restoreJournal") {
