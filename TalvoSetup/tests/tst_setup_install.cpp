@@ -254,8 +254,13 @@ void TstSetupInstall::installReinstallUninstall()
     const QString scenes = tvc::test::TestEnvironment::userFolder() + "/basic/scenes";
     QDir().mkpath(scenes);
     QVERIFY(QFile(scenes + "/Untitled.json").open(QIODevice::WriteOnly));
+    // What the launcher noted of an updated version goes with the records.
+    QVERIFY(tvc::platform::setRegistryValue(SetupRecords::launcherKey(), SetupRecords::kUpdatedVersion, "2"));
+    QVERIFY(tvc::platform::setRegistryValue(SetupRecords::launcherKey(), SetupRecords::kFailureTold, "2"));
     QCOMPARE(runCore(1, {}), 0);
     QCOMPARE(m_questions.size(), 1);
+    for (const char *name : {SetupRecords::kUpdatedVersion, SetupRecords::kFailureTold})
+        QVERIFY(registryValue(SetupRecords::launcherKey(), name).isNull());
     QVERIFY(!QFileInfo::exists(installDir()));
     for (const QString &entry : entries)
         QVERIFY(!QFileInfo::exists(entry));

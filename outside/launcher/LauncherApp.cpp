@@ -45,12 +45,10 @@ constexpr int kShowBoundMs = 120000;
 const QString kPreviousSuffix = QStringLiteral(".previous");
 // In the user configuration folder: why the earlier version came back, read once by its studio.
 const QString kRestoredNote = QStringLiteral("updateRestored.ini");
-// The launcher's own values in the registry, beside the installation's records: the version an
-// update brought whose earlier version was dropped, and the version whose failure after that was
-// told (once, until it runs cleanly or an update comes).
-const QString kLauncherKey = QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\KELTO Corporation\\Talvo Cast\\Launcher");
-const QString kUpdatedVersion = QStringLiteral("UpdatedVersion");
-const QString kFailureTold = QStringLiteral("FailureTold");
+// The launcher's own values in the registry (SetupRecords::launcherKey): a failure of the version
+// an update brought is told once, until it runs cleanly or an update comes.
+const QString kUpdatedVersion = QLatin1String(SetupRecords::kUpdatedVersion);
+const QString kFailureTold = QLatin1String(SetupRecords::kFailureTold);
 
 void say(const QString &text)
 {
@@ -227,8 +225,8 @@ void LauncherApp::dropPrevious()
     m_watchPrevious = false;
     m_previousDropped = true;
     // From now on a failure of this version has nothing to go back to.
-    if (!tvc::platform::setRegistryValue(kLauncherKey, kUpdatedVersion, installedVersion())
-        || !tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold))
+    if (!tvc::platform::setRegistryValue(SetupRecords::launcherKey(), kUpdatedVersion, installedVersion())
+        || !tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold))
         say(QStringLiteral("the updated version could not be recorded: a failure at a later start is told as any crash"));
     if (SetupJournal::dropPrevious(m_installFolder, say))
         say(QStringLiteral("earlier version removed"));
@@ -263,13 +261,13 @@ QString LauncherApp::installedVersion()
 bool LauncherApp::isUpdatedVersion()
 {
     const QString version = installedVersion();
-    return !version.isEmpty() && tvc::platform::registryValue(kLauncherKey, kUpdatedVersion).toString() == version;
+    return !version.isEmpty() && tvc::platform::registryValue(SetupRecords::launcherKey(), kUpdatedVersion).toString() == version;
 }
 
 void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int code)
 {
     const QString version = installedVersion();
-    if (tvc::platform::registryValue(kLauncherKey, kFailureTold).toString() == version) {
+    if (tvc::platform::registryValue(SetupRecords::launcherKey(), kFailureTold).toString() == version) {
         say(QStringLiteral("the new version failed again; the studio was told already"));
         return;
     }
@@ -291,7 +289,7 @@ void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int co
         say(QStringLiteral("the note for the studio could not be written: ") + path);
         return;
     }
-    if (!tvc::platform::setRegistryValue(kLauncherKey, kFailureTold, version))
+    if (!tvc::platform::setRegistryValue(SetupRecords::launcherKey(), kFailureTold, version))
         say(QStringLiteral("the told failure could not be recorded: it is told again at the next one"));
 }
 
@@ -346,7 +344,7 @@ bool LauncherApp::startStudio()
                         noteFailureWithoutPrevious(status, code);
                 } else if (status == QProcess::NormalExit && m_shown) {
                     // A clean run: a later failure is told again.
-                    tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold);
+                    tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold);
                 }
                 finish(result);
             });
@@ -365,8 +363,8 @@ bool LauncherApp::startStudio()
     if (m_watchPrevious) {
         say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
         // An update came: what was told of the version before it no longer holds.
-        tvc::platform::removeRegistryValue(kLauncherKey, kUpdatedVersion);
-        tvc::platform::removeRegistryValue(kLauncherKey, kFailureTold);
+        tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kUpdatedVersion);
+        tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold);
         const int bound = m_showBoundMs;
         QTimer::singleShot(bound, this, [this, bound] {
             if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
