@@ -246,8 +246,8 @@ private:
     void startUpdate(const QString &version, const QHash<QString, QString> &environment = {});
     QString output() const { return readText(root() + "/launcher.log"); }
     // The studio the last "studio started" line names, once it linked with its launcher; waited for
-    // as long as the launcher or that studio runs.
-    qint64 linkedStudio();
+    // as long as the launcher or that studio runs. One that failed is passed over.
+    qint64 linkedStudio(qint64 failed = 0);
     // The installer the launcher started from the package folder, waited for as long as the
     // launcher fetches and checks the package (a large package takes minutes in a slow build).
     qint64 updateInstaller();
@@ -368,7 +368,7 @@ qint64 TstUpdateRoad::updateInstaller()
     return packageInstaller();
 }
 
-qint64 TstUpdateRoad::linkedStudio()
+qint64 TstUpdateRoad::linkedStudio(qint64 failed)
 {
     static const QRegularExpression started("studio started pid=(\\d+)");
     qint64 pid = 0;
@@ -378,7 +378,7 @@ qint64 TstUpdateRoad::linkedStudio()
         QRegularExpressionMatchIterator it = started.globalMatch(text);
         while (it.hasNext())
             pid = it.next().captured(1).toLongLong();
-        if (pid > 0 && text.contains(QStringLiteral("linked pid=%1").arg(pid)))
+        if (pid > 0 && pid != failed && text.contains(QStringLiteral("linked pid=%1").arg(pid)))
             return pid;
         // The launcher may still fetch and check the package, and the studio it started may still
         // be starting: both are followed as long as they run; the patience is for the rest.
@@ -547,7 +547,10 @@ void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
     QTRY_VERIFY_WITH_TIMEOUT(output().contains("the new version failed (code=1)"), kPatienceMs);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version restored and started"), qPrintable(output()),
                               kPatienceMs);
-    const qint64 studio = linkedStudio();
+    // The new studio linked before it crashed: the one to follow is version 1's, started after it.
+    const QRegularExpressionMatch crashed = QRegularExpression("studio started pid=(\\d+)").match(output());
+    QVERIFY(crashed.hasMatch());
+    const qint64 studio = linkedStudio(crashed.captured(1).toLongLong());
     QVERIFY(studio > 0);
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
