@@ -43,6 +43,11 @@ QString productKey()
     return QStringLiteral("HKEY_CURRENT_USER\\SOFTWARE\\KELTO Corporation\\Talvo Cast");
 }
 
+QString launcherKey()
+{
+    return productKey() + QStringLiteral("\\Launcher");
+}
+
 // Values in the saved form of the registry, so that a key's values are written in one go.
 QJsonObject record(const QString &key, const char *name, const QString &value)
 {
@@ -85,6 +90,8 @@ bool removeRecords()
         cleared.append(QJsonObject{{QStringLiteral("key"), uninstallKey()}, {QStringLiteral("name"), name}});
     for (const QString &name : productNames())
         cleared.append(QJsonObject{{QStringLiteral("key"), productKey()}, {QStringLiteral("name"), name}});
+    for (const char *name : {kUpdatedVersion, kFailureTold})
+        cleared.append(QJsonObject{{QStringLiteral("key"), launcherKey()}, {QStringLiteral("name"), QLatin1String(name)}});
     return tvc::platform::restoreRegistryValues(cleared);
 }
 

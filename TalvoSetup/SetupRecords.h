@@ -8,6 +8,12 @@ namespace SetupRecords {
 
 QString uninstallKey();
 QString productKey();
+// The launcher's own values beside the records: the version an update brought whose earlier
+// version was dropped, and the version whose failure since then was told. An uninstall clears
+// them with the records.
+QString launcherKey();
+inline constexpr const char *kUpdatedVersion = "UpdatedVersion";
+inline constexpr const char *kFailureTold = "FailureTold";
 
 // The uninstall entry and the product key of an installation in installDir (trailing "/"), each
 // written in one go; false when the registry file could not be written.

@@ -160,7 +160,7 @@ cp "$build"/bin/translations/TalvoSetup_*.qm "$out/translations/"
 # What a user's package must not hold: another key than the pinned one (a test build's key, a
 # list of keys) and the test builds' hooks.
 if [ "$testBuild" != 1 ]; then
-    hooks=(TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS TVC_LAUNCHER_CLEAN_RUN_MS TVC_SETUP_NO_EXCHANGE TVC_SETUP_OWN_HOME_ONLY TVC_TEST_HOOKS)
+    hooks=(TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS TVC_LAUNCHER_CLEAN_RUN_MS TVC_SETUP_NO_EXCHANGE TVC_SETUP_OWN_HOME_ONLY TVC_STUDIO_END_AT TVC_TEST_HOOKS)
     testKeys=()
     for der in "$top"/build*/package-test-key/public.der "$build"/package-test-key/public.der; do
         [ -f "$der" ] || continue

@@ -77,19 +77,23 @@ QList<qint64> commandLinesNaming(const QString &text)
     return found;
 }
 
-// A folder nobody may change: without write permission, and immutable for root (who passes
-// permissions). False where that cannot be made here.
+// A folder this user may not change: without write permission. The permission rows run as a
+// throw-away user when the test runs as root, who passes permissions (TVC_TEST_UNPRIVILEGED); a
+// new file refused there shows that the lock holds.
 bool lockFolder(const QString &folder)
 {
     if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
         return false;
-    return ::geteuid() != 0 || run({"chattr", "+i", folder}) == 0;
+    QFile probe(folder + "/.probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.remove();
+    return false;
 }
 
 void unlockFolder(const QString &folder)
 {
-    if (::geteuid() == 0)
-        run({"chattr", "-i", folder});
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
@@ -250,8 +254,13 @@ void TstSetupInstall::installReinstallUninstall()
     const QString scenes = tvc::test::TestEnvironment::userFolder() + "/basic/scenes";
     QDir().mkpath(scenes);
     QVERIFY(QFile(scenes + "/Untitled.json").open(QIODevice::WriteOnly));
+    // What the launcher noted of an updated version goes with the records.
+    QVERIFY(tvc::platform::setRegistryValue(SetupRecords::launcherKey(), SetupRecords::kUpdatedVersion, "2"));
+    QVERIFY(tvc::platform::setRegistryValue(SetupRecords::launcherKey(), SetupRecords::kFailureTold, "2"));
     QCOMPARE(runCore(1, {}), 0);
     QCOMPARE(m_questions.size(), 1);
+    for (const char *name : {SetupRecords::kUpdatedVersion, SetupRecords::kFailureTold})
+        QVERIFY(registryValue(SetupRecords::launcherKey(), name).isNull());
     QVERIFY(!QFileInfo::exists(installDir()));
     for (const QString &entry : entries)
         QVERIFY(!QFileInfo::exists(entry));
@@ -612,15 +621,11 @@ void TstSetupInstall::failedReverseIsToldAndRetried()
     makePayload("2");
     const QString folder = QFileInfo(tvc::platform::registryFilePath()).absolutePath();
     const QFile::Permissions permissions = QFile::permissions(folder);
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    const bool root = ::geteuid() == 0;
-    if (root && run({"chattr", "+i", folder}) != 0) {
+    if (!lockFolder(folder)) {
         QFile::setPermissions(folder, permissions);
-        TVC_SKIP_NEEDS_FILE_SYSTEM("one that keeps the immutable flag, which keeps root out of the registry's folder");
+        QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     const int code = runCore(0, {}, 1033, tvc::test::TestEnvironment::userFolder() + "/updates/package", "2");
-    if (root)
-        QCOMPARE(run({"chattr", "-i", folder}), 0);
     QVERIFY(QFile::setPermissions(folder, permissions));
     QCOMPARE(code, 2);
     QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
@@ -648,7 +653,7 @@ void TstSetupInstall::unwritableMenuFolderFailsTheInstall()
     QVERIFY(QDir().mkpath(applications));
     if (!lockFolder(applications)) {
         unlockFolder(applications);
-        TVC_SKIP_NEEDS_FILE_SYSTEM("one where the menu folder can be made unwritable");
+        QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     const int code = runCore(0, {});
     unlockFolder(applications);
@@ -658,6 +663,10 @@ void TstSetupInstall::unwritableMenuFolderFailsTheInstall()
     QVERIFY(SetupRecords::lastInstallPath().isEmpty());
     QCOMPARE(QDir(dataHome()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
              QStringList{"applications"});
+    // The positive control: with the folder writable again the same install passes.
+    m_alerts.clear();
+    QCOMPARE(runCore(0, {}), 0);
+    QVERIFY(QFileInfo::exists(installDir() + "TALVOSetupLauncher"));
 }
 
 // A file the uninstall cannot delete: the rest goes, and the run ends as a failure naming it.
@@ -668,7 +677,7 @@ void TstSetupInstall::uninstallNamesWhatItCouldNotRemove()
     QVERIFY(QFile(held + "/en-US.ini").open(QIODevice::WriteOnly));
     if (!lockFolder(held)) {
         unlockFolder(held);
-        TVC_SKIP_NEEDS_FILE_SYSTEM("one where a folder can be made unwritable");
+        QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     const int code = runCore(1, {});
     // Wherever the uninstall moved it, the locked folder is unlocked for the clean-up.
@@ -750,11 +759,9 @@ void TstSetupInstall::unsettledJournalEndsTheInstallerWith2()
     // Nothing can move in the folder that holds the installation.
     const QString folder = dataHome();
     const QFile::Permissions permissions = QFile::permissions(folder);
-    QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
-    const bool root = ::geteuid() == 0;
-    if (root && run({"chattr", "+i", folder}) != 0) {
+    if (!lockFolder(folder)) {
         QFile::setPermissions(folder, permissions);
-        TVC_SKIP_NEEDS_FILE_SYSTEM("one that holds the immutable attribute");
+        QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     tvc::test::TestChildProcess setup;
     setup.start(tvc::test::treePathUtf8(SETUP_PROGRAM), QStringList());
@@ -762,8 +769,6 @@ void TstSetupInstall::unsettledJournalEndsTheInstallerWith2()
     const QString box = windowOf(setup.processId());
     const bool answered = !box.isEmpty()
         && keyUntil(box, QStringLiteral("Escape"), [&] { return setup.state() == QProcess::NotRunning; });
-    if (root)
-        QCOMPARE(run({"chattr", "-i", folder}), 0);
     QVERIFY(QFile::setPermissions(folder, permissions));
     QVERIFY(answered);
     QCOMPARE(setup.exitCode(), 2);

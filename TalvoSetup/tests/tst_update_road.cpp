@@ -2,7 +2,7 @@
 // from this build, each stamped with its own version, version 1 installed with its installer
 // clicked through, then the installed launcher started with the update arguments, as
 // the studio starts it when the user takes an offer. A wrong digest, a truncated payload and a new
-// studio that ends at once each keep or bring back version 1; the good package gives version 2,
+// studio that crashes as it starts each keep or bring back version 1; the good package gives version 2,
 // which the studio reports and the records name.
 #include "ProcessIds.h"
 #include "Registry.h"
@@ -241,12 +241,13 @@ private:
     // A package of that version, changed, served as TalvoCast-<version>.zip.
     void servePackage(const QString &version, const std::function<void(const QString &)> &change = {});
     void makePackage(const QString &folder, const QString &version);
-    // The installed launcher with the update arguments of a served version.
-    void startUpdate(const QString &version);
+    // The installed launcher with the update arguments of a served version, and what its
+    // programs find in their environment beside the test's.
+    void startUpdate(const QString &version, const QHash<QString, QString> &environment = {});
     QString output() const { return readText(root() + "/launcher.log"); }
     // The studio the last "studio started" line names, once it linked with its launcher; waited for
-    // as long as the launcher or that studio runs.
-    qint64 linkedStudio();
+    // as long as the launcher or that studio runs. One that failed is passed over.
+    qint64 linkedStudio(qint64 failed = 0);
     // The installer the launcher started from the package folder, waited for as long as the
     // launcher fetches and checks the package (a large package takes minutes in a slow build).
     qint64 updateInstaller();
@@ -333,7 +334,7 @@ void TstUpdateRoad::servePackage(const QString &version, const std::function<voi
     QDir(folder).removeRecursively();
 }
 
-void TstUpdateRoad::startUpdate(const QString &version)
+void TstUpdateRoad::startUpdate(const QString &version, const QHash<QString, QString> &environment)
 {
     ++m_launches;
     QFile::remove(root() + "/launcher.log");
@@ -348,6 +349,10 @@ void TstUpdateRoad::startUpdate(const QString &version)
     launcher.setStandardOutputFile(root() + "/launcher.log", QIODevice::Append);
     launcher.setStandardErrorFile(root() + "/launcher.log", QIODevice::Append);
     launcher.setStandardInputFile(QProcess::nullDevice());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (auto it = environment.begin(); it != environment.end(); ++it)
+        env.insert(it.key(), it.value());
+    launcher.setProcessEnvironment(env);
     QVERIFY(launcher.startDetached(&m_launcher));
 }
 
@@ -363,7 +368,7 @@ qint64 TstUpdateRoad::updateInstaller()
     return packageInstaller();
 }
 
-qint64 TstUpdateRoad::linkedStudio()
+qint64 TstUpdateRoad::linkedStudio(qint64 failed)
 {
     static const QRegularExpression started("studio started pid=(\\d+)");
     qint64 pid = 0;
@@ -373,7 +378,7 @@ qint64 TstUpdateRoad::linkedStudio()
         QRegularExpressionMatchIterator it = started.globalMatch(text);
         while (it.hasNext())
             pid = it.next().captured(1).toLongLong();
-        if (pid > 0 && text.contains(QStringLiteral("linked pid=%1").arg(pid)))
+        if (pid > 0 && pid != failed && text.contains(QStringLiteral("linked pid=%1").arg(pid)))
             return pid;
         // The launcher may still fetch and check the package, and the studio it started may still
         // be starting: both are followed as long as they run; the patience is for the rest.
@@ -531,30 +536,27 @@ void TstUpdateRoad::closedUpdateInstallerStartsInstalledVersion()
 
 void TstUpdateRoad::newStudioEndingAtStartBringsEarlierBack()
 {
-    // Version 2.0.1's studio ends before it links with its launcher.
-    servePackage("2.0.1", [](const QString &folder) {
-        const QString stage = root() + "/stage";
-        QVERIFY(QDir().mkpath(stage));
-        QVERIFY(writeText(stage + "/TalvoCast", "#!/bin/sh\nexit 3\n"));
-        QVERIFY(QFile::setPermissions(stage + "/TalvoCast", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-        QVERIFY(run("7z", {"a", "-bd", "-bso0", "-mx=0", folder + "/app.7z", "TalvoCast"}, stage));
-        QDir(stage).removeRecursively();
-    });
-    startUpdate("2.0.1");
+    // Version 2.0.1's studio (this build's, as every version here) crashes after it linked with its
+    // launcher, before its window; the test build's variable names the version, so version 1,
+    // started again with the same environment, runs on.
+    servePackage("2.0.1");
+    startUpdate("2.0.1", {{"TVC_STUDIO_END_AT", "beforeWindow:abort@2.0.1"}});
     const qint64 setup = updateInstaller();
     QVERIFY2(setup > 0, qPrintable(output()));
     installUpdate(setup, true);
-    QTRY_VERIFY_WITH_TIMEOUT(output().contains("the new version failed (code=3)"), kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(output().contains("the new version failed (code=1)"), kPatienceMs);
     QTRY_VERIFY2_WITH_TIMEOUT(output().contains("earlier version restored and started"), qPrintable(output()),
                               kPatienceMs);
-    const qint64 studio = linkedStudio();
+    // The new studio linked before it crashed: the one to follow is version 1's, started after it.
+    const QRegularExpressionMatch crashed = QRegularExpression("studio started pid=(\\d+)").match(output());
+    QVERIFY(crashed.hasMatch());
+    const qint64 studio = linkedStudio(crashed.captured(1).toLongLong());
     QVERIFY(studio > 0);
     QCOMPARE(installedVersion(), QString("1.0.0"));
     QVERIFY(!QFileInfo::exists(installDir() + ".previous"));
-    QVERIFY(QFileInfo(installDir() + "/TalvoCast").size() > 1000); // the real studio, not the one that ended
     QCOMPARE(studioVersion(), QString("1.0.0"));
     // The earlier studio says why it is back, once.
-    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the new version 2.0.1 failed: it ended before its window showed (code 3)"),
+    QTRY_VERIFY_WITH_TIMEOUT(loggedStart(studio, "UPDATE STATUS: the new version 2.0.1 failed: it ended before its window showed (signal 6)"),
                              kPatienceMs);
     QVERIFY(!QFileInfo::exists(TestEnvironment::userFolder() + "/updateRestored.ini"));
     QTRY_VERIFY_WITH_TIMEOUT(!xdotool({"search", "--onlyvisible", "--pid", QString::number(studio), "--name", "^Alert$"})

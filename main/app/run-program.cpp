@@ -34,6 +34,12 @@
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
+#ifdef TVC_TEST_HOOKS
+#include <QRegularExpression>
+#include <QTimer>
+#include <cstdlib>
+#include <sys/prctl.h>
+#endif
 
 #include <util/profiler.h>
 
@@ -85,6 +91,36 @@ void profilerTearDown(profiler_name_store_t *store, bool &scopeOpen)
     profiler_name_store_free(store);
 }
 
+
+// The test build plays a new version that fails at a step: TVC_STUDIO_END_AT is
+// "<step>[+<ms>]:<abort|exit=N>[@<version>]", the step beforeWindow (linked, nothing shown) or
+// afterWindow (the launcher was told it shows), the end a crash or an exit code, only for that
+// version when one is named. A user's build holds not even the variable's name.
+void endAtTestStep(const char *step)
+{
+#ifdef TVC_TEST_HOOKS
+    static const QRegularExpression form(QStringLiteral("^(\\w+)(?:\\+(\\d+))?:(abort|exit=(\\d+))(?:@(.+))?$"));
+    const QRegularExpressionMatch plan = form.match(qEnvironmentVariable("TVC_STUDIO_END_AT"));
+    if (!plan.hasMatch() || plan.captured(1) != QLatin1String(step)
+        || (!plan.captured(5).isEmpty() && plan.captured(5) != QLatin1String(tvc_version_text())))
+        return;
+    const bool crash = plan.captured(3) == QLatin1String("abort");
+    const int code = plan.captured(4).toInt();
+    const auto end = [crash, code] {
+        tvc_info(false, kModule, __FILE__, __LINE__, 0, "test build: ending at the chosen step");
+        if (!crash)
+            std::_Exit(code);
+        ::prctl(PR_SET_DUMPABLE, 0); // the crash handler's dump, no core file
+        std::abort();
+    };
+    if (plan.captured(2).toInt() > 0)
+        QTimer::singleShot(plan.captured(2).toInt(), Qt::PreciseTimer, qApp, end);
+    else
+        end();
+#else
+    Q_UNUSED(step)
+#endif
+}
 
 // Steps from the launcher link to the end of the event loop. Everything made here is released
 // before run_program's failure handlers run.
@@ -156,6 +192,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     CAutoRunWhenSecEnd loadHooksRemoval([]() { tvc_uninstall_load_library_hooks(); });
 
     tvc_log_flow_args(false, TVC_LOG_INFO, kModule, "AppInit", __FILE__, __LINE__, "init program");
+    endAtTestStep("beforeWindow");
     if (!app.TVCInit()) {
         tvc_error(false, kModule, __FILE__, __LINE__, 0, "init mainView failed");
         singleInstance.reset();
@@ -186,6 +223,7 @@ void RunStartupChain(TVCApp &app, int argc, char *argv[], bool &profilerScopeOpe
     });
     TVCLauncherHandle::setBringToFrontHandler([](QWidget *widget, int raiseMessageType) {
         sendChannelInfoToLauncher(QVariantMap(), raiseMessageType);
+        endAtTestStep("afterWindow");
         TVCLaunchWizardView::instance()->firstShow(widget);
     });
     QObject::connect(GuideRegisterManager::instance(), &GuideRegisterManager::allShowed,

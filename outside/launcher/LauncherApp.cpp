@@ -45,6 +45,10 @@ constexpr int kShowBoundMs = 120000;
 const QString kPreviousSuffix = QStringLiteral(".previous");
 // In the user configuration folder: why the earlier version came back, read once by its studio.
 const QString kRestoredNote = QStringLiteral("updateRestored.ini");
+// The launcher's own values in the registry (SetupRecords::launcherKey): a failure of the version
+// an update brought is told once, until it runs cleanly or an update comes.
+const QString kUpdatedVersion = QLatin1String(SetupRecords::kUpdatedVersion);
+const QString kFailureTold = QLatin1String(SetupRecords::kFailureTold);
 
 void say(const QString &text)
 {
@@ -220,6 +224,10 @@ void LauncherApp::dropPrevious()
 {
     m_watchPrevious = false;
     m_previousDropped = true;
+    // From now on a failure of this version has nothing to go back to.
+    if (!tvc::platform::setRegistryValue(SetupRecords::launcherKey(), kUpdatedVersion, installedVersion())
+        || !tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold))
+        say(QStringLiteral("the updated version could not be recorded: a failure at a later start is told as any crash"));
     if (SetupJournal::dropPrevious(m_installFolder, say))
         say(QStringLiteral("earlier version removed"));
     else
@@ -245,10 +253,24 @@ void LauncherApp::restorePrevious(int studioCode, const QString &reason)
         say(QStringLiteral("earlier version restored; it did not start: ") + program);
 }
 
+QString LauncherApp::installedVersion()
+{
+    return tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+}
+
+bool LauncherApp::isUpdatedVersion()
+{
+    const QString version = installedVersion();
+    return !version.isEmpty() && tvc::platform::registryValue(SetupRecords::launcherKey(), kUpdatedVersion).toString() == version;
+}
+
 void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int code)
 {
-    const QString version =
-        tvc::platform::registryValue(SetupRecords::uninstallKey(), QStringLiteral("DisplayVersion")).toString();
+    const QString version = installedVersion();
+    if (tvc::platform::registryValue(SetupRecords::launcherKey(), kFailureTold).toString() == version) {
+        say(QStringLiteral("the new version failed again; the studio was told already"));
+        return;
+    }
     const int studioCode = status == QProcess::NormalExit ? code : 1;
     const QString why = (status == QProcess::CrashExit ? QStringLiteral("it crashed (signal %1)").arg(code)
                                                        : QStringLiteral("it exited with code %1").arg(code))
@@ -263,8 +285,12 @@ void LauncherApp::noteFailureWithoutPrevious(QProcess::ExitStatus status, int co
     note.setValue(QStringLiteral("restored/reason"), why);
     note.setValue(QStringLiteral("restored/earlierKept"), false);
     note.sync();
-    if (note.status() != QSettings::NoError)
+    if (note.status() != QSettings::NoError) {
         say(QStringLiteral("the note for the studio could not be written: ") + path);
+        return;
+    }
+    if (!tvc::platform::setRegistryValue(SetupRecords::launcherKey(), kFailureTold, version))
+        say(QStringLiteral("the told failure could not be recorded: it is told again at the next one"));
 }
 
 QString LauncherApp::restoredNotePath()
@@ -311,8 +337,14 @@ bool LauncherApp::startStudio()
                         restorePrevious(result, failureReason(status, code, m_shown, m_boundKilled, m_showBoundMs));
                     else
                         dropPrevious(); // shown and closed normally: a good version
-                } else if (m_previousDropped && (status == QProcess::CrashExit ? !endedFromOutside(code) : result != 0)) {
-                    noteFailureWithoutPrevious(status, code);
+                } else if (status == QProcess::CrashExit ? !endedFromOutside(code) : result != 0) {
+                    // The version an update brought fails with no earlier one kept: told once,
+                    // in the run that dropped it or at any later start.
+                    if (m_previousDropped || isUpdatedVersion())
+                        noteFailureWithoutPrevious(status, code);
+                } else if (status == QProcess::NormalExit && m_shown) {
+                    // A clean run: a later failure is told again.
+                    tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold);
                 }
                 finish(result);
             });
@@ -330,6 +362,9 @@ bool LauncherApp::startStudio()
     }
     if (m_watchPrevious) {
         say(QStringLiteral("earlier version kept until the new version has run cleanly once"));
+        // An update came: what was told of the version before it no longer holds.
+        tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kUpdatedVersion);
+        tvc::platform::removeRegistryValue(SetupRecords::launcherKey(), kFailureTold);
         const int bound = m_showBoundMs;
         QTimer::singleShot(bound, this, [this, bound] {
             if (!m_watchPrevious || m_shown || !m_studio || m_studio->state() == QProcess::NotRunning)
@@ -403,9 +438,10 @@ void LauncherApp::onLinkEvent(tvc::ipc::mainproc::Mainproc link, tvc::ipc::Event
                 QJsonDocument(params.value("msg").toJsonObject()).toJson(QJsonDocument::Compact))));
         if (type == kStudioShownMessage) {
             say(QStringLiteral("studio shown"));
-            if (m_watchPrevious && !m_shown) {
+            const bool first = !m_shown;
+            m_shown = true;
+            if (m_watchPrevious && first) {
                 // Still running a good while after its window: the new version runs cleanly.
-                m_shown = true;
                 QTimer::singleShot(boundMs(TVC_TEST_VARIABLE("TVC_LAUNCHER_CLEAN_RUN_MS"), kCleanRunMs), this, [this] {
                     if (m_watchPrevious && m_studio && m_studio->state() == QProcess::Running)
                         dropPrevious();

@@ -45,9 +45,13 @@ private:
     // ended with an error, or showed nothing within a bound. Both are journalled steps.
     void dropPrevious();
     void restorePrevious(int studioCode, const QString &reason);
-    // The new version failed after its earlier one was dropped: nothing to go back to, so the note
-    // tells the studio to offer the update again.
+    // The new version failed after its earlier one was dropped (in that run or at a later start):
+    // nothing to go back to, so the note tells the studio to offer the update again, once per
+    // failing version until it runs cleanly or an update comes.
     void noteFailureWithoutPrevious(QProcess::ExitStatus status, int code);
+    static QString installedVersion();
+    // The installed version is the one an update brought and whose earlier version was dropped.
+    static bool isUpdatedVersion();
     // updateRestored.ini: the versions, the new studio's exit code and why it failed, for the
     // studio's alert.
     static QString restoredNotePath();

@@ -129,10 +129,11 @@ variant
 sed -i 's/^BUILD_TESTING:BOOL=OFF/BUILD_TESTING:BOOL=ON/' "$work/variant/CMakeCache.txt"
 refused "a build with the tests" "$work/variant"
 refused "with another key than the build's" "$build" TVC_PACKAGE_PUBLIC_KEY="${pinned//0/1}"
-for hook in TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS; do
+for hooked in TVC_SETUP_KILL_AT:TALVOLauncher TVC_LAUNCHER_SHOW_BOUND_MS:TALVOLauncher TVC_STUDIO_END_AT:TalvoCast; do
+    hook="${hooked%%:*}"
     variant
-    withText "x$hook" "$work/variant/bin/TALVOLauncher"
-    refused "a launcher holding $hook" "$work/variant"
+    withText "x$hook" "$work/variant/bin/${hooked#*:}"
+    refused "a ${hooked#*:} holding $hook" "$work/variant"
     grep -q "test hook $hook" "$work/refused.log" || fail "the refusal of $hook does not name it"
 done
 variant

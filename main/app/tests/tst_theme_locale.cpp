@@ -147,6 +147,41 @@ private slots:
         }
     }
 
+    // The update notes the studio shows after an update that failed or was refused are in every
+    // shipped language, with the places English fills (a lost "%2" drops the reason).
+    void updateNotesInEveryLocale()
+    {
+        const QDir dir(tvc::test::treePath(TVC_LOCALE_DIR));
+        const QRegularExpression place(QStringLiteral("%\\d"));
+        const auto places = [&place](const QString &text) {
+            QStringList found;
+            for (QRegularExpressionMatchIterator it = place.globalMatch(text); it.hasNext();)
+                found << it.next().captured();
+            found.sort();
+            return found;
+        };
+        const auto textOf = [](lookup_t *lookup, const char *key) {
+            const char *value = nullptr;
+            return text_lookup_getstr(lookup, key, &value) ? QString::fromUtf8(value) : QString();
+        };
+        lookup_t *english = text_lookup_create(dir.filePath(QStringLiteral("en-US.ini")).toUtf8().constData());
+        QVERIFY(english);
+        for (const QString &name : dir.entryList({QStringLiteral("*.ini")}, QDir::Files)) {
+            lookup_t *lookup = text_lookup_create(dir.filePath(name).toUtf8().constData());
+            QVERIFY2(lookup, qPrintable(name));
+            for (const char *key : {"main.update.restored", "main.update.restored.reason", "main.update.broken",
+                                    "main.update.refused", "main.update.failed"}) {
+                const QString text = textOf(lookup, key);
+                QVERIFY2(!text.isEmpty(), qPrintable(name + QStringLiteral(": ") + QLatin1String(key)));
+                QCOMPARE(places(text), places(textOf(english, key)));
+                if (name != QLatin1String("en-US.ini"))
+                    QVERIFY2(text != textOf(english, key), qPrintable(name + QStringLiteral(": ") + QLatin1String(key)));
+            }
+            text_lookup_destroy(lookup);
+        }
+        text_lookup_destroy(english);
+    }
+
     // Texts that plug-ins fetch through Qt's translation, which the studio answers from its own
     // locale: without an entry the key itself is drawn.
     void textsAskedThroughTheTranslator_data()

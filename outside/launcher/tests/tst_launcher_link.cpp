@@ -1,5 +1,4 @@
 #include "TestEnvironment.h"
-#include "TestSkip.h"
 
 #include "ProcessIds.h"
 #include "ProcessControl.h"
@@ -55,10 +54,18 @@ QStringList besideInstallation()
         .entryList({"*TalvoCast*"}, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-// An installation after an update: version 2 (the peer as its studio, a copy of it where the
-// test looks for it among the processes) and the earlier version 1 kept beside it, with the
-// records the update replaced; their records then say 2.
-void makeUpdatedInstallation(bool records, bool copyStudio)
+// What plays version 2's studio: the peer (linked, or copied so that it runs from the folder) or
+// the build's real studio, copied with the rest of its program folder linked beside it.
+enum class NewStudio { LinkedPeer, CopiedPeer, Real };
+
+QString buildPrograms()
+{
+    return QFileInfo(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM")).absolutePath();
+}
+
+// An installation after an update: version 2 (its studio as chosen) and the earlier version 1
+// kept beside it, with the records the update replaced; their records then say 2.
+void makeUpdatedInstallation(bool records, NewStudio studio)
 {
     const QString home = qEnvironmentVariable("HOME");
     const QString install = installFolder();
@@ -71,10 +78,19 @@ void makeUpdatedInstallation(bool records, bool copyStudio)
     QFile::remove(home + "/earlier-started");
     QFile::remove(tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini");
     QVERIFY(writeFile(install + "/version.txt", "2"));
-    if (copyStudio)
+    if (studio == NewStudio::Real) {
+        // The studio finds its data and plug-ins beside its own file.
+        const QDir bin(buildPrograms());
+        for (const QString &name : bin.entryList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (name != "TalvoCast")
+                QVERIFY(QFile::link(bin.filePath(name), install + "/" + name));
+        }
+        QVERIFY(QFile::copy(bin.filePath("TalvoCast"), install + "/TalvoCast"));
+    } else if (studio == NewStudio::CopiedPeer) {
         QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
-    else
+    } else {
         QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), install + "/TalvoCast"));
+    }
     QVERIFY(writeFile(previous + "/version.txt", "1"));
     QVERIFY(QFile::link(QCoreApplication::applicationFilePath(), previous + "/TalvoCast"));
     QVERIFY(writeFile(previous + "/TALVOSetupLauncher",
@@ -168,12 +184,6 @@ int runPeer(int argc, char *argv[], const QString &mode)
         say(QStringLiteral("isMainClosed=%1").arg(link.isMainClosed(200)));
         return 7;
     }
-    if (mode == QLatin1String("link-crash")) {
-        // Linked, then a crash while starting, before the main window shows.
-        ::prctl(PR_SET_DUMPABLE, 0);
-        std::signal(SIGABRT, SIG_DFL);
-        std::abort();
-    }
     link.send(3, QJsonObject {{"hello", "launcher"}});
     // A studio that hangs while starting never says it is shown.
     if (mode != QLatin1String("never-show"))
@@ -182,16 +192,6 @@ int runPeer(int argc, char *argv[], const QString &mode)
     if (mode == QLatin1String("show-close")) {
         // The user closes it soon after its window showed.
         QTimer::singleShot(300, [] { QCoreApplication::exit(0); });
-    } else if (mode == QLatin1String("show-fail")) {
-        // An error end soon after the window.
-        QTimer::singleShot(300, [] { QCoreApplication::exit(5); });
-    } else if (mode == QLatin1String("show-crash")) {
-        // A crash a while after the window (TVC_PEER_CRASH_MS).
-        QTimer::singleShot(qEnvironmentVariableIntValue("TVC_PEER_CRASH_MS"), [] {
-            ::prctl(PR_SET_DUMPABLE, 0);
-            std::signal(SIGABRT, SIG_DFL);
-            std::abort();
-        });
     }
     return app.exec();
 }
@@ -204,12 +204,20 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (auto it = extra.begin(); it != extra.end(); ++it)
             env.insert(it.key(), it.value());
-        env.insert(kPeerMode, peerMode);
-        // The launcher has no window: it runs where there is no display at all.
-        for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-            env.remove(QString::fromLatin1(display));
-        // A studio that never shows is given up on soon.
-        env.insert("TVC_LAUNCHER_SHOW_BOUND_MS", "3000");
+        if (peerMode.isEmpty()) {
+            // The real studio: on the test's X server, its stock modules kept off the network.
+            env.insert("QT_QPA_PLATFORM", "xcb");
+            for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                env.insert(QString::fromLatin1(proxy), "http://127.0.0.1:9");
+            env.insert("no_proxy", "127.0.0.1,localhost");
+        } else {
+            env.insert(kPeerMode, peerMode);
+            // The launcher has no window: it runs where there is no display at all.
+            for (const char *display : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                env.remove(QString::fromLatin1(display));
+        }
+        // A peer that never shows is given up on soon; the real studio has the time it needs.
+        env.insert("TVC_LAUNCHER_SHOW_BOUND_MS", peerMode.isEmpty() ? "90000" : "3000");
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::MergedChannels);
         process.start(qEnvironmentVariable("TVC_LAUNCHER_PROGRAM"),
@@ -231,6 +239,14 @@ public:
             while (process.canReadLine()) {
                 const QString line = QString::fromUtf8(process.readLine()).trimmed();
                 output << line;
+                // Every studio it starts is ended by the test's clean-up, however the test ends.
+                static const QRegularExpression started("studio started pid=(\\d+)");
+                const QRegularExpressionMatch match = started.match(line);
+                if (match.hasMatch()) {
+                    QFile pids(qEnvironmentVariable("TVC_PEER_PIDS"));
+                    if (pids.open(QIODevice::Append))
+                        pids.write(match.captured(1).toUtf8() + '\n');
+                }
                 if (line.contains(text))
                     return true;
             }
@@ -277,6 +293,7 @@ private slots:
     void earlierVersionAfterAnUpdate();
     void killedRollbackLeavesOneWholeVersion_data();
     void killedRollbackLeavesOneWholeVersion();
+    void laterFailureOfTheUpdatedVersionIsToldOnce();
     void nothingMovesUnderARunningStudio();
     void unsettledRollbackIsToldAndRetried();
     void loadsNoWindowLibraries();
@@ -290,9 +307,12 @@ void TestLauncherLink::cleanup()
     tvc::test::endRecordedProcesses(pids, program);
     // The installed copies of the peer.
     for (const char *folder : {"TalvoCast", "TalvoCast.previous"})
-        tvc::test::endRecordedProcesses(pids, installFolder() + "/../" + folder + "/TalvoCast");
-    for (qint64 pid : tvc::test::recordedProcessIds(pids))
+        tvc::test::endRecordedProcesses(pids, QDir::cleanPath(installFolder() + "/../" + folder + "/TalvoCast"));
+    for (qint64 pid : tvc::test::recordedProcessIds(pids)) {
         QVERIFY2(!tvc::test::processRunsProgram(pid, program), qPrintable(QString("peer %1 still runs").arg(pid)));
+        QVERIFY2(!tvc::test::processRunsProgram(pid, installFolder() + "/TalvoCast"),
+                 qPrintable(QString("studio %1 still runs").arg(pid)));
+    }
     QFile::remove(pids);
 }
 
@@ -381,55 +401,74 @@ void TestLauncherLink::crashedStudioLeavesDumpInfo()
 // cleanly: shown its window and closed normally, or kept running the clean-run time after it. A
 // studio that ends with an error, crashes (before its window, after it, or later while the earlier
 // version is still kept) or never shows gets the earlier version back in place, with its records,
-// and started.
+// and started. The ends at a step are the build's real studio, stopped there (TVC_STUDIO_END_AT);
+// the peer plays ends the studio cannot be brought to (before it links, a hang).
 void TestLauncherLink::earlierVersionAfterAnUpdate_data()
 {
-    QTest::addColumn<QString>("peer");
+    QTest::addColumn<QString>("peer"); // none: the real studio
+    QTest::addColumn<QString>("end");  // where the real studio ends; none: the user closes it
     QTest::addColumn<bool>("records");
     QTest::addColumn<int>("cleanRunMs");
     QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("exitCode");
     // Why the note says it failed; none without a note.
     QTest::addColumn<QString>("reason");
     const QString dropped = QStringLiteral(" after it had run cleanly; no earlier version is kept");
     // The peer's answer to the launcher's close is code 42: an error end once nothing is kept.
-    QTest::newRow("studio runs the clean-run time") << "serve" << true << 2000 << "2" << "it exited with code 42" + dropped;
-    QTest::newRow("good update closed after its window") << "show-close" << true << 600000 << "2" << QString();
-    QTest::newRow("studio ends first") << "exit-early" << true << 600000 << "1" << "it ended before its window showed (code 3)";
-    QTest::newRow("studio crashes first") << "crash" << true << 600000 << "1" << "it ended before its window showed (signal 6)";
-    QTest::newRow("studio crashes after linking") << "link-crash" << true << 600000 << "1"
-                                                  << "it ended before its window showed (signal 6)";
-    QTest::newRow("studio never shows") << "never-show" << true << 600000 << "1" << "it showed no window within 3 s";
-    // 6 s after the window: later than a short settle, sooner than the clean-run time.
-    QTest::newRow("studio crashes after its window") << "show-crash" << true << 600000 << "1"
+    QTest::newRow("studio runs the clean-run time") << "serve" << "" << true << 2000 << "2" << 42
+                                                   << "it exited with code 42" + dropped;
+    QTest::newRow("good update closed after its window") << "" << "" << true << 600000 << "2" << 0 << QString();
+    QTest::newRow("studio ends first") << "exit-early" << "" << true << 600000 << "1" << 3
+                                       << "it ended before its window showed (code 3)";
+    QTest::newRow("studio crashes before it links") << "crash" << "" << true << 600000 << "1" << 1
+                                                    << "it ended before its window showed (signal 6)";
+    QTest::newRow("studio crashes before its window") << "" << "beforeWindow:abort" << true << 600000 << "1" << 1
+                                                      << "it ended before its window showed (signal 6)";
+    QTest::newRow("studio never shows") << "never-show" << "" << true << 600000 << "1" << 1
+                                        << "it showed no window within 3 s";
+    // A while after the window, sooner than the clean-run time.
+    QTest::newRow("studio crashes after its window") << "" << "afterWindow+3000:abort" << true << 600000 << "1" << 1
                                                      << "it crashed (signal 6) after its window showed";
-    QTest::newRow("studio ends with an error after its window") << "show-fail" << true << 600000 << "1"
-                                                                << "it exited with code 5";
+    // A second after its window: its "shown" has reached the launcher before its end.
+    QTest::newRow("studio ends with an error after its window") << "" << "afterWindow+1000:exit=5" << true << 600000 << "1"
+                                                                << 5 << "it exited with code 5";
     // Nothing to go back to: only the note, and nothing else starts.
-    QTest::newRow("studio crashes after the clean-run time") << "show-crash" << true << 2000 << "2"
-                                                             << "it crashed (signal 6)" + dropped;
-    QTest::newRow("kept without records") << "exit-early" << false << 600000 << "2" << QString();
+    QTest::newRow("studio crashes after the clean-run time") << "" << "afterWindow+5000:abort" << true << 2000 << "2"
+                                                             << 1 << "it crashed (signal 6)" + dropped;
+    QTest::newRow("kept without records") << "exit-early" << "" << false << 600000 << "2" << 3 << QString();
 }
 
 void TestLauncherLink::earlierVersionAfterAnUpdate()
 {
     QFETCH(QString, peer);
+    QFETCH(QString, end);
     QFETCH(bool, records);
     QFETCH(int, cleanRunMs);
     QFETCH(QString, version);
+    QFETCH(int, exitCode);
     QFETCH(QString, reason);
     const QString home = qEnvironmentVariable("HOME");
     const QString install = installFolder();
     const QString previous = install + ".previous";
     const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini";
-    makeUpdatedInstallation(records, false);
+    makeUpdatedInstallation(records, peer.isEmpty() ? NewStudio::Real : NewStudio::LinkedPeer);
     if (QTest::currentTestFailed())
         return;
 
     LauncherProcess launcher(peer, install + "/TalvoCast",
-                             {{"TVC_LAUNCHER_CLEAN_RUN_MS", QString::number(cleanRunMs)}, {"TVC_PEER_CRASH_MS", "6000"}});
+                             {{"TVC_LAUNCHER_CLEAN_RUN_MS", QString::number(cleanRunMs)}, {"TVC_STUDIO_END_AT", end}});
+    if (peer.isEmpty() && end.isEmpty()) {
+        // Shown, the earlier version still kept; then the user closes it (SIGTERM is the main
+        // frame's close).
+        QVERIFY2(launcher.waitFor("TALVOLauncher: studio shown", 90000), qPrintable(launcher.dump()));
+        QVERIFY(QFileInfo::exists(previous));
+        const QRegularExpressionMatch started = QRegularExpression("studio started pid=(\\d+)").match(launcher.dump());
+        QVERIFY(started.hasMatch());
+        QCOMPARE(::kill(pid_t(started.captured(1).toLongLong()), SIGTERM), 0);
+    }
     if (version == "2" && records) {
         // Linking alone keeps it: only a clean run lets it go.
-        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version removed"), qPrintable(launcher.dump()));
+        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version removed", 90000), qPrintable(launcher.dump()));
         const auto lineOf = [&launcher](const QString &text) {
             for (int i = 0; i < launcher.output.size(); ++i) {
                 if (launcher.output.at(i).contains(text))
@@ -444,8 +483,9 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QCOMPARE(besideInstallation(), QStringList{"TalvoCast"});
         if (peer == "serve")
             launcher.command("close-studio");
-        QVERIFY2(launcher.dump().contains("studio ended code=") || launcher.waitFor("studio ended code="),
+        QVERIFY2(launcher.dump().contains("studio ended code=") || launcher.waitFor("studio ended code=", 60000),
                  qPrintable(launcher.dump()));
+        QVERIFY(launcher.dump().contains(QStringLiteral("studio ended code=%1").arg(exitCode)));
         QVERIFY(!launcher.dump().contains("putting the earlier version back"));
         QVERIFY(launcher.process.state() == QProcess::NotRunning || launcher.process.waitForFinished(30000));
         launcher.waitFor("never said");
@@ -464,7 +504,8 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QCOMPARE(launcher.dump().count("studio started pid="), 1);
         QCOMPARE(tvc::platform::registryValue(kUninstallKey, "DisplayVersion").toString(), QString("2.0"));
     } else if (records) {
-        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version restored and started"), qPrintable(launcher.dump()));
+        QVERIFY2(launcher.waitFor("TALVOLauncher: earlier version restored and started", 90000),
+                 qPrintable(launcher.dump()));
         QVERIFY(launcher.dump().contains("the new version failed"));
         QTRY_COMPARE_WITH_TIMEOUT(readText(home + "/earlier-started"), install, 20000);
         checkEarlierVersionBack();
@@ -472,7 +513,7 @@ void TestLauncherLink::earlierVersionAfterAnUpdate()
         QSettings restored(note, QSettings::IniFormat);
         QCOMPARE(restored.value("restored/failedVersion").toString(), QString("2.0"));
         QCOMPARE(restored.value("restored/restoredVersion").toString(), QString("1.0"));
-        QCOMPARE(restored.value("restored/exitCode").toInt(), peer == "exit-early" ? 3 : peer == "show-fail" ? 5 : 1);
+        QCOMPARE(restored.value("restored/exitCode").toInt(), exitCode);
         QCOMPARE(restored.value("restored/reason").toString(), reason);
         QVERIFY(!restored.contains("restored/earlierKept"));
         if (peer == "never-show")
@@ -520,7 +561,7 @@ void TestLauncherLink::killedRollbackLeavesOneWholeVersion()
     QFETCH(bool, swap);
     QFETCH(QString, version);
     const QString install = installFolder();
-    makeUpdatedInstallation(true, false);
+    makeUpdatedInstallation(true, NewStudio::LinkedPeer);
     if (QTest::currentTestFailed())
         return;
     // What killed updates left: the unpacked package and the download (over 1 MB each), an
@@ -565,20 +606,74 @@ void TestLauncherLink::killedRollbackLeavesOneWholeVersion()
     QDir(crashFolder()).removeRecursively();
 }
 
-// A launcher killed after its new studio linked leaves that studio running on its own. The next
-// start moves nothing from under it (its own studio ending at once notwithstanding); once it has
-// ended, a failing new version is rolled back again.
+// The earlier version was dropped after a clean run of the new one. A later start whose studio
+// (the real one) crashes or ends with an error leaves the same note for the studio, once per
+// failing version: not again at the next failure, again after a clean run.
+void TestLauncherLink::laterFailureOfTheUpdatedVersionIsToldOnce()
+{
+    const QString install = installFolder();
+    const QString note = tvc::test::TestEnvironment::userFolder() + "/updateRestored.ini";
+    makeUpdatedInstallation(true, NewStudio::Real);
+    if (QTest::currentTestFailed())
+        return;
+    // Shown, then closed by the user: a clean run, the earlier version goes.
+    const auto cleanRun = [&install] {
+        LauncherProcess launcher("", install + "/TalvoCast");
+        QVERIFY2(launcher.waitFor("TALVOLauncher: studio shown", 90000), qPrintable(launcher.dump()));
+        const QRegularExpressionMatch started = QRegularExpression("studio started pid=(\\d+)").match(launcher.dump());
+        QVERIFY(started.hasMatch());
+        QCOMPARE(::kill(pid_t(started.captured(1).toLongLong()), SIGTERM), 0);
+        QVERIFY2(launcher.waitFor("studio ended code=0", 60000), qPrintable(launcher.dump()));
+        QVERIFY(launcher.process.waitForFinished(30000));
+    };
+    // A start whose studio ends as asked; true when it left the note (which its studio would take).
+    const auto failingStart = [&install, &note](const QString &end, const QString &reason) {
+        LauncherProcess launcher("", install + "/TalvoCast", {{"TVC_STUDIO_END_AT", end}});
+        if (!launcher.process.waitForFinished(90000))
+            return false;
+        launcher.waitFor("never said");
+        if (!launcher.dump().contains("studio started pid=") || launcher.dump().contains("putting the earlier version back"))
+            return false;
+        if (!QFile::exists(note))
+            return false;
+        QSettings failed(note, QSettings::IniFormat);
+        const bool right = failed.value("restored/failedVersion").toString() == "2.0"
+                           && failed.value("restored/reason").toString() == reason
+                           && !failed.value("restored/earlierKept", true).toBool();
+        QFile::remove(note);
+        return right;
+    };
+    const QString dropped = QStringLiteral(" after it had run cleanly; no earlier version is kept");
+    cleanRun();
+    QVERIFY(!QFileInfo::exists(install + ".previous"));
+    QVERIFY(!QFile::exists(note));
+
+    QVERIFY(failingStart("beforeWindow:abort", "it crashed (signal 6)" + dropped));
+    // Told once: the next failure of the same version leaves nothing new.
+    QVERIFY(!failingStart("afterWindow+500:exit=5", "it exited with code 5" + dropped));
+    QVERIFY(!QFile::exists(note));
+    // After a clean run a failure is told again.
+    cleanRun();
+    QVERIFY(failingStart("afterWindow+500:exit=5", "it exited with code 5" + dropped));
+    QCOMPARE(readText(install + "/version.txt"), QString("2"));
+    QDir(crashFolder()).removeRecursively();
+}
+
+// A launcher killed after its new studio (the real one) linked leaves that studio running on its
+// own. The next start from the menu entry moves nothing from under it (its own studio, the same
+// program, ends at once: one runs already); once it has ended, a failing new version is rolled
+// back again.
 void TestLauncherLink::nothingMovesUnderARunningStudio()
 {
     const QString install = installFolder();
-    makeUpdatedInstallation(true, true);
+    makeUpdatedInstallation(true, NewStudio::Real);
     if (QTest::currentTestFailed())
         return;
     const QString studio = install + "/TalvoCast";
     qint64 running = 0;
     {
-        LauncherProcess first("serve", studio, {{"TVC_LAUNCHER_CLEAN_RUN_MS", "600000"}});
-        QVERIFY2(first.waitFor("studio shown"), qPrintable(first.dump()));
+        LauncherProcess first("", studio, {{"TVC_LAUNCHER_CLEAN_RUN_MS", "600000"}});
+        QVERIFY2(first.waitFor("TALVOLauncher: linked pid=", 90000), qPrintable(first.dump()));
         const QRegularExpressionMatch match = QRegularExpression("studio started pid=(\\d+)").match(first.dump());
         QVERIFY(match.hasMatch());
         running = match.captured(1).toLongLong();
@@ -587,30 +682,43 @@ void TestLauncherLink::nothingMovesUnderARunningStudio()
     }
     QVERIFY(tvc::test::processRunsProgram(running, studio));
 
-    LauncherProcess second("exit-early", studio);
-    QVERIFY(second.process.waitForFinished(60000));
-    second.waitFor("never said");
-    QVERIFY2(second.dump().contains("studio ended code=3"), qPrintable(second.dump()));
-    QVERIFY2(!second.dump().contains("putting the earlier version back"), qPrintable(second.dump()));
+    {
+        LauncherProcess second("", studio);
+        QVERIFY(second.process.waitForFinished(90000));
+        second.waitFor("never said");
+        QVERIFY2(second.dump().contains("a program of the installation still runs"), qPrintable(second.dump()));
+        QVERIFY2(second.dump().contains("studio ended code="), qPrintable(second.dump()));
+        QVERIFY2(!second.dump().contains("putting the earlier version back"), qPrintable(second.dump()));
+    }
     QVERIFY(tvc::test::processRunsProgram(running, studio));
     QCOMPARE(readText(install + "/version.txt"), QString("2"));
     QVERIFY(QFileInfo(install + ".previous").isDir());
 
-    // The positive control: with that studio gone, the same failing start brings version 1 back.
-    QCOMPARE(tvc::platform::terminateProcess(running, "TalvoCast", 5000), tvc::platform::TerminateResult::Ended);
-    LauncherProcess third("exit-early", studio);
-    QVERIFY2(third.waitFor("earlier version restored and started"), qPrintable(third.dump()));
+    // The positive control: with that studio gone, a new version failing at its start brings
+    // version 1 back.
+    QCOMPARE(tvc::platform::terminateProcess(running, "TalvoCast", 30000), tvc::platform::TerminateResult::Ended);
+    LauncherProcess third("", studio, {{"TVC_STUDIO_END_AT", "beforeWindow:exit=3"}});
+    QVERIFY2(third.waitFor("earlier version restored and started", 90000), qPrintable(third.dump()));
+    QVERIFY2(third.dump().contains("it ended before its window showed (code 3)"), qPrintable(third.dump()));
     checkEarlierVersionBack();
 }
 
-// A path made unchangeable: read-only, and immutable where the test runs as root. False when
-// this file system cannot.
-static bool setLocked(const QString &path, bool locked)
+// A folder this user may not change: without write permission. The test runs as a throw-away
+// user when ctest runs as root, who passes permissions (TVC_TEST_UNPRIVILEGED); a new file refused
+// there shows that the lock holds.
+static bool setLocked(const QString &folder, bool locked)
 {
-    if (::geteuid() == 0)
-        return QProcess::execute("chattr", {locked ? "+i" : "-i", path}) == 0;
-    return QFile::setPermissions(path, locked ? QFile::ReadOwner | QFile::ExeOwner
-                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!QFile::setPermissions(folder, locked ? QFile::ReadOwner | QFile::ExeOwner
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    if (!locked)
+        return true;
+    QFile probe(folder + "/.probe");
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.remove();
+    return false;
 }
 
 // A rollback whose next start cannot carry it through keeps its journal, starts nothing and says
@@ -621,7 +729,7 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
     const QString install = installFolder();
     const QString data = QFileInfo(install).absolutePath();
     for (const char *point : {"restoreJournal", "restoreAside"}) {
-        makeUpdatedInstallation(true, false);
+        makeUpdatedInstallation(true, NewStudio::LinkedPeer);
         if (QTest::currentTestFailed())
             return;
         {
@@ -631,10 +739,12 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
         }
         const QStringList removing = QDir(data).entryList({".TalvoCast-removing-*"}, QDir::Dirs | QDir::Hidden);
         // Nothing can move beside the installation, or the failed copy cannot be deleted.
-        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0) + "/version.txt";
+        const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0);
         QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
-        if (!setLocked(locked, true))
-            TVC_SKIP_NEEDS_FILE_SYSTEM("one that holds the immutable attribute");
+        if (!setLocked(locked, true)) {
+            setLocked(locked, false);
+            QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
+        }
         {
             LauncherProcess blocked("serve", install + "/TalvoCast");
             if (QByteArray(point) == "restoreJournal") {
