@@ -66,10 +66,19 @@ TVCCameraPhotoDialog::~TVCCameraPhotoDialog()
     hideLoading();
     closeCamera();
     if (m_overlay || m_snapshotTarget) {
-        obs_enter_graphics();
-        gs_texture_destroy(m_overlay);
-        gs_texrender_destroy(m_snapshotTarget);
-        obs_leave_graphics();
+        struct Graphics {
+            gs_texture_t *overlay;
+            gs_texrender_t *target;
+        };
+        obs_queue_task(
+            OBS_TASK_GRAPHICS,
+            [](void *param) {
+                auto *graphics = static_cast<Graphics *>(param);
+                gs_texture_destroy(graphics->overlay);
+                gs_texrender_destroy(graphics->target);
+                delete graphics;
+            },
+            new Graphics{m_overlay, m_snapshotTarget}, false);
     }
 }
 
@@ -162,11 +171,8 @@ void TVCCameraPhotoDialog::setupCameraForm(const TVCDpiHelper &dpiHelper, const 
 
 void TVCCameraPhotoDialog::setPreviewOverlay(const QString &imageFile)
 {
-    const QByteArray path = imageFile.toUtf8();
-    obs_enter_graphics();
-    gs_texture_destroy(m_overlay);
-    m_overlay = gs_texture_create_from_file(path.constData());
-    obs_leave_graphics();
+    std::lock_guard<std::mutex> lock(m_sourceMutex);
+    m_overlayFile = imageFile.toUtf8();
 }
 
 OBSSource TVCCameraPhotoDialog::source() const
@@ -451,6 +457,10 @@ void TVCCameraPhotoDialog::drawPreview(void *data, uint32_t cx, uint32_t cy)
             gs_texrender_end(dialog->m_snapshotTarget);
         }
         QMetaObject::invokeMethod(dialog, [dialog, image]() { dialog->snapshotTaken(image); }, Qt::QueuedConnection);
+    }
+    if (!dialog->m_overlayLoaded && !dialog->m_overlayFile.isEmpty()) {
+        dialog->m_overlayLoaded = true;
+        dialog->m_overlay = gs_texture_create_from_file(dialog->m_overlayFile.constData());
     }
     drawOverlay(dialog->m_overlay, area);
 }

@@ -65,7 +65,7 @@ protected:
     // The dialog's slots are connected by object name afterwards (connectSlotsByName).
     void setupCameraForm(const TVCDpiHelper &dpiHelper, const Form &form);
     // A picture drawn over the preview, fitted into the camera's picture and left out of the
-    // snapshot; loaded in the graphics context. Call before the dialog shows.
+    // snapshot; loaded by the first drawn frame.
     void setPreviewOverlay(const QString &imageFile);
     // The next drawn frame becomes the snapshot, handed to snapshotTaken on this thread.
     void requestSnapshot() { m_snapshotRequested = true; }
@@ -129,7 +129,11 @@ private:
     std::atomic<bool> m_snapshotRequested{false};
     TVCLoadingEvent *m_loadingEvent = nullptr;
     QPointer<QWidget> m_loadingWidget;
-    // Used on the graphics thread only, and destroyed after the draw callback is gone.
+    // Under m_sourceMutex; read by the draw callback.
+    QByteArray m_overlayFile;
+    // Made and used on the graphics thread only, and released there after the draw callback is
+    // gone: another thread's obs_enter_graphics may not get the context on every platform.
     gs_texture_t *m_overlay = nullptr;
+    bool m_overlayLoaded = false;
     gs_texrender_t *m_snapshotTarget = nullptr;
 };
