@@ -667,10 +667,9 @@ std::string TVCBasic::ProfileRecordingFolder()
     config_t *basic = nullptr;
     if (config_open(&basic, file.c_str(), CONFIG_OPEN_EXISTING) != CONFIG_SUCCESS)
         return std::string();
-    const char *mode = config_get_string(basic, "Output", "Mode");
-    const bool advanced = mode && astrcmpi(mode, "Advanced") == 0;
-    const char *path = advanced ? config_get_string(basic, "AdvOut", "RecFilePath")
-                                : config_get_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
+    const char *path = ProfileOutput::IsAdvanced(basic)
+                           ? config_get_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecFilePath)
+                           : config_get_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath);
     std::string folder = path ? path : "";
     config_close(basic);
     return folder;
@@ -848,12 +847,12 @@ bool activePlatformsAcceptHevc()
 bool TVCBasic::CheckHevcEncoderSupport()
 {
     config_t *profile = GetProfileConfig();
-    const char *mode = profile ? config_get_string(profile, "Output", "Mode") : nullptr;
+    const char *mode = profile ? config_get_string(profile, ProfileOutput::kOutput, ProfileOutput::kMode) : nullptr;
     if (!mode)
         return false;
-    if (astrcmpi(mode, "Advanced") != 0)
+    if (!ProfileOutput::IsAdvanced(profile))
         return true;
-    const char *encoder = config_get_string(profile, "AdvOut", "Encoder");
+    const char *encoder = config_get_string(profile, ProfileOutput::kAdvOut, AdvOutKey::Encoder);
     const char *codec = encoder && obs_initialized() ? obs_get_encoder_codec(encoder) : nullptr;
     if (!codec)
         return false;

@@ -300,16 +300,16 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
     }
 
     bool changed = false;
-    if (config_has_user_value(basic, "AdvOut", "FFAudioTrack") && !config_has_user_value(basic, "AdvOut", "Pre22.1Settings")) {
-        const int64_t track = config_get_int(basic, "AdvOut", "FFAudioTrack");
-        config_set_int(basic, "AdvOut", "FFAudioMixes", trackBit(track));
-        config_set_bool(basic, "AdvOut", "Pre22.1Settings", true);
+    if (config_has_user_value(basic, ProfileOutput::kAdvOut, AdvOutKey::FFAudioTrack) && !config_has_user_value(basic, ProfileOutput::kAdvOut, AdvOutKey::Pre22_1Settings)) {
+        const int64_t track = config_get_int(basic, ProfileOutput::kAdvOut, AdvOutKey::FFAudioTrack);
+        config_set_int(basic, ProfileOutput::kAdvOut, AdvOutKey::FFAudioMixes, trackBit(track));
+        config_set_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::Pre22_1Settings, true);
         changed = true;
     }
-    if (config_has_user_value(basic, "AdvOut", "RecTrackIndex") && !config_has_user_value(basic, "AdvOut", "RecTracks")) {
-        const int64_t track = config_get_int(basic, "AdvOut", "RecTrackIndex");
-        config_set_int(basic, "AdvOut", "RecTracks", trackBit(track));
-        config_remove_value(basic, "AdvOut", "RecTrackIndex");
+    if (config_has_user_value(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTrackIndex) && !config_has_user_value(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTracks)) {
+        const int64_t track = config_get_int(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTrackIndex);
+        config_set_int(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTracks, trackBit(track));
+        config_remove_value(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTrackIndex);
         changed = true;
     }
     if (global && config_get_bool(global, "General", "Pre24.1Defaults") && !config_has_user_value(basic, "Twitch", "AddonChoice")) {
@@ -320,7 +320,7 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
         config_save_safe(basic, "tmp", nullptr);
 
     const std::string videos = GetDefaultVideoSavePath();
-    config_set_default_string(basic, "Output", "Mode", "Simple");
+    config_set_default_string(basic, ProfileOutput::kOutput, ProfileOutput::kMode, "Simple");
 
     config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::FilePath, videos.c_str());
     config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecFormat, "mkv");
@@ -337,35 +337,35 @@ void TVCBasic::ApplyBasicConfigDefaults(config_t *basic, config_t *global, uint3
     config_set_default_string(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::RecRBPrefix, "Replay");
     config_set_default_int(basic, ProfileOutput::kSimpleOutput, SimpleOutputKey::TrackIndex, 1);
 
-    config_set_default_bool(basic, "AdvOut", "ApplyServiceSettings", true);
-    config_set_default_bool(basic, "AdvOut", "UseRescale", false);
-    config_set_default_uint(basic, "AdvOut", "TrackIndex", 1);
-    config_set_default_uint(basic, "AdvOut", "ImmersiveTrackIndex", 1);
-    config_set_default_string(basic, "AdvOut", "Encoder", "obs_x264");
-    config_set_default_string(basic, "AdvOut", "RecType", "Standard");
-    config_set_default_string(basic, "AdvOut", "RecFilePath", videos.c_str());
-    config_set_default_string(basic, "AdvOut", "RecFormat", "mkv");
-    config_set_default_bool(basic, "AdvOut", "RecUseRescale", false);
-    config_set_default_uint(basic, "AdvOut", "RecTracks", 1);
-    config_set_default_string(basic, "AdvOut", "RecEncoder", "none");
-    config_set_default_bool(basic, "AdvOut", "FFOutputToFile", true);
-    config_set_default_string(basic, "AdvOut", "FFFilePath", videos.c_str());
-    config_set_default_string(basic, "AdvOut", "FFExtension", "mp4");
-    config_set_default_uint(basic, "AdvOut", "FFVBitrate", 2500);
-    config_set_default_uint(basic, "AdvOut", "FFVGOPSize", 250);
-    config_set_default_bool(basic, "AdvOut", "FFUseRescale", false);
-    config_set_default_bool(basic, "AdvOut", "FFIgnoreCompat", false);
-    config_set_default_uint(basic, "AdvOut", "FFABitrate", 160);
-    config_set_default_uint(basic, "AdvOut", "FFAudioMixes", 1);
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::ApplyServiceSettings, true);
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::UseRescale, false);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::TrackIndex, 1);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::ImmersiveTrackIndex, 1);
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::Encoder, "obs_x264");
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecType, "Standard");
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecFilePath, videos.c_str());
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecFormat, "mkv");
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::RecUseRescale, false);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::RecTracks, 1);
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecEncoder, "none");
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::FFOutputToFile, true);
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::FFFilePath, videos.c_str());
+    config_set_default_string(basic, ProfileOutput::kAdvOut, AdvOutKey::FFExtension, "mp4");
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::FFVBitrate, 2500);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::FFVGOPSize, 250);
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::FFUseRescale, false);
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::FFIgnoreCompat, false);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::FFABitrate, 160);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::FFAudioMixes, 1);
     for (int track = 1; track <= 6; ++track) {
         const std::string key = "Track" + std::to_string(track) + "Bitrate";
-        config_set_default_uint(basic, "AdvOut", key.c_str(), 160);
+        config_set_default_uint(basic, ProfileOutput::kAdvOut, key.c_str(), 160);
     }
-    config_set_default_uint(basic, "AdvOut", "TrackStereoBitrate", 160);
-    config_set_default_uint(basic, "AdvOut", "TrackImmersiveBitrate", 160);
-    config_set_default_bool(basic, "AdvOut", "RecRB", false);
-    config_set_default_uint(basic, "AdvOut", "RecRBTime", 20);
-    config_set_default_int(basic, "AdvOut", "RecRBSize", 512);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::TrackStereoBitrate, 160);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::TrackImmersiveBitrate, 160);
+    config_set_default_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::RecRB, false);
+    config_set_default_uint(basic, ProfileOutput::kAdvOut, AdvOutKey::RecRBTime, 20);
+    config_set_default_int(basic, ProfileOutput::kAdvOut, AdvOutKey::RecRBSize, 512);
 
     config_set_default_uint(basic, "Video", "BaseCX", cx);
     config_set_default_uint(basic, "Video", "BaseCY", cy);
@@ -758,9 +758,9 @@ void TVCBasic::LoadModulesAndServices()
     });
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "All plugins for the app have been loaded");
 
-    const char *encoder = config_get_string(basicConfig, "AdvOut", "Encoder");
+    const char *encoder = config_get_string(basicConfig, ProfileOutput::kAdvOut, AdvOutKey::Encoder);
     if (encoder && !obs_get_encoder_codec(encoder))
-        config_set_string(basicConfig, "AdvOut", "Encoder", "obs_x264");
+        config_set_string(basicConfig, ProfileOutput::kAdvOut, AdvOutKey::Encoder, "obs_x264");
 
     obs_enum_external_modules(&TVCBasic::ExternalModuleReport, nullptr);
 
@@ -838,14 +838,14 @@ void TVCBasic::CheckGraphicsCard()
 
 void TVCBasic::CheckHevcAllowed()
 {
-    const char *encoder = config_get_string(basicConfig, "AdvOut", "Encoder");
+    const char *encoder = config_get_string(basicConfig, ProfileOutput::kAdvOut, AdvOutKey::Encoder);
     if (!encoder)
         return;
     const char *codec = obs_get_encoder_codec(encoder);
     if (TVCVarnoData::instance()->getH265() || !codec)
         return;
     if (strcmp(codec, "hevc") == 0)
-        config_set_string(basicConfig, "AdvOut", "Encoder", "obs_x264");
+        config_set_string(basicConfig, ProfileOutput::kAdvOut, AdvOutKey::Encoder, "obs_x264");
 }
 
 void TVCBasic::StartEngineAhead()

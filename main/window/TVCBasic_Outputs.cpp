@@ -654,11 +654,11 @@ void TVCBasic::UpdatePauseControl(bool activate)
         return QString::fromUtf8(value ? value : "");
     };
     bool sharesStreamEncoder;
-    if (text("Output", "Mode").compare(QLatin1String("Advanced"), Qt::CaseInsensitive) == 0) {
-        if (text("AdvOut", "RecType").compare(QLatin1String("FFmpeg"), Qt::CaseInsensitive) == 0)
-            sharesStreamEncoder = profile && config_get_bool(profile, "AdvOut", "FFOutputToFile");
+    if (ProfileOutput::IsAdvanced(profile)) {
+        if (text(ProfileOutput::kAdvOut, AdvOutKey::RecType).compare(QLatin1String("FFmpeg"), Qt::CaseInsensitive) == 0)
+            sharesStreamEncoder = profile && config_get_bool(profile, ProfileOutput::kAdvOut, AdvOutKey::FFOutputToFile);
         else
-            sharesStreamEncoder = text("AdvOut", "RecEncoder").compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
+            sharesStreamEncoder = text(ProfileOutput::kAdvOut, AdvOutKey::RecEncoder).compare(QLatin1String("none"), Qt::CaseInsensitive) == 0;
     } else {
         sharesStreamEncoder = text(ProfileOutput::kSimpleOutput, SimpleOutputKey::RecQuality) == QLatin1String("Stream");
     }

@@ -19,6 +19,8 @@ struct FrontendStub final : tvc_frontend_callbacks {
     unsigned int liveStartTime = 0;
     // What tvc_get_main_view answers.
     QWidget *mainView = nullptr;
+    // What obs_frontend_get_profile_config answers, and where the profile's string reads look.
+    config_t *profileConfig = nullptr;
     std::vector<std::pair<obs_frontend_event_cb, void *>> eventCallbacks;
 
     // Calls made after the stub's owner has gone (the application's post routines, static
@@ -178,7 +180,7 @@ struct FrontendStub final : tvc_frontend_callbacks {
 
     config_t *obs_frontend_get_profile_config() override
     {
-        return nullptr;
+        return profileConfig;
     }
 
     config_t *obs_frontend_get_global_config() override
@@ -405,9 +407,9 @@ struct FrontendStub final : tvc_frontend_callbacks {
 
     void tvc_remove_browser_dock(const QString &) override {}
 
-    const char *tvc_profile_config_get_string(const char *, const char *) override
+    const char *tvc_profile_config_get_string(const char *section, const char *key) override
     {
-        return nullptr;
+        return profileConfig ? config_get_string(profileConfig, section, key) : nullptr;
     }
 
     int64_t tvc_profile_config_get_int(const char *, const char *) override

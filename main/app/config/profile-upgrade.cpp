@@ -34,8 +34,8 @@ void UpgradeProfileSettings()
         if (UpdateFFmpegOutputSettings(basic) || UpdateReconnectSettings(basic))
             config_save_safe(basic, "tmp", nullptr);
 
-        const char *streamEncoder = config_get_string(basic, "AdvOut", "Encoder");
-        const char *recordEncoder = config_get_string(basic, "AdvOut", "RecEncoder");
+        const char *streamEncoder = config_get_string(basic, ProfileOutput::kAdvOut, AdvOutKey::Encoder);
+        const char *recordEncoder = config_get_string(basic, ProfileOutput::kAdvOut, AdvOutKey::RecEncoder);
         ConvertEncoderRateControl(recordEncoder, (folder + "recordEncoder.json").c_str());
         ConvertEncoderRateControl(streamEncoder, (folder + "streamEncoder.json").c_str());
         config_close(basic);
@@ -45,9 +45,9 @@ void UpgradeProfileSettings()
 
 bool UpdateFFmpegOutputSettings(config_t *basic)
 {
-    if (config_has_user_value(basic, "AdvOut", "FFOutputToFile"))
+    if (config_has_user_value(basic, ProfileOutput::kAdvOut, AdvOutKey::FFOutputToFile))
         return false;
-    const char *url = config_get_string(basic, "AdvOut", "FFURL");
+    const char *url = config_get_string(basic, ProfileOutput::kAdvOut, AdvOutKey::FFURL);
     if (!url || std::strstr(url, "://"))
         return false;
 
@@ -68,18 +68,18 @@ bool UpdateFFmpegOutputSettings(config_t *basic)
     if (!cut || path.empty() || extension.empty())
         return false;
 
-    config_remove_value(basic, "AdvOut", "FFURL");
-    config_set_string(basic, "AdvOut", "FFFilePath", path.c_str());
-    config_set_string(basic, "AdvOut", "FFExtension", extension.c_str());
-    config_set_bool(basic, "AdvOut", "FFOutputToFile", true);
+    config_remove_value(basic, ProfileOutput::kAdvOut, AdvOutKey::FFURL);
+    config_set_string(basic, ProfileOutput::kAdvOut, AdvOutKey::FFFilePath, path.c_str());
+    config_set_string(basic, ProfileOutput::kAdvOut, AdvOutKey::FFExtension, extension.c_str());
+    config_set_bool(basic, ProfileOutput::kAdvOut, AdvOutKey::FFOutputToFile, true);
     return true;
 }
 
 bool UpdateReconnectSettings(config_t *basic)
 {
-    if (!config_has_user_value(basic, "Output", "Mode"))
+    if (!config_has_user_value(basic, ProfileOutput::kOutput, ProfileOutput::kMode))
         return false;
-    const char *mode = config_get_string(basic, "Output", "Mode");
+    const char *mode = config_get_string(basic, ProfileOutput::kOutput, ProfileOutput::kMode);
     if (!mode || !*mode)
         return false;
 

@@ -53,11 +53,38 @@ inline constexpr char TrackIndex[] = "TrackIndex";
 inline constexpr char MuxerCustom[] = "MuxerCustom";
 } // namespace SimpleOutputKey
 
-// The keys of [AdvOut] that folders other than the outputs read.
+// The keys of [AdvOut] that folders other than the outputs read or write, each spelled as it is
+// stored ("Track1Bitrate" to "Track6Bitrate" are formed from the track's number).
 namespace AdvOutKey {
-inline constexpr char RecType[] = "RecType";
-inline constexpr char RecFilePath[] = "RecFilePath";
+inline constexpr char ApplyServiceSettings[] = "ApplyServiceSettings";
+inline constexpr char Encoder[] = "Encoder";
+inline constexpr char FFABitrate[] = "FFABitrate";
+inline constexpr char FFAudioMixes[] = "FFAudioMixes";
+inline constexpr char FFAudioTrack[] = "FFAudioTrack";
+inline constexpr char FFExtension[] = "FFExtension";
 inline constexpr char FFFilePath[] = "FFFilePath";
+inline constexpr char FFIgnoreCompat[] = "FFIgnoreCompat";
+inline constexpr char FFOutputToFile[] = "FFOutputToFile";
+inline constexpr char FFURL[] = "FFURL";
+inline constexpr char FFUseRescale[] = "FFUseRescale";
+inline constexpr char FFVBitrate[] = "FFVBitrate";
+inline constexpr char FFVGOPSize[] = "FFVGOPSize";
+inline constexpr char ImmersiveTrackIndex[] = "ImmersiveTrackIndex";
+inline constexpr char Pre22_1Settings[] = "Pre22.1Settings";
+inline constexpr char RecEncoder[] = "RecEncoder";
+inline constexpr char RecFilePath[] = "RecFilePath";
+inline constexpr char RecFormat[] = "RecFormat";
+inline constexpr char RecRB[] = "RecRB";
+inline constexpr char RecRBSize[] = "RecRBSize";
+inline constexpr char RecRBTime[] = "RecRBTime";
+inline constexpr char RecTrackIndex[] = "RecTrackIndex";
+inline constexpr char RecTracks[] = "RecTracks";
+inline constexpr char RecType[] = "RecType";
+inline constexpr char RecUseRescale[] = "RecUseRescale";
+inline constexpr char TrackImmersiveBitrate[] = "TrackImmersiveBitrate";
+inline constexpr char TrackIndex[] = "TrackIndex";
+inline constexpr char TrackStereoBitrate[] = "TrackStereoBitrate";
+inline constexpr char UseRescale[] = "UseRescale";
 } // namespace AdvOutKey
 
 // Typed reads of a profile's basic.ini; a null profile reads as empty.

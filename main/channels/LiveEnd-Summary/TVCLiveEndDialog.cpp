@@ -13,6 +13,7 @@
 #include "frontkit-channels.h"
 #include "log-setup.h"
 #include "pixmap-helpers.h"
+#include "profile-output.h"
 #include "link-opener.h"
 
 #include <QApplication>
@@ -317,10 +318,8 @@ TVCLiveEndDialog::~TVCLiveEndDialog()
 
 QString TVCLiveEndDialog::recordingFolder()
 {
-    const QString mode = tvc_basic_config_get_string("Output", "Mode", QString());
-    if (mode.compare(QLatin1String("Advanced"), Qt::CaseInsensitive) == 0)
-        return tvc_basic_config_get_string("AdvOut", "RecFilePath", QString());
-    return tvc_basic_config_get_string("SimpleOutput", "FilePath", QString());
+    // The folder the recording went to: an advanced FFmpeg-type recording writes to its own path.
+    return ProfileOutput::RecordingFolder(obs_frontend_get_profile_config());
 }
 
 void TVCLiveEndDialog::setupViews(TVCDpiHelper dpiHelper)

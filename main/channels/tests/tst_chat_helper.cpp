@@ -3,6 +3,7 @@
 
 #include "ChannelScreenshots.h"
 #include "ChannelTestHelpers.h"
+#include "FrontendStub.h"
 #include "TestEnvironment.h"
 
 #include "TVCApp.h"
@@ -363,6 +364,44 @@ private slots:
         QCOMPARE(dialog.findChild<QWidget *>("topWidget")->findChild<QLabel *>("titleLabel")->text(), QString::fromLatin1(title));
         QCOMPARE(dialog.findChildren<TVCLiveEndItem *>().size(), rows);
         config_set_bool(global(), "BasicWindow", "RecordWhenStreaming", false);
+    }
+
+    void recordingFolder_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("recType");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("simple") << "Simple" << "Standard" << "/rec/simple";
+        QTest::newRow("advanced, any case") << "advanced" << "Standard" << "/rec/advanced";
+        // The FFmpeg recording type writes to its own path, and that is where the file is.
+        QTest::newRow("advanced FFmpeg") << "Advanced" << "FFmpeg" << "/rec/ffmpeg";
+    }
+
+    // The save button's folder from a profile written as the studio stores it.
+    void recordingFolder()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, recType);
+        const QString ini = tvc::test::TestEnvironment::root() + QStringLiteral("/end-profile.ini");
+        QFile::remove(ini);
+        config_t *written = nullptr;
+        QCOMPARE(config_open(&written, ini.toUtf8().constData(), CONFIG_OPEN_ALWAYS), CONFIG_SUCCESS);
+        config_set_string(written, "Output", "Mode", mode.toUtf8().constData());
+        config_set_string(written, "SimpleOutput", "FilePath", "/rec/simple");
+        config_set_string(written, "AdvOut", "RecType", recType.toUtf8().constData());
+        config_set_string(written, "AdvOut", "RecFilePath", "/rec/advanced");
+        config_set_string(written, "AdvOut", "FFFilePath", "/rec/ffmpeg");
+        QCOMPARE(config_save(written), CONFIG_SUCCESS);
+        config_close(written);
+
+        tvc::test::FrontendStub frontend;
+        QCOMPARE(config_open(&frontend.profileConfig, ini.toUtf8().constData(), CONFIG_OPEN_EXISTING), CONFIG_SUCCESS);
+        tvc_frontend_callbacks *studio = tvc_frontend_get_callbacks();
+        tvc_frontend_set_callbacks_internal(&frontend);
+        const QString folder = TVCLiveEndDialog::recordingFolder();
+        tvc_frontend_set_callbacks_internal(studio);
+        config_close(frontend.profileConfig);
+        QTEST(folder, "folder");
     }
 
     // Which figures each platform's row shows, with the pictures they use.

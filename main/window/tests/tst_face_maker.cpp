@@ -33,9 +33,14 @@
 
 #include <graphics/graphics.h>
 
+#include <EGL/egl.h>
+
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 class TVCAppTestAccess {
 public:
@@ -178,6 +183,50 @@ QStringList entryTexts(TVCBeautyPlugin *dialog)
         texts << list->itemText(i);
     return texts;
 }
+
+// libobs's context current on a thread of its own, outside libobs's lock, as another library's
+// thread can leave it in the studio: meanwhile no other thread's obs_enter_graphics can make it
+// current (EGL_BAD_ACCESS).
+class ContextHeldElsewhere {
+public:
+    ContextHeldElsewhere()
+    {
+        obs_enter_graphics();
+        const EGLDisplay display = eglGetCurrentDisplay();
+        const EGLContext context = eglGetCurrentContext();
+        const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+        obs_leave_graphics();
+        m_thread = std::thread([this, display, context, surface] {
+            const bool made = eglMakeCurrent(display, surface, surface, context);
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_held = made ? 1 : -1;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_held != 0; });
+    }
+    ~ContextHeldElsewhere() { release(); }
+    bool held() const { return m_held == 1; }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_released = true;
+        }
+        m_changed.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_held = 0;
+    bool m_released = false;
+    std::thread m_thread;
+};
 
 QString takePhotoText(const char *key)
 {
@@ -622,6 +671,41 @@ private slots:
         view.findChild<QPushButton *>(QStringLiteral("cancelButton"))->click();
         QCOMPARE(view.result(), int(QDialog::Rejected));
         QCOMPARE(finished.count(), 0);
+    }
+
+    // The mask is the graphics thread's own: made while another thread holds the context, the
+    // dialog still draws it over the camera's picture once the context is free.
+    void maskWhileTheContextIsHeldElsewhere()
+    {
+        const QString maskFile = tvc::test::TestEnvironment::root() + QStringLiteral("/mask-held.png");
+        QImage mask(40, 40, QImage::Format_ARGB32);
+        mask.fill(QColor(0, 255, 0));
+        QVERIFY(mask.save(maskFile));
+        TVCTakePhotoView::setMaskImagePath(maskFile);
+        ContextHeldElsewhere elsewhere;
+        QVERIFY(elsewhere.held());
+        TVCTakePhotoView view(QStringLiteral("cam-2"));
+        elsewhere.release();
+        TVCTakePhotoView::setMaskImagePath(QString());
+
+        view.show();
+        auto *ok = view.findChild<QPushButton *>(QStringLiteral("okButton"));
+        auto *preview = view.findChild<TVCQTDisplay *>(QStringLiteral("preview"));
+        QVERIFY(tvc::test::waitForWindowExposed(&view));
+        QVERIFY(tvc::test::waitFor([&] { return ok->isEnabled() && preview->GetDisplay(); }));
+        std::atomic<int> draws{0};
+        const auto counter = [](void *data, uint32_t, uint32_t) { ++*static_cast<std::atomic<int> *>(data); };
+        obs_display_add_draw_callback(preview->GetDisplay(), counter, &draws);
+        QVERIFY(tvc::test::waitFor([&] { return draws > 3; }));
+        obs_display_remove_draw_callback(preview->GetDisplay(), counter, &draws);
+
+        const QPoint middle = preview->mapTo(&view, preview->rect().center());
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(view.winId()).toImage();
+        QCOMPARE(QColor(screen.pixel(middle)).name(), QStringLiteral("#00ff00"));
+        // The camera's red beside the mask.
+        const QRect picture = TVCTakePhotoView::fitRect(preview->size(), QSize(320, 240));
+        const QPoint side = preview->mapTo(&view, QPoint(picture.left() + 3, picture.center().y()));
+        QCOMPARE(QColor(screen.pixel(side)).name(), QStringLiteral("#ff0000"));
     }
 
     // The preview shows the mask over the picture; the snapshot is the display's pixels without
