@@ -243,7 +243,7 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
                            {"nickname", standInName(QStringLiteral("Stand-in Seller"))},
                            {"profileImageUrl", address() + "/img/profile.png"}};
         if (m_catalogue)
-            seller.insert(QStringLiteral("storeAccountNo"), QLatin1String(kStoreAccountNo));
+            seller.insert(QStringLiteral("storeAccountNo"), QString::number(kStoreAccountNo));
         HttpTestResponse response = standInJson(seller);
         response.setHeader("X-LIVE-COMMERCE-AUTH", kToken);
         return response;
@@ -318,8 +318,8 @@ QJsonArray KeltoShoppingStandIn::catalogue() const
     for (const auto &product : kProducts) {
         const QString number = QString::number(product.number);
         products.append(QJsonObject{{"productNo", product.number},
-                                    {"accountNo", QLatin1String(kStoreAccountNo)},
-                                    {"channelNo", QLatin1String(kBroadcasterId)},
+                                    {"accountNo", kStoreAccountNo},
+                                    {"channelNo", kStoreChannelNo},
                                     {"key", QStringLiteral("product-") + number},
                                     {"productName", QString::fromUtf8(product.name)},
                                     {"image", address() + QStringLiteral("/img/product-") + number + QStringLiteral(".png")},

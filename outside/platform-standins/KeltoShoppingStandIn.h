@@ -71,8 +71,10 @@ public:
     // The seller's own store and its products, as a seller trying the service by hand finds
     // them: the seller record names the store account (kStoreAccountNo); the store's list (by
     // name), the numbers' look-up and a product page's address answer the catalogue's products,
-    // whose pictures the API host serves.
-    static constexpr const char *kStoreAccountNo = "store-local-1";
+    // whose pictures the API host serves. The service numbers accounts and channels; the seller
+    // record holds the account's number as text.
+    static constexpr qint64 kStoreAccountNo = 5001001;
+    static constexpr qint64 kStoreChannelNo = 7001;
     void serveCatalogue();
     void clearScripts();
     // The "status" each poll of a broadcast reads ("READY" at first; "END", "BLOCK", "ABORT"...).

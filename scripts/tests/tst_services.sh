@@ -156,12 +156,12 @@ check_run() {
         '"channelName":"Zorbi Test Channel (local)"'
         "ZORBI's profiles at the gateway" gateway
         "/globalZ2/zam-app/member/v1.0/channel-C7A1/broadcatableOfficialProfiles?debugMessage=%01"
-        TVC_ZORBI_HMAC_KEY_ACT "Cookie: NEO_SES=zorbi-session-1" '"memberId":"M100"'
+        TVC_ZORBI_HMAC_KEY_ACT "Cookie: NEO_SES=zorbi-session-1" '"nickname":"Tester (local)"'
         "the shopping seller's store" KeltoShoppingHost /v1/broadcaster TVC_PC_HMAC_KEY_ACT
-        "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711" '"storeAccountNo":"store-local-1"'
+        "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711" '"storeAccountNo":"5001001"'
         "the shopping store's products" KeltoShoppingHost "/v1/stores/caster-9/products?page=0&pageSize=20"
         TVC_PC_HMAC_KEY_ACT "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711"
-        '"accountNo":"store-local-1"'
+        '"accountNo":5001001'
         "a shopping product by number" KeltoShoppingHost "/v1/products?productNos=9002"
         TVC_PC_HMAC_KEY_ACT "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711" '"9002":{'
     )
