@@ -187,6 +187,18 @@ check_run() {
             *) fail "${requests[i]}: no ${requests[i + 5]} in: ${answer:0:120} ... ${answer: -200}" ;;
         esac
     done
+    # Every platform's outro has a portrait form: a portrait output (Shopping LIVE's) cannot
+    # go live with a platform whose outro has none.
+    answer="$(curl --noproxy '*' -s "http://127.0.0.1:$TVC_SERVICES_PORT/res/library_policy_pc.zip" -o "$work/policy.zip" && python3 - "$work/policy.zip" <<'PY'
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    name = next(n for n in z.namelist() if n.endswith("Policy_Outro_PC_v2.6.0.json"))
+    outros = json.loads(z.read(name))
+print(" ".join(sorted(key for key, entry in outros.items()
+                      if any(not urls.get("resource_portrait") for urls in entry["outroUrl"].values()))) or "none")
+PY
+)"
+    expect "outros without a portrait form" none "$answer"
     expect "the gateway key beside the stand-ins" "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services GatewayKey)"
     [ -s "$tvc_services_state/data/admin.key" ] || fail "the services made no admin key"
     grep -qF "$(cat "$tvc_services_state/data/admin.key")" "$ini" && fail "services.ini holds the services' admin key"
