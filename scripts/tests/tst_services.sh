@@ -187,11 +187,32 @@ check_run() {
             *) fail "${requests[i]}: no ${requests[i + 5]} in: ${answer:0:120} ... ${answer: -200}" ;;
         esac
     done
+    # ZORBI's thumbnail upload (a form) reaches its stand-in through the gateway whole.
+    key="$(tvc_ini_get "$ini" Services TVC_ZORBI_HMAC_KEY_ACT)"
+    key="${key#\"}"
+    path="$(signed_path "$TVC_SERVICES_PORT" "/globalZ2/zam-app/old/uploadImg?type=LIVE" "${key%\"}")"
+    answer="$(python3 - "http://127.0.0.1:$TVC_SERVICES_PORT$path" <<'PY'
+import sys, urllib.error, urllib.request
+body = (b"--b0\r\nContent-Disposition: form-data; name=\"image\"; filename=\"t.png\"\r\n"
+        b"Content-Type: image/png\r\n\r\n\x89PNG\r\n--b0--\r\n")
+request = urllib.request.Request(sys.argv[1], data=body, method="POST", headers={
+    "Cookie": "NEO_SES=zorbi-session-1", "Content-Type": "multipart/form-data; boundary=b0"})
+try:
+    print(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request, timeout=20).read().decode())
+except urllib.error.HTTPError as error:
+    print(error.code, error.read().decode())
+PY
+)"
+    case "$answer" in
+        *'"image":"http://127.0.0.1:'*'/img/thumb-1.png"'*) ;;
+        *) fail "ZORBI's upload through the gateway: $answer" ;;
+    esac
     # Every platform's outro has a portrait form: a portrait output (Shopping LIVE's) cannot
     # go live with a platform whose outro has none.
-    answer="$(curl --noproxy '*' -s "http://127.0.0.1:$TVC_SERVICES_PORT/res/library_policy_pc.zip" -o "$work/policy.zip" && python3 - "$work/policy.zip" <<'PY'
-import json, sys, zipfile
-with zipfile.ZipFile(sys.argv[1]) as z:
+    answer="$(python3 - "http://127.0.0.1:$TVC_SERVICES_PORT/res/library_policy_pc.zip" <<'PY'
+import io, json, sys, urllib.request, zipfile
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+with zipfile.ZipFile(io.BytesIO(opener.open(sys.argv[1], timeout=20).read())) as z:
     name = next(n for n in z.namelist() if n.endswith("Policy_Outro_PC_v2.6.0.json"))
     outros = json.loads(z.read(name))
 print(" ".join(sorted(key for key, entry in outros.items()
