@@ -300,7 +300,7 @@ HttpTestResponse FacebookStandIn::graph(const RecordedRequest &request, const QS
         QJsonArray data;
         for (const auto &group : qAsConst(m_groups))
             data.append(QJsonObject{{QStringLiteral("id"), group.first},
-                                    {QStringLiteral("name"), group.second},
+                                    {QStringLiteral("name"), standInName(group.second)},
                                     {QStringLiteral("picture"), picture(address() + "/picture/" + group.first + ".png")}});
         return jsonAnswer({{QStringLiteral("data"), data}});
     }
@@ -308,7 +308,7 @@ HttpTestResponse FacebookStandIn::graph(const RecordedRequest &request, const QS
         QJsonArray data;
         for (const auto &page : qAsConst(m_pages))
             data.append(QJsonObject{{QStringLiteral("id"), page.first},
-                                    {QStringLiteral("name"), page.second},
+                                    {QStringLiteral("name"), standInName(page.second)},
                                     {QStringLiteral("access_token"), QLatin1String(kPageToken)}});
         return jsonAnswer({{QStringLiteral("data"), data}});
     }
@@ -354,7 +354,7 @@ HttpTestResponse FacebookStandIn::liveVideoRead(const QString &id, const QString
     if (fields.contains(QLatin1String("picture"))) {
         for (const auto &item : m_groups + m_pages)
             if (item.first == id)
-                return jsonAnswer({{QStringLiteral("name"), item.second},
+                return jsonAnswer({{QStringLiteral("name"), standInName(item.second)},
                                    {QStringLiteral("id"), id},
                                    {QStringLiteral("picture"), picture(address() + "/picture/" + id + ".png")}});
         return graphError(100, 400);

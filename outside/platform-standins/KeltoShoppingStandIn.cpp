@@ -186,6 +186,8 @@ HttpTestResponse KeltoShoppingStandIn::answer(const RecordedRequest &request)
 {
     if (request.method == "GET" && request.path == "/img/profile.png")
         return HttpTestResponse::ok(standInPng(64, 64, 30), "image/png");
+    if (request.method == "GET" && request.path.startsWith("/img/product-") && request.path.endsWith(".png"))
+        return HttpTestResponse::ok(standInPng(200, 200, int(qHash(request.path) % 360)), "image/png");
     // The account's sign-in page ends in the app link with the seller's token.
     if (request.method == "GET" && request.path == kSignInPath)
         return HttpTestResponse::ok("<!doctype html><html><head><script>location.replace('keltoapp://livestream?token="
@@ -235,11 +237,14 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
     const QByteArray &method = request.method;
     const QByteArray &path = request.path;
     if (method == "GET" && path == "/v1/broadcaster") {
-        HttpTestResponse response = standInJson(QJsonObject{{"broadcasterId", kBroadcasterId},
-                                                            {"serviceId", kServiceId},
-                                                            {"broadcastOwnerId", "owner-1"},
-                                                            {"nickname", standInName(QStringLiteral("Stand-in Seller"))},
-                                                            {"profileImageUrl", address() + "/img/profile.png"}});
+        QJsonObject seller{{"broadcasterId", kBroadcasterId},
+                           {"serviceId", kServiceId},
+                           {"broadcastOwnerId", "owner-1"},
+                           {"nickname", standInName(QStringLiteral("Stand-in Seller"))},
+                           {"profileImageUrl", address() + "/img/profile.png"}};
+        if (m_catalogue)
+            seller.insert(QStringLiteral("storeAccountNo"), QString::number(kStoreAccountNo));
+        HttpTestResponse response = standInJson(seller);
         response.setHeader("X-LIVE-COMMERCE-AUTH", kToken);
         return response;
     }
@@ -256,6 +261,8 @@ HttpTestResponse KeltoShoppingStandIn::reply(const RecordedRequest &request)
         return HttpTestResponse::json("[]");
     if (method == "POST" && path == "/v1/notice")
         return HttpTestResponse::json("{}");
+    if (m_catalogue && method == "GET" && (path.startsWith("/v1/products") || path.startsWith("/v1/stores/")))
+        return catalogueReply(request);
     const auto [id, rest] = broadcastPath(path);
     if (id.isEmpty())
         return HttpTestResponse::notFound();
@@ -287,6 +294,80 @@ void KeltoShoppingStandIn::serveGoLive()
                                               {"deliveryDomain", "https://img.example"}}}}).toJson()));
     m_uploader.route("POST", "/sk-1/simpleUpload/0",
                      HttpTestResponse::ok(QByteArray("<item><url>") + kUploadedImage + "</url></item>", "text/xml"));
+}
+
+void KeltoShoppingStandIn::serveCatalogue()
+{
+    QMutexLocker lock(&m_mutex);
+    m_catalogue = true;
+}
+
+QJsonArray KeltoShoppingStandIn::catalogue() const
+{
+    static const struct {
+        qint64 number;
+        const char *name;
+        double price;
+        double specialPrice;
+    } kProducts[] = {
+        {9001, "Green tea, 50 bags", 12900, 0},
+        {9002, "Tea cup with saucer", 18500, 15900},
+        {9003, "Honey, 500 g", 9900, 0},
+    };
+    QJsonArray products;
+    for (const auto &product : kProducts) {
+        const QString number = QString::number(product.number);
+        products.append(QJsonObject{{"productNo", product.number},
+                                    {"accountNo", kStoreAccountNo},
+                                    {"channelNo", kStoreChannelNo},
+                                    {"key", QStringLiteral("product-") + number},
+                                    {"productName", QString::fromUtf8(product.name)},
+                                    {"image", address() + QStringLiteral("/img/product-") + number + QStringLiteral(".png")},
+                                    {"mallName", standInName(QStringLiteral("Stand-in Store"))},
+                                    {"productStatus", "SALE"},
+                                    {"productEndUrl", address() + QStringLiteral("/products/") + number},
+                                    {"price", product.price},
+                                    {"specialPrice", product.specialPrice},
+                                    {"discountRate", 0},
+                                    {"isMinorPurchasable", true},
+                                    {"wholeCategoryId", "50000006>50000148"},
+                                    {"wholeCategoryName", "Food>Tea"}});
+    }
+    return products;
+}
+
+HttpTestResponse KeltoShoppingStandIn::catalogueReply(const RecordedRequest &request) const
+{
+    const QJsonArray products = catalogue();
+    const QByteArray &path = request.path;
+    if (path == "/v1/products") {
+        // An object of the numbers asked for that the store has.
+        QJsonObject found;
+        const QStringList numbers = request.queryValue(QStringLiteral("productNos")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QJsonValue &product : products) {
+            const QString number = QString::number(product[QStringLiteral("productNo")].toVariant().toLongLong());
+            if (numbers.contains(number))
+                found.insert(number, product);
+        }
+        return standInJson(found);
+    }
+    if (path == "/v1/products/url") {
+        const QString url = request.queryValue(QStringLiteral("url"));
+        for (const QJsonValue &product : products)
+            if (product[QStringLiteral("productEndUrl")].toString() == url)
+                return standInJson(product.toObject());
+        return standInJson(QJsonObject());
+    }
+    const bool store = path == QByteArray("/v1/stores/") + kBroadcasterId + "/products";
+    if (!store && path != "/v1/products/search")
+        return HttpTestResponse::notFound();
+    // One page of the products whose name holds the words asked for (all of them for none).
+    const QString words = request.queryValue(store ? QStringLiteral("productName") : QStringLiteral("query"));
+    QJsonArray list;
+    for (const QJsonValue &product : products)
+        if (product[QStringLiteral("productName")].toString().contains(words.trimmed(), Qt::CaseInsensitive))
+            list.append(product);
+    return standInJson(QJsonObject{{"list", list}, {"page", 1}, {"totalCount", list.size()}});
 }
 
 } // namespace tvc::test

@@ -10,6 +10,7 @@
 
 #include "HttpTestServer.h"
 
+#include <QJsonArray>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -67,6 +68,14 @@ public:
     // upload (the upload key of kBroadcasterId, then the upload, which answers kUploadedImage).
     static constexpr const char *kUploadedImage = "/uploads/standby.png";
     void serveGoLive();
+    // The seller's own store and its products, as a seller trying the service by hand finds
+    // them: the seller record names the store account (kStoreAccountNo); the store's list (by
+    // name), the numbers' look-up and a product page's address answer the catalogue's products,
+    // whose pictures the API host serves. The service numbers accounts and channels; the seller
+    // record holds the account's number as text.
+    static constexpr qint64 kStoreAccountNo = 5001001;
+    static constexpr qint64 kStoreChannelNo = 7001;
+    void serveCatalogue();
     void clearScripts();
     // The "status" each poll of a broadcast reads ("READY" at first; "END", "BLOCK", "ABORT"...).
     void setLivingStatus(const QString &status, const QString &displayType = QString());
@@ -83,6 +92,8 @@ private:
     QString refusalOf(const RecordedRequest &request) const;
     HttpTestResponse reply(const RecordedRequest &request);
     QByteArray living(const QString &id) const;
+    QJsonArray catalogue() const;
+    HttpTestResponse catalogueReply(const RecordedRequest &request) const;
 
     HttpTestServer m_api;
     HttpTestServer m_uploader;
@@ -98,6 +109,7 @@ private:
     // The title each broadcast's last edit gave it, as its later readings answer.
     QMap<QString, QString> m_titles;
     int m_next = 100;
+    bool m_catalogue = false;
 };
 
 } // namespace tvc::test

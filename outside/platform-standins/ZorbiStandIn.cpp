@@ -259,7 +259,7 @@ HttpTestResponse ZorbiStandIn::reply(const QByteArray &method, const QByteArray 
     if (path.endsWith("/broadcatableOfficialProfiles"))
         return HttpTestResponse::json(json(QJsonArray{QJsonObject{{"memberId", kMemberId},
                                                                   {"channelCode", kSubChannelId},
-                                                                  {"nickname", "Tester"},
+                                                                  {"nickname", standInName(QStringLiteral("Tester"))},
                                                                   {"joined", true},
                                                                   {"officialProfileType", "OWNER"}}}));
     if (path.endsWith("/groupedBoards"))

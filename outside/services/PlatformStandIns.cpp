@@ -67,10 +67,18 @@ bool PlatformStandIns::start(const std::string &rtmpBase, const std::string &gat
             return false;
         }
     h.shop.serveGoLive();
+    h.shop.serveCatalogue();
     h.keltoTv.setRtmpBase(rtmp);
     if (!h.keltoTv.writeServiceSettings(ini)) {
         why = "the stand-in of KELTO TV did not start";
         return false;
     }
     return true;
+}
+
+std::vector<PlatformStandIns::GatewayPath> PlatformStandIns::gatewayPaths() const
+{
+    if (!m_hosts)
+        return {};
+    return {{tvc::test::ZorbiStandIn::kPrefix, int(m_hosts->zorbi.server().port())}};
 }

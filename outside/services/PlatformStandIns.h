@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class PlatformStandIns {
 public:
@@ -18,6 +19,15 @@ public:
     // not start or the file cannot be written.
     bool start(const std::string &rtmpBase, const std::string &gatewayKey, const std::string &iniPath,
                std::string &why);
+
+    // A service the studio reaches below the gateway base: requests to `prefix` are answered by
+    // the stand-in on 127.0.0.1:port.
+    struct GatewayPath {
+        std::string prefix;
+        int port = 0;
+    };
+    // After start(): ZORBI's video service.
+    std::vector<GatewayPath> gatewayPaths() const;
 
 private:
     struct Hosts;

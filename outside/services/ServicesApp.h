@@ -27,6 +27,7 @@
 //   GET  /res/updates/<name>, /res/updates/<name>.sha256, /res/updates/<name>.sig
 //        update packages, their digests and their signatures (PackageKey)
 // A relayed start's stream is forwarded to each of its platforms' addresses until its end.
+// Paths given to passOn() (a platform stand-in's service at the gateway) go on to their server.
 // Refusals: no or wrong signature 401 {"code":9401}; unknown session 401 {"code":3000}; a body
 // that is no JSON of the expected kind 400 {"code":9400}; the endpoint's own codes otherwise.
 
@@ -78,6 +79,10 @@ public:
     // Adds a custom RTMP channel of that user; one of the name gets the address and key.
     bool seedRtmpChannel(const std::string &email, const std::string &name, const std::string &url,
                          const std::string &streamKey);
+
+    // Requests below `pathPrefix` (any method) go on to the server on host:port, which answers
+    // them; before run().
+    void passOn(const std::string &pathPrefix, const std::string &host, int port);
 
     // Binds on 127.0.0.1; the bound port, or -1.
     int bind();

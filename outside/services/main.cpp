@@ -5,7 +5,8 @@
 //                  [--seed-user-code CODE]] [--seed-rtmp NAME|URL|KEY]... [--platforms FILE]
 //
 // --platforms also serves the platforms' stand-ins (PlatformStandIns, their streams to --rtmp)
-// and writes their [Services] keys into FILE before the port line.
+// and writes their [Services] keys into FILE before the port line; the services the studio reaches
+// at the gateway base (ZORBI's "/globalZ2/zam-app") are passed on to their stand-in.
 //
 // --seed-password-file, --seed-session-file and --seed-check-file read those values from files,
 // so that they do not show in the process list.
@@ -183,6 +184,9 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "talvo-services: %s\n", why.c_str());
             return 1;
         }
+        // Their services that the studio calls at the gateway base, as the maker's gateway routes them.
+        for (const PlatformStandIns::GatewayPath &path : platforms.gatewayPaths())
+            app.passOn(path.prefix, "127.0.0.1", path.port);
     }
     std::printf("%d\n", port);
     std::fflush(stdout);

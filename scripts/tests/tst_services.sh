@@ -33,6 +33,33 @@ http_get() {
     exec 3<&-
 }
 
+# The status line, headers and body of a GET on a local port, with headers ("|" between them).
+http_request() {
+    local port="$1" path="$2" headers="$3" header
+    exec 6<>"/dev/tcp/127.0.0.1/$port" || return 1
+    {
+        printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nConnection: close\r\n' "$path" "$port"
+        if [ -n "$headers" ]; then
+            while IFS= read -r -d '|' header; do printf '%s\r\n' "$header"; done <<<"$headers|"
+        fi
+        printf '\r\n'
+    } >&6
+    timeout 20 cat <&6
+    exec 6<&-
+}
+
+# The path with the gateway signature of the key appended, as the studio signs the URL
+# http://127.0.0.1:<port><path>: "msgpad" (milliseconds) and "md", the HMAC-SHA1 in Base64 of the
+# URL's first 255 bytes and the msgpad.
+signed_path() {
+    local port="$1" path="$2" key="$3" pad md separator='?'
+    case "$path" in *'?'*) separator='&' ;; esac
+    pad="$(date +%s%3N)"
+    md="$(printf '%s%s' "$(printf %s "http://127.0.0.1:$port$path" | head -c 255)" "$pad" \
+        | openssl dgst -sha1 -hmac "$key" -binary | base64 | sed -e 's|+|%2B|g' -e 's|/|%2F|g' -e 's|=|%3D|g')"
+    printf '%s%smsgpad=%s&md=%s' "$path" "$separator" "$pad" "$md"
+}
+
 # nginx answers an RTMP handshake (C0 and C1) with its version byte 3.
 rtmp_answers() {
     local port="$1" first
@@ -109,14 +136,90 @@ check_run() {
         "HTTP/1.1 200"*) ;;
         *) fail "the Twitch stand-in does not answer: ${answer:0:80}" ;;
     esac
-    # The account's name says it is local.
-    answer="$(exec 6<>"/dev/tcp/127.0.0.1/${address##*:}" || exit 1
-        printf 'GET /helix/users HTTP/1.1\r\nHost: 127.0.0.1\r\nClient-ID: twitch-test-client\r\nAuthorization: Bearer twitch-test-token\r\nAccept: application/vnd.twitchtv.v5+json\r\nConnection: close\r\n\r\n' >&6
-        timeout 20 cat <&6)"
+    # A request of each platform as the studio makes it, at the address services.ini gives it:
+    # the answer holds what a card or live-info dialog shows, its names saying they are local.
+    # Rows: what | the [Services] key of the address ("gateway": the services themselves) | path |
+    # the [Services] key of the signing key ("": unsigned) | headers ("|" between them) | the text
+    # the answer holds.
+    local shop_key shop_routing
+    shop_routing="$(tvc_ini_get "$ini" Services KeltoShoppingRoutingKey)"
+    local -a requests=(
+        "the Twitch account" TwitchApiAddress /helix/users ""
+        "Client-ID: twitch-test-client|Authorization: Bearer twitch-test-token|Accept: application/vnd.twitchtv.v5+json"
+        '"display_name":"TesterTV (local)"'
+        "Facebook's groups" FacebookGraphAddress "/v13.0/me/groups?access_token=EAAB-user%2Btoken" "" ""
+        '"name":"Test Group (local)"'
+        "Facebook's pages" FacebookGraphAddress "/v13.0/me/accounts?access_token=EAAB-user%2Btoken" "" ""
+        '"name":"Test Page (local)"'
+        "ZORBI's channels at the gateway" gateway "/globalZ2/zam-app/channel/v1.0/broadcastableChannels?debugMessage=%01"
+        TVC_ZORBI_HMAC_KEY_ACT "Cookie: NEO_SES=zorbi-session-1"
+        '"channelName":"Zorbi Test Channel (local)"'
+        "ZORBI's profiles at the gateway" gateway
+        "/globalZ2/zam-app/member/v1.0/channel-C7A1/broadcatableOfficialProfiles?debugMessage=%01"
+        TVC_ZORBI_HMAC_KEY_ACT "Cookie: NEO_SES=zorbi-session-1" '"nickname":"Tester (local)"'
+        "the shopping seller's store" KeltoShoppingHost /v1/broadcaster TVC_PC_HMAC_KEY_ACT
+        "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711" '"storeAccountNo":"5001001"'
+        "the shopping store's products" KeltoShoppingHost "/v1/stores/caster-9/products?page=0&pageSize=20"
+        TVC_PC_HMAC_KEY_ACT "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711"
+        '"accountNo":5001001'
+        "a shopping product by number" KeltoShoppingHost "/v1/products?productNos=9002"
+        TVC_PC_HMAC_KEY_ACT "apigw-routing-key: $shop_routing|X-LIVE-COMMERCE-AUTH: token-4711" '"9002":{'
+    )
+    local i port path key
+    for ((i = 0; i < ${#requests[@]}; i += 6)); do
+        if [ "${requests[i + 1]}" = gateway ]; then
+            port="$TVC_SERVICES_PORT"
+        else
+            address="$(tvc_ini_get "$ini" Services "${requests[i + 1]}")"
+            address="${address#\"}"
+            address="${address#http://127.0.0.1:}"
+            port="${address%%[/\"]*}"
+        fi
+        path="${requests[i + 2]}"
+        if [ -n "${requests[i + 3]}" ]; then
+            key="$(tvc_ini_get "$ini" Services "${requests[i + 3]}")"
+            key="${key#\"}"
+            path="$(signed_path "$port" "$path" "${key%\"}")"
+        fi
+        answer="$(http_request "$port" "$path" "${requests[i + 4]}")"
+        case "$answer" in
+            "HTTP/1.1 200"*"${requests[i + 5]}"*) ;;
+            *) fail "${requests[i]}: no ${requests[i + 5]} in: ${answer:0:120} ... ${answer: -200}" ;;
+        esac
+    done
+    # ZORBI's thumbnail upload (a form) reaches its stand-in through the gateway whole.
+    key="$(tvc_ini_get "$ini" Services TVC_ZORBI_HMAC_KEY_ACT)"
+    key="${key#\"}"
+    path="$(signed_path "$TVC_SERVICES_PORT" "/globalZ2/zam-app/old/uploadImg?type=LIVE" "${key%\"}")"
+    answer="$(python3 - "http://127.0.0.1:$TVC_SERVICES_PORT$path" <<'PY'
+import sys, urllib.error, urllib.request
+body = (b"--b0\r\nContent-Disposition: form-data; name=\"image\"; filename=\"t.png\"\r\n"
+        b"Content-Type: image/png\r\n\r\n\x89PNG\r\n--b0--\r\n")
+request = urllib.request.Request(sys.argv[1], data=body, method="POST", headers={
+    "Cookie": "NEO_SES=zorbi-session-1", "Content-Type": "multipart/form-data; boundary=b0"})
+try:
+    print(urllib.request.build_opener(urllib.request.ProxyHandler({})).open(request, timeout=20).read().decode())
+except urllib.error.HTTPError as error:
+    print(error.code, error.read().decode())
+PY
+)"
     case "$answer" in
-        *'"display_name":"TesterTV (local)"'*) ;;
-        *) fail "the Twitch stand-in's account does not say it is local: ${answer: -200}" ;;
+        *'"image":"http://127.0.0.1:'*'/img/thumb-1.png"'*) ;;
+        *) fail "ZORBI's upload through the gateway: $answer" ;;
     esac
+    # Every platform's outro has a portrait form: a portrait output (Shopping LIVE's) cannot
+    # go live with a platform whose outro has none.
+    answer="$(python3 - "http://127.0.0.1:$TVC_SERVICES_PORT/res/library_policy_pc.zip" <<'PY'
+import io, json, sys, urllib.request, zipfile
+opener = urllib.request.build_opener(urllib.request.ProxyHandler({}))
+with zipfile.ZipFile(io.BytesIO(opener.open(sys.argv[1], timeout=20).read())) as z:
+    name = next(n for n in z.namelist() if n.endswith("Policy_Outro_PC_v2.6.0.json"))
+    outros = json.loads(z.read(name))
+print(" ".join(sorted(key for key, entry in outros.items()
+                      if any(not urls.get("resource_portrait") for urls in entry["outroUrl"].values()))) or "none")
+PY
+)"
+    expect "outros without a portrait form" none "$answer"
     expect "the gateway key beside the stand-ins" "$(cat "$tvc_services_state/gateway.key")" "$(tvc_ini_get "$ini" Services GatewayKey)"
     [ -s "$tvc_services_state/data/admin.key" ] || fail "the services made no admin key"
     grep -qF "$(cat "$tvc_services_state/data/admin.key")" "$ini" && fail "services.ini holds the services' admin key"
