@@ -2,6 +2,7 @@
 // the installer's single-instance rule.
 #include "CommonFunctions.h"
 #include "DesktopEntries.h"
+#include "FolderLock.h"
 #include "NamedEvent.h"
 #include "Registry.h"
 #include "SetupCore.h"
@@ -75,26 +76,6 @@ QList<qint64> commandLinesNaming(const QString &text)
             found << pid;
     }
     return found;
-}
-
-// A folder this user may not change: without write permission. The permission rows run as a
-// throw-away user when the test runs as root, who passes permissions (TVC_TEST_UNPRIVILEGED); a
-// new file refused there shows that the lock holds.
-bool lockFolder(const QString &folder)
-{
-    if (!QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner))
-        return false;
-    QFile probe(folder + "/.probe");
-    if (!probe.open(QIODevice::WriteOnly))
-        return true;
-    probe.close();
-    probe.remove();
-    return false;
-}
-
-void unlockFolder(const QString &folder)
-{
-    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
 } // namespace
@@ -621,7 +602,7 @@ void TstSetupInstall::failedReverseIsToldAndRetried()
     makePayload("2");
     const QString folder = QFileInfo(tvc::platform::registryFilePath()).absolutePath();
     const QFile::Permissions permissions = QFile::permissions(folder);
-    if (!lockFolder(folder)) {
+    if (!tvc::test::lockFolder(folder)) {
         QFile::setPermissions(folder, permissions);
         QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
@@ -651,12 +632,12 @@ void TstSetupInstall::unwritableMenuFolderFailsTheInstall()
 {
     const QString applications = DesktopEntries::applicationsDir();
     QVERIFY(QDir().mkpath(applications));
-    if (!lockFolder(applications)) {
-        unlockFolder(applications);
+    if (!tvc::test::lockFolder(applications)) {
+        tvc::test::unlockFolder(applications);
         QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     const int code = runCore(0, {});
-    unlockFolder(applications);
+    tvc::test::unlockFolder(applications);
     QCOMPARE(code, 2);
     QCOMPARE(m_alerts, QStringList{"The installation failed."});
     QVERIFY(!QFileInfo::exists(installDir()));
@@ -675,8 +656,8 @@ void TstSetupInstall::uninstallNamesWhatItCouldNotRemove()
     QCOMPARE(runCore(0, {}), 0);
     const QString held = installDir() + "data/locale";
     QVERIFY(QFile(held + "/en-US.ini").open(QIODevice::WriteOnly));
-    if (!lockFolder(held)) {
-        unlockFolder(held);
+    if (!tvc::test::lockFolder(held)) {
+        tvc::test::unlockFolder(held);
         QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }
     const int code = runCore(1, {});
@@ -686,7 +667,7 @@ void TstSetupInstall::uninstallNamesWhatItCouldNotRemove()
     while (it.hasNext())
         locked << it.next();
     for (const QString &folder : qAsConst(locked))
-        unlockFolder(folder);
+        tvc::test::unlockFolder(folder);
     QCOMPARE(code, 2);
     QCOMPARE(m_alerts.size(), 1);
     QVERIFY2(m_alerts.first().startsWith("Talvo Cast could not be removed completely. These are left:"),
@@ -759,7 +740,7 @@ void TstSetupInstall::unsettledJournalEndsTheInstallerWith2()
     // Nothing can move in the folder that holds the installation.
     const QString folder = dataHome();
     const QFile::Permissions permissions = QFile::permissions(folder);
-    if (!lockFolder(folder)) {
+    if (!tvc::test::lockFolder(folder)) {
         QFile::setPermissions(folder, permissions);
         QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
     }

@@ -1,5 +1,6 @@
 #include "TestEnvironment.h"
 
+#include "FolderLock.h"
 #include "ProcessIds.h"
 #include "ProcessControl.h"
 #include "Registry.h"
@@ -703,23 +704,6 @@ void TestLauncherLink::nothingMovesUnderARunningStudio()
     checkEarlierVersionBack();
 }
 
-// A folder this user may not change: without write permission. The test runs as a throw-away
-// user when ctest runs as root, who passes permissions (TVC_TEST_UNPRIVILEGED); a new file refused
-// there shows that the lock holds.
-static bool setLocked(const QString &folder, bool locked)
-{
-    if (!QFile::setPermissions(folder, locked ? QFile::ReadOwner | QFile::ExeOwner
-                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        return false;
-    if (!locked)
-        return true;
-    QFile probe(folder + "/.probe");
-    if (!probe.open(QIODevice::WriteOnly))
-        return true;
-    probe.close();
-    probe.remove();
-    return false;
-}
 
 // A rollback whose next start cannot carry it through keeps its journal, starts nothing and says
 // what is left and where (exit code 2); a failed copy that cannot be deleted keeps the journal
@@ -741,8 +725,8 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
         // Nothing can move beside the installation, or the failed copy cannot be deleted.
         const QString locked = QByteArray(point) == "restoreJournal" ? data : data + "/" + removing.value(0);
         QVERIFY2(QByteArray(point) == "restoreJournal" || removing.size() == 1, qPrintable(besideInstallation().join(' ')));
-        if (!setLocked(locked, true)) {
-            setLocked(locked, false);
+        if (!tvc::test::lockFolder(locked)) {
+            tvc::test::unlockFolder(locked);
             QFAIL("this user passes folder permissions: as root, set TVC_TEST_UNPRIVILEGED=1");
         }
         {
@@ -750,7 +734,7 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
             if (QByteArray(point) == "restoreJournal") {
                 QVERIFY(blocked.process.waitForFinished(60000));
                 blocked.waitFor("never said");
-                QVERIFY(setLocked(locked, false));
+                QVERIFY(tvc::test::unlockFolder(locked));
                 QCOMPARE(blocked.process.exitCode(), 2);
                 QVERIFY2(blocked.dump().contains("nothing started: an unfinished run of " + install)
                              && blocked.dump().contains(data + "/.TalvoCast.journal"),
@@ -759,7 +743,7 @@ void TestLauncherLink::unsettledRollbackIsToldAndRetried()
                 QCOMPARE(readText(install + "/version.txt"), QString("2"));
             } else {
                 QVERIFY2(blocked.waitFor("studio shown"), qPrintable(blocked.dump()));
-                QVERIFY(setLocked(locked, false));
+                QVERIFY(tvc::test::unlockFolder(locked));
                 QCOMPARE(readText(install + "/version.txt"), QString("1"));
                 QVERIFY(blocked.dump().contains("tried again at the next start"));
                 blocked.command("close-studio");
