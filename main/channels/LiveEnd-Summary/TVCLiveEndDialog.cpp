@@ -155,6 +155,8 @@ void TVCLiveEndItem::layoutRow()
     const QVariantMap record = recordOf(channelUuid);
     int tipWidth = 0;
     if (isShoppingLive(record)) {
+        // Measured in the font the theme gives the button.
+        tipButton->ensurePolished();
         const QFontMetrics metrics(tipButton->font());
         int width = metrics.horizontalAdvance(tipButton->text());
         const int limit = dpi(this, 200);
@@ -162,8 +164,11 @@ void TVCLiveEndItem::layoutRow()
             width = qMin(limit, metrics.boundingRect(QRect(0, 0, limit, 10000), Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap,
                                                      tipButton->text()).width());
         }
-        tipButton->setFixedWidth(width + dpi(this, 20));
-        tipWidth = width + dpi(this, 40);
+        // The button's own margins in the theme's style, where they take more than the 20 px the
+        // row gives them: otherwise the text is cut at both ends.
+        const int margins = qMax(dpi(this, 20), tipButton->sizeHint().width() - metrics.horizontalAdvance(tipButton->text()));
+        tipButton->setFixedWidth(width + margins);
+        tipWidth = width + margins + dpi(this, 20);
     }
     const QString title = record.value(channel_data::g_displayLine1, QStringLiteral("--")).toString();
     const int nameWidth = QFontMetrics(channelLabel->font()).horizontalAdvance(channelLabel->text());

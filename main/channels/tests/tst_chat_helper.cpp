@@ -22,6 +22,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -402,6 +403,26 @@ private slots:
         tvc_frontend_set_callbacks_internal(studio);
         config_close(frontend.profileConfig);
         QTEST(folder, "folder");
+    }
+
+    // A shopping row's tip button shows its whole text, in the font and margins the program's
+    // theme gives it.
+    void shoppingTipButtonFitsItsText()
+    {
+        QFile theme(tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"));
+        QVERIFY(theme.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(theme.readAll()));
+        const auto plain = qScopeGuard([] { qApp->setStyleSheet(QString()); });
+        TVCPlatformApi::instance()->liveChannelUuids.push_back(
+            addChannel("Kelto Shopping LIVE", ChannelData::PlatformChannel, {{"views", "3"}}));
+        TVCLiveEndDialog dialog(3, nullptr);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *button = dialog.findChild<QPushButton *>("pushButton_tip");
+        QVERIFY(button && button->isVisible());
+        QVERIFY2(button->width() >= button->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1 px for a text that needs %2").arg(button->width()).arg(button->sizeHint().width())));
+        QVERIFY(saveScreenshot(&dialog, QStringLiteral("live-end-shopping")));
     }
 
     // Which figures each platform's row shows, with the pictures they use.
