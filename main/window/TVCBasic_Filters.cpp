@@ -22,6 +22,13 @@ void TVCBasic::CreateFiltersWindow(obs_source_t *source)
     filters->setAttribute(Qt::WA_DeleteOnClose, true);
 }
 
+void TVCBasic::OpenSceneFilters()
+{
+    tvc_ui_step(false, "main/main-frame", "Menu Open Scene Filter", "Click", __FILE__, __LINE__);
+    // No source: the window opens on the current scene.
+    CreateFiltersWindow(nullptr);
+}
+
 void TVCBasic::OpenFiltersWindow(OBSSource source)
 {
     CreateFiltersWindow(source);
