@@ -411,6 +411,9 @@ public:
     // scene's. The window deletes itself on close.
     void CreateFiltersWindow(obs_source_t *source);
     TVCBasicFilters *FiltersWindow() const;
+    // Closes the filters window when it edits this source (the source list calls it by name
+    // when the source's item leaves the scene).
+    Q_INVOKABLE void CloseFiltersWindowForSource(OBSSource source);
 
 public slots:
     // The source list's and the mixer rows' Filters entry.

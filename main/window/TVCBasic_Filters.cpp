@@ -34,6 +34,12 @@ void TVCBasic::OpenFiltersWindow(OBSSource source)
     CreateFiltersWindow(source);
 }
 
+void TVCBasic::CloseFiltersWindowForSource(OBSSource source)
+{
+    if (filters && filters->GetSource().Get() == source.Get())
+        filters->close();
+}
+
 TVCBasicFilters *TVCBasic::FiltersWindow() const
 {
     return filters;
