@@ -57,6 +57,7 @@ GLYPHS = {
     'gear': [f'<path d="{gear(12, 12, 9.5, 7, 8)}" {S}/>', f'<circle cx="12" cy="12" r="3" {S}/>'],
     'arrow-right': [f'<path d="M4 12h15M13.5 6.5L19 12l-5.5 5.5" {S}/>'],
     'plus': [f'<path d="M12 5v14M5 12h14" {S}/>'],
+    'minus': [f'<path d="M5 12h14" {S}/>'],
     'cross': [f'<path d="M6.5 6.5l11 11M17.5 6.5l-11 11" {S}/>'],
     # ---- source types
     'mic': [f'<rect x="9" y="3" width="6" height="11" rx="3" {S}/>', f'<path d="M5.5 11a6.5 6.5 0 0 0 13 0" {S}/>',
@@ -128,7 +129,7 @@ for name, glyph in SIDEBAR.items():
 # checked, disabled
 FIXED_STATES = {'normal': '#9a9a9a', 'over': '#ffffff', 'click': '#c8c8c8', 'on': '#effc35', 'disable': '#555555'}
 FIXED = {'studiomode': 'studio', 'resolution': 'resolution', 'help': 'help', 'settings': 'gear',
-         'transition': 'arrow-right', 'add': 'plus', 'close': 'cross'}
+         'transition': 'arrow-right', 'add': 'plus', 'remove': 'minus', 'close': 'cross'}
 for name, glyph in FIXED.items():
     for state, colour in FIXED_STATES.items():
         write(f'main/app/data/themes/images/buttons/btn-{name}-{state}.svg', svg(glyph, (24, 24), colour))

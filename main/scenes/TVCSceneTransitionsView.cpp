@@ -58,6 +58,8 @@ TVCSceneTransitionsView::TVCSceneTransitionsView(QWidget *parent) : TVCDialogVie
     setObjectName(QStringLiteral("TVCSceneTransitionsView"));
     setWindowTitle(T("Basic.Hotkeys.SelectScene"));
     resize(483, 450);
+    // The theme's sheet by its name: the enumeration has no key for it.
+    TVCDpiHelper().setCss(this, QList<QByteArray>{QByteArrayLiteral("TVCSceneTransitionsView")});
 
     QWidget *form = content();
     auto *layout = new QVBoxLayout(form);

@@ -411,6 +411,9 @@ public:
     // scene's. The window deletes itself on close.
     void CreateFiltersWindow(obs_source_t *source);
     TVCBasicFilters *FiltersWindow() const;
+    // Closes the filters window when it edits this source (the source list calls it by name
+    // when the source's item leaves the scene).
+    Q_INVOKABLE void CloseFiltersWindowForSource(OBSSource source);
 
 public slots:
     // The source list's and the mixer rows' Filters entry.
@@ -561,14 +564,16 @@ public:
     QString lastExportFolder() const { return m_lastExportFolder; }
     TVCSceneItemView *GetCurrentSceneItemView() const;
     OBSSource ProgramSceneSource() const override;
-    void DuplicateSelectedScene();
-    void EditSceneName();
-    void RemoveSelectedScene();
+    // The scene tile's menu reaches these and the filter entries below by name.
+    Q_INVOKABLE void DuplicateSelectedScene();
+    Q_INVOKABLE void EditSceneName();
+    Q_INVOKABLE void RemoveSelectedScene();
     // Asks before a scene or item is deleted; the last scene of a collection is only emptied.
     bool ConfirmSourceRemoval(obs_source_t *source, QWidget *parent) override;
     void OnScenesItemDoubleClicked() override;
-    void SceneCopyFilters();
-    void ScenePasteFilters();
+    Q_INVOKABLE void OpenSceneFilters();
+    Q_INVOKABLE void SceneCopyFilters();
+    Q_INVOKABLE void ScenePasteFilters();
     void OnMultiviewShowTriggered(bool checked);
     void OnMultiviewHideTriggered(bool checked);
     void UpdateSceneSelection(OBSSource source);

@@ -22,9 +22,22 @@ void TVCBasic::CreateFiltersWindow(obs_source_t *source)
     filters->setAttribute(Qt::WA_DeleteOnClose, true);
 }
 
+void TVCBasic::OpenSceneFilters()
+{
+    tvc_ui_step(false, "main/main-frame", "Menu Open Scene Filter", "Click", __FILE__, __LINE__);
+    // No source: the window opens on the current scene.
+    CreateFiltersWindow(nullptr);
+}
+
 void TVCBasic::OpenFiltersWindow(OBSSource source)
 {
     CreateFiltersWindow(source);
+}
+
+void TVCBasic::CloseFiltersWindowForSource(OBSSource source)
+{
+    if (filters && filters->GetSource().Get() == source.Get())
+        filters->close();
 }
 
 TVCBasicFilters *TVCBasic::FiltersWindow() const

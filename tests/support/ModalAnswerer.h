@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 namespace tvc::test {
 
 class ModalAnswerer : public QObject {
@@ -27,6 +29,8 @@ public:
                 text += label->text() + QLatin1Char('\n');
             texts << text;
             names << modal->objectName();
+            if (seen)
+                seen(modal);
             if (tickCheckBoxes)
                 for (QCheckBox *box : modal->findChildren<QCheckBox *>())
                     box->setChecked(true);
@@ -62,6 +66,8 @@ public:
     QDialogButtonBox::StandardButton answer = QDialogButtonBox::NoButton;
     // Close each box without a button.
     bool closeOnly = false;
+    // Called with each box before it is answered (to photograph it).
+    std::function<void(QWidget *)> seen;
 
 private:
     QTimer m_timer;

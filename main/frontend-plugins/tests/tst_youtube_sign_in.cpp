@@ -10,6 +10,7 @@
 #include "TVCYoutubeLoginInfo.h"
 #include "frontkit-http-server.h"
 
+#include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -113,7 +114,7 @@ private slots:
         QVERIFY(QTest::qWaitFor([&again] { return !again.isEmpty(); }, 5000));
     }
 
-    // No system browser opens (none is found on the path): a box says so with the address,
+    // No system browser opens (none is found on the path): a box says so with the whole address,
     // selectable; the sign-in waits on, and the address opened by hand signs in.
     void noBrowserShowsTheAddressToOpenByHand()
     {
@@ -121,6 +122,16 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", emptyPath.path().toUtf8());
         tvc::test::ModalAnswerer answerer;
+        // The box's message shows all of its text: every line fits its width, and its height.
+        bool fits = false;
+        answerer.seen = [&fits](QWidget *box) {
+            auto *message = box->findChild<QLabel *>(QStringLiteral("message"));
+            fits = message && message->minimumSizeHint().width() <= message->width()
+                   && message->height() >= message->heightForWidth(message->width());
+            const QString shots = qEnvironmentVariable("TVC_SCREENSHOT_DIR");
+            if (!shots.isEmpty())
+                box->grab().save(QDir(shots).filePath(QStringLiteral("youtube-open-by-hand.png")));
+        };
         const auto answersOf = start();
         qputenv("PATH", path);
         QList<Done> &answers = *answersOf;
@@ -129,7 +140,13 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("No web browser could be opened")), qPrintable(text));
         const int at = text.indexOf(QStringLiteral("https://accounts.example/o/oauth2/v2/auth?"));
         QVERIFY2(at >= 0, qPrintable(text));
-        const QUrl shown(text.mid(at).section(QLatin1Char('\n'), 0, 0).trimmed());
+        QVERIFY(fits);
+        // The address's lines, each parameter on its own, joined as a browser joins them.
+        QStringList lines = text.mid(at).split(QLatin1Char('\n'));
+        QString address = lines.takeFirst();
+        while (!lines.isEmpty() && lines.first().startsWith(QLatin1Char('&')))
+            address += lines.takeFirst();
+        const QUrl shown(address.trimmed());
         QCOMPARE(QUrlQuery(shown).queryItemValue("state").size(), 32);
         QVERIFY(!youtube->serverAddress().isEmpty());
         QVERIFY(answers.isEmpty());

@@ -112,7 +112,11 @@ void TVCYoutubeLoginInfo::tellToOpenByHand(const QString &address, QWidget *pare
 {
     // The callback server keeps waiting: the sign-in goes on in a browser the user opens.
     tvc_warn(false, kModule, __FILE__, __LINE__, 1, "no system browser opened: the address is shown to open by hand");
-    const QString text = kOpenByHandText + QStringLiteral("\n\n") + address;
+    // Each of the address's parameters starts a line: a run of them has no place to break and
+    // would run out of the box. A browser joins the lines again when they are pasted.
+    QString shown = address;
+    shown.replace(QLatin1Char('&'), QStringLiteral("\n&"));
+    const QString text = kOpenByHandText + QStringLiteral("\n\n") + shown;
     TVCAlertView alert(parent, TVCAlertView::Warning, QStringLiteral("YouTube"), text, QString(),
                        TVCAlertView::Buttons(QDialogButtonBox::Ok), QDialogButtonBox::Ok);
     alert.setObjectName(QStringLiteral("youtubeOpenByHand"));

@@ -10,6 +10,7 @@
 #include "TVCApp.h"
 #include "TVCBasic.h"
 #include "TVCBasicFilters.h"
+#include "TVCMainView.h"
 #include "TVCColorFilterView.h"
 #include "TVCFiltersItemView.h"
 #include "TVCFiltersListView.h"
@@ -149,6 +150,22 @@ class FiltersWindowTest : public QObject {
         return window.get();
     }
 
+    // The window styled as the program's start styles it: the theme loaded by the application
+    // (its module and the program's sheet), opened by the main window inside its frame, under
+    // whose sheets it sits.
+    std::unique_ptr<TVCMainView> frame;
+    TVCBasicFilters *openInTheStudio()
+    {
+        if (!App()->LoadTheme(QStringLiteral("Dark"), tvc::test::treePath(TVC_APP_DATA "/themes/Dark.qss"))) {
+            return nullptr;
+        }
+        frame = std::make_unique<TVCMainView>(nullptr, TVCDpiHelper());
+        auto *main = new TVCBasic(frame.get(), TVCDpiHelper());
+        frame->show();
+        main->OpenSourceFilters(OBSSource(source.Get()));
+        return main->FiltersWindow();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -174,6 +191,8 @@ private slots:
     void cleanup()
     {
         window.reset();
+        frame.reset();
+        qApp->setStyleSheet(QString());
         obs_source_remove(source);
         source = nullptr;
     }
@@ -507,13 +526,12 @@ private slots:
     }
 
     // A row's switch draws the eye, open while the filter is on and crossed out while it is off,
-    // over the dialogs' own check box.
+    // over the dialogs' own check box, as the program styles the window.
     void rowSwitchIsTheEye()
     {
-        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
-        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
         addFilter(source, "gain_filter", "First");
-        TVCBasicFilters *filters = open();
+        TVCBasicFilters *filters = openInTheStudio();
+        QVERIFY(filters);
         QVERIFY(tvc::test::waitForWindowExposed(filters));
         QTRY_VERIFY(filters->styleSheet().contains(QStringLiteral("TVCBasicFilters")));
         TVCFiltersItemView *row = filters->FiltersList()->ItemViewAt(0);
@@ -535,12 +553,11 @@ private slots:
     }
 
     // With no filter, the list's title stays at the top and the text saying so takes the
-    // list's place below it.
+    // list's place below it, as the program styles the window.
     void emptyListTitleAtTop()
     {
-        QPluginLoader theme(tvc::test::treePath(TVC_THEME_MODULE));
-        QVERIFY2(theme.load(), qPrintable(theme.errorString()));
-        TVCBasicFilters *filters = open();
+        TVCBasicFilters *filters = openInTheStudio();
+        QVERIFY(filters);
         QVERIFY(tvc::test::waitForWindowExposed(filters));
         auto *title = filters->findChild<QWidget *>(QStringLiteral("titleWidget"));
         auto *empty = filters->findChild<QLabel *>(QStringLiteral("emptyDesLabel"));

@@ -2,6 +2,7 @@
 // nudges inside a rotated group, fits that enter groups, the order actions and removal with its
 // questions.
 #include "ItemsTestStage.h"
+#include "TVCBasicFilters.h"
 #include "ObsTestSource.h"
 #include "TestEnvironment.h"
 #include "obs-test-ext.h"
@@ -212,6 +213,27 @@ private slots:
             QCOMPARE(ok.texts.size(), 1);
         }
         QCOMPARE(order(stage.scene), QStringList{"other"});
+    }
+
+    // An item leaving the scene closes the filters window of its source, not that of another.
+    void removedItemClosesItsFiltersWindow()
+    {
+        obs_sceneitem_t *gone = stage.addColour("gone");
+        obs_sceneitem_t *stays = stage.addColour("stays");
+        OBSSource goneSource = obs_sceneitem_get_source(gone);
+        stage.main->CreateFiltersWindow(obs_sceneitem_get_source(stays));
+        QPointer<TVCBasicFilters> other = stage.main->FiltersWindow();
+        QVERIFY(other);
+        obs_sceneitem_remove(gone);
+        QCoreApplication::processEvents();
+        QVERIFY(other && other->isVisible());
+
+        obs_sceneitem_t *again = obs_scene_add(stage.scene, goneSource);
+        stage.main->CreateFiltersWindow(goneSource);
+        QPointer<TVCBasicFilters> window = stage.main->FiltersWindow();
+        QVERIFY(window && window->isVisible());
+        obs_sceneitem_remove(again);
+        QTRY_VERIFY(!window || !window->isVisible());
     }
 
     void removingSeveralAsksOnceWithTheirCount()

@@ -13,6 +13,7 @@
 #include "TVCAlertView.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
+#include "TVCBasicFilters.h"
 #include "TVCBasicForm.h"
 #include "TVCBasicPreview.h"
 #include "TVCBasicSourceSelect.h"
@@ -866,6 +867,31 @@ private slots:
         QCOMPARE(top, keys({"Copy.Scene", "Rename", "Delete", "-", "Filters", "Copy.Filters", "Paste.Filters", "-",
                             "Projector", "-", "ShowInMultiview", "TransitionOverride"}));
         QCOMPARE(paste, pasteEnabled);
+    }
+
+    // The tile's entries reach the window: Filters opens the scene's filters window, Copy Filters
+    // keeps the scene's name for a paste.
+    void sceneMenuEntriesReachTheWindow()
+    {
+        TVCSceneItemView tile(QStringLiteral("Preview Scene"), sceneSource);
+        for (const char *key : {"Filters", "Copy.Filters"}) {
+            main->setContextMenuHook([key](QMenu *menu) {
+                QAction *action = entry(menu, T(key));
+                QTimer::singleShot(0, menu, [menu, action]() {
+                    menu->close();
+                    if (action)
+                        action->trigger();
+                });
+            });
+            main->OnScenesCustomContextMenuRequested(&tile);
+        }
+        main->setContextMenuHook(nullptr);
+        QTRY_VERIFY(main->FiltersWindow());
+        QCOMPARE(main->FiltersWindow()->GetSource().Get(), sceneSource.Get());
+        QCOMPARE(main->copiedFiltersName, QStringLiteral("Preview Scene"));
+        main->FiltersWindow()->close();
+        QTRY_VERIFY(!main->FiltersWindow());
+        main->copiedFiltersName.clear();
     }
 
     // A second X server with two screens side by side (Xinerama) runs this test in a child

@@ -20,26 +20,23 @@ namespace {
 // The widget classes and Qt controls that have a sheet of their own.
 const char *const kSheetNames[] = {
     "AddToListDialog", "Beauty", "ChannelsAddWin", "ChannelsSettingsWidget", "Common", "CommonDialog",
-    "EditableItemDialog", "GoLivePannel", "NameDialog", "TVCAboutView", "TVCAddSourceView", "TVCAlertView",
-    "TVCBackgroundMusicView", "TVCBasicAdvAudio", "TVCBasicFilters", "TVCBasicProperties", "TVCBasicSettings",
-    "TVCBasicSourceSelect", "TVCBasicStats", "TVCBasicTransform", "TVCBeautyPlugin", "TVCBgmLibraryView",
-    "TVCChatDialog", "TVCChatFontZoomFrame", "TVCColorDialogView", "TVCCompleterPopupList", "TVCContactView",
-    "TVCCropImage", "TVCDialogView", "TVCDock", "TVCDrawPenView", "TVCEndTipView", "TVCFontDialogView",
-    "TVCGuideTipsframe", "TVCLaboratory", "TVCLaboratoryInstallView", "TVCLaunchWizardView",
+    "EditableItemDialog", "NameDialog", "TVCAlertView", "TVCBackgroundMusicView", "TVCBasicAdvAudio",
+    "TVCBasicFilters", "TVCBasicProperties", "TVCBasicSettings", "TVCBasicStats", "TVCBasicTransform",
+    "TVCBeautyPlugin", "TVCBgmLibraryView", "TVCChatDialog", "TVCChatFontZoomFrame", "TVCColorDialogView",
+    "TVCCompleterPopupList", "TVCCropImage", "TVCDialogView", "TVCDrawPenView", "TVCEndTipView",
+    "TVCFontDialogView", "TVCGuideTipsframe", "TVCLaboratory", "TVCLaboratoryInstallView", "TVCLaunchWizardView",
     "TVCLiveEndDialog", "TVCLiveInfoCirklo", "TVCLiveInfoBase", "TVCLiveInfoFacebook",
     "TVCLiveInfoKeltoShoppingLIVE", "TVCLiveInfoKeltoTV", "TVCLiveInfoTwitch", "TVCLiveInfoZorbi",
     "TVCLiveInfoYoutube", "TVCLivingMsgView", "TVCLoadingCombox", "TVCLoadingComboxMenu", "TVCLoginDlg",
-    "TVCMainView", "TVCMediaController", "TVCMotionErrorLayer", "TVCMotionImageListView",
-    "TVCKeltoShoppingLIVEProductDialogView", "TVCKeltoShoppingNotice", "TVCKeltoShoppingUseTerm",
-    "TVCNoticeView", "TVCOpenSourceView", "TVCTalvoSticker", "TVCPropertiesView", "TVCQTDisplay",
-    "TVCRemoteChat", "TVCSceneTransitionsView", "TVCScheduleCombox", "TVCScheLiveNotice",
-    "TVCSelectImageButton", "TVCShareSourceItem", "TVCShoppingCalenderWidget", "TVCShoppingComboxMenu",
-    "TVCShoppingHostChannel", "TVCShoppingRhythmicity", "TVCTakeCameraSnapshot", "TVCTakePhotoView",
-    "TVCThumbnailLabel", "TVCToastMsgFrame", "TVCUpdateView", "TVCUSBWiFiHelpView",
+    "TVCMediaController", "TVCMotionErrorLayer", "TVCMotionImageListView", "TVCKeltoShoppingLIVEProductDialogView",
+    "TVCKeltoShoppingNotice", "TVCKeltoShoppingUseTerm", "TVCTalvoSticker", "TVCPropertiesView", "TVCRemoteChat",
+    "TVCSceneTransitionsView", "TVCScheduleCombox", "TVCScheLiveNotice", "TVCSelectImageButton",
+    "TVCShoppingCalenderWidget", "TVCShoppingComboxMenu", "TVCShoppingHostChannel", "TVCShoppingRhythmicity",
+    "TVCTakeCameraSnapshot", "TVCTakePhotoView", "TVCUpdateView", "TVCUSBWiFiHelpView",
     "TVCVirtualBackgroundDialog", "TVCVstFilterView", "QCheckBox", "QColorDialog", "QComboBox", "QFontDialog",
-    "QGroupBox", "QLineEdit", "QMenu", "QPlainTextEdit", "QPushButton", "QRadioButton", "QScrollBar",
-    "QSlider", "QSpinBox", "QTableView", "QTabWidget", "QTextEdit", "QToolButton", "QtoolTip", "QToolTip",
-    "ResolutionGuidePage", "ScrollAreaWithNoDataTip",
+    "QGroupBox", "QLineEdit", "QMenu", "QPlainTextEdit", "QPushButton", "QRadioButton", "QScrollBar", "QSlider",
+    "QSpinBox", "QTableView", "QTabWidget", "QTextEdit", "QToolButton", "QtoolTip", "QToolTip",
+    "ResolutionGuidePage",
 };
 
 QString sheetText(const QString &path)
@@ -121,6 +118,7 @@ private slots:
     void markedValuesScaleWithTheDisplay();
     void theScanListsWhatNoTreeHolds();
     void selectorsNameWhatTheProgramHas();
+    void theSheetCheckListsWhatNoWindowLoads();
 
 private:
     QPluginLoader m_loader{tvc::test::treePath(DARK_THEME_MODULE)};
@@ -185,7 +183,7 @@ void TestThemeTree::markedValuesScaleWithTheDisplay()
 {
     // The numbers after the marks, read from the sheet itself, come back doubled at 2.0.
     static const QRegularExpression marked(QStringLiteral("([a-z-]+):\\s*/\\*hdpi\\*/\\s*(\\d+)px;"));
-    for (const QByteArray &name : {QByteArrayLiteral("ResolutionGuidePage"), QByteArrayLiteral("TVCMainView")}) {
+    for (const QByteArray &name : {QByteArrayLiteral("ResolutionGuidePage"), QByteArrayLiteral("TVCBasicFilters")}) {
         const QString source = sheetText(QStringLiteral(":/css/%1.css").arg(QString::fromLatin1(name)));
         const QString single = TVCThemeManager::instance()->loadCss(1.0, name);
         const QString twice = TVCThemeManager::instance()->loadCss(2.0, name);
@@ -242,6 +240,26 @@ void TestThemeTree::selectorsNameWhatTheProgramHas()
                         QStringLiteral("main/a/Gone.css:4: \"View #lost[status=\"on\"]::item:hover\": no object named lost"),
                         QStringLiteral("main/a/View.css: the text of main/a/Card.css with the name changed"),
                     }));
+}
+
+void TestThemeTree::theSheetCheckListsWhatNoWindowLoads()
+{
+    // Sheets named by a setCss call, a byte-array literal and the enumeration, one file under two
+    // names of which one is named, and one sheet nothing names.
+    QTemporaryDir top;
+    QVERIFY(top.isValid());
+    QVERIFY(writeTree(top, {{QStringLiteral("main/a/View.cpp"),
+                             "helper.setCss(this, {\"ByCall\"});\n"
+                             "static const QList<QByteArray> kSheets{QByteArrayLiteral(\"ByLiteral\")};\n"
+                             "setObjectName(\"Left\");\n"},
+                            {QStringLiteral("common/lib/Manager.h"), "enum CssIndex {\n    ByKey = 1,\n};\n"},
+                            {QStringLiteral("main/a/a.qrc"),
+                             "<RCC><qresource prefix=\"/css\"><file>ByCall.css</file><file>ByLiteral.css</file>"
+                             "<file>ByKey.css</file><file>Left.css</file><file alias=\"Twice.css\">ByCall.css</file>"
+                             "</qresource></RCC>\n"}}));
+    const auto [code, lines] = runScript(tvc::test::treePathUtf8(THEME_SHEETS), top.path());
+    QCOMPARE(code, 1);
+    QCOMPARE(lines, QStringList{QStringLiteral("Left.css\tmain/a/a.qrc")});
 }
 
 TVC_TEST_MAIN(TestThemeTree)
