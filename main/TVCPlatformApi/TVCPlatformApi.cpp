@@ -52,6 +52,8 @@ bool commonServiceKnows(const char *name)
 const char *kModule = "PlatformService";
 const char *kPrepare = "prepare status: ";
 const int kExitWaitMs = 15000;
+// A stream's connection that the ingest never answers fails after librtmp's 30 s.
+const int kExitConnectWaitMs = 40000;
 
 TVCPlatformApi *g_coordinator = nullptr;
 bool g_coordinatorGone = false;
@@ -564,15 +566,29 @@ void TVCPlatformApi::ensureStopOutput()
     TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: %d %d %d %d", replayBufferActive, bool(recordingActive),
              status, virtualCamActive);
     isStopForExit = true;
-    const bool living = status >= LiveStarted && status <= ToStop;
-    if (!recordingActive && !replayBufferActive && !virtualCamActive && !living)
+    const auto living = [this]() { return liveStatus >= LiveStarted && liveStatus <= ToStop; };
+    // A stream still connecting cannot be stopped before it connects or fails (libobs joins its
+    // connect thread), and the live service has heard its start: its end follows either way.
+    const bool connecting = status == ToStart;
+    if (!recordingActive && !replayBufferActive && !virtualCamActive && !living() && !connecting)
         return;
     QEventLoop loop;
     connect(this, &TVCPlatformApi::outputStopped, &loop, &QEventLoop::quit);
-    if (living) {
+    bool liveEnding = false;
+    const auto endLive = [this, &liveEnding, living]() {
+        if (liveEnding || !living())
+            return;
+        liveEnding = true;
         flowLog("obs exit event causes stopping the push stream");
         sendLiveResultLog(true, QString(), 0);
         stopStreamingWithReason(QStringLiteral("end live because obs exit event causes stopping the push stream"), 3);
+    };
+    endLive();
+    QTimer connected;
+    if (connecting) {
+        flowLog("obs exit event while the push stream connects: it ends once connected or failed");
+        connect(&connected, &QTimer::timeout, &loop, endLive);
+        connected.start(50);
     }
     if (TVCMainWindow *main = TVCMainWindow::Get()) {
         if (replayBufferActive)
@@ -584,7 +600,7 @@ void TVCPlatformApi::ensureStopOutput()
         TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: toStopRecord");
         emit TVCChannelDataAPI::getInstance()->toStopRecord();
     }
-    QTimer::singleShot(kExitWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(connecting ? kExitConnectWaitMs : kExitWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput.end: %d %d %d", replayBufferActive, bool(recordingActive),
              int(liveStatus));
