@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BasicOutputHandler.h"
 #include "TVCAPIZorbi.h"
 #include "TVCBasicProperties.h"
 #include "TVCMainWindow.h"
@@ -20,6 +21,7 @@
 #include "tvc-frontend-api.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
@@ -54,6 +56,7 @@ const char *kPrepare = "prepare status: ";
 const int kExitWaitMs = 15000;
 // A stream's connection that the ingest never answers fails after librtmp's 30 s.
 const int kExitConnectWaitMs = 40000;
+const int kExitNoStartMs = 2000;
 
 TVCPlatformApi *g_coordinator = nullptr;
 bool g_coordinatorGone = false;
@@ -587,7 +590,18 @@ void TVCPlatformApi::ensureStopOutput()
     QTimer connected;
     if (connecting) {
         flowLog("obs exit event while the push stream connects: it ends once connected or failed");
-        connect(&connected, &QTimer::timeout, &loop, endLive);
+        // A start that never reached the output (the channels' thread gone first) is not waited for.
+        QElapsedTimer idle;
+        idle.start();
+        connect(&connected, &QTimer::timeout, &loop, [this, &loop, &idle, endLive]() {
+            endLive();
+            TVCMainWindow *main = TVCMainWindow::Get();
+            const BasicOutputHandler *handler = main ? main->GetOutputHandler() : nullptr;
+            if (liveStatus != ToStart || (handler && handler->StreamingConnecting()))
+                idle.restart();
+            else if (idle.elapsed() > kExitNoStartMs)
+                loop.quit();
+        });
         connected.start(50);
     }
     if (TVCMainWindow *main = TVCMainWindow::Get()) {
