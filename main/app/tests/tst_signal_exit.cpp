@@ -415,6 +415,14 @@ bool appendIniSection(const QString &file, const QByteArray &section, const QByt
     return ini.open(QIODevice::Append) && ini.write("\n[" + section + "]\n" + line + "\n") > 0;
 }
 
+// The basic.ini of the user's only profile.
+QString profileIniOf(const StudioUser &user)
+{
+    const QString profiles = user.config() + QStringLiteral("/TalvoCast/basic/profiles/");
+    const QStringList names = QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return names.size() == 1 ? profiles + names.first() + QStringLiteral("/basic.ini") : QString();
+}
+
 // The services' user signed in, as the run command leaves it, with one custom RTMP channel on
 // that nginx, switched on, after a first start made the profile and the collection; F9 goes live
 // and F10 records, as a user sets them. With a picture (a colour source) or with no source.
@@ -804,9 +812,17 @@ private slots:
     }
 
     // Live and recording, closed by the close button and its question's OK: both end in order and
-    // everything the studio took of libobs is released before libobs ends.
+    // everything the studio took of libobs is released before libobs ends; also with the replay
+    // buffer running and after the stream lost its ingest and reconnected.
+    void closeButtonWhileLiveAndRecordingLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("replayAndReconnect");
+        QTest::newRow("live and recording") << false;
+        QTest::newRow("with the replay buffer, reconnected") << true;
+    }
     void closeButtonWhileLiveAndRecordingLeavesNothing()
     {
+        QFETCH(bool, replayAndReconnect);
         const QString key = QStringLiteral("close-live-4711");
         LivePeers peers;
         peers.start(key, true);
@@ -814,8 +830,13 @@ private slots:
             return;
         StudioUser &user = peers.user;
         tvc::test::NginxRtmpServer &nginx = peers.nginx;
+        QStringList arguments{QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")};
+        if (replayAndReconnect) {
+            QVERIFY(appendIniSection(profileIniOf(user), "SimpleOutput", "RecRB=true"));
+            arguments << QStringLiteral("--startreplaybuffer");
+        }
 
-        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
+        auto studio = user.start(kStudio, arguments);
         QVERIFY(studio->waitForStarted(10000));
         const qint64 pid = studio->processId();
         QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
@@ -823,6 +844,19 @@ private slots:
         QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
                  user.output().right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+        if (replayAndReconnect) {
+            QVERIFY(user.logged(pid, QStringLiteral("==== Replay Buffer Start")));
+            const auto loggedContaining = [&](const QString &text) {
+                for (const QString &message : user.messages(pid))
+                    if (message.contains(text))
+                        return true;
+                return false;
+            };
+            nginx.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(loggedContaining(QStringLiteral("Reconnecting in")), 60000);
+            QVERIFY(nginx.restart());
+            QTRY_VERIFY_WITH_TIMEOUT(loggedContaining(QStringLiteral("successfully reconnected")), 90000);
+        }
 
         QVERIFY(closeUntilAsked());
         QVERIFY(answerUntilGone(true));
