@@ -58,10 +58,11 @@ constexpr int kOutputStopPatienceMs = 60000;
 // While a blocking call runs, the close is asked again after this long.
 constexpr int kCloseRetryMs = 1000;
 
-// An output still connecting counts: it runs once connected.
+// An output still connecting counts: it runs once connected. So does an outro until its worker
+// has let go of its clip, its scene and the stream output, which it does after the stream stopped.
 bool anyOutputActive()
 {
-    bool active = false;
+    bool active = obs_outro_is_active();
     obs_enum_outputs(
         [](void *param, obs_output_t *output) {
             if (obs_output_active(output) || obs_output_starting(output))
