@@ -597,7 +597,7 @@ void TVCPlatformApi::ensureStopOutput()
             endLive();
             TVCMainWindow *main = TVCMainWindow::Get();
             const BasicOutputHandler *handler = main ? main->GetOutputHandler() : nullptr;
-            if (liveStatus != ToStart || (handler && handler->StreamingConnecting()))
+            if (liveStatus != ToStart || (handler && (handler->StreamingConnecting() || handler->StreamingActive())))
                 idle.restart();
             else if (idle.elapsed() > kExitNoStartMs)
                 loop.quit();
