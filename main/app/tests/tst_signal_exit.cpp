@@ -969,18 +969,21 @@ private slots:
     }
 
     // SIGTERM while the broadcast is still going live (the ingest takes the connection and then
-    // answers nothing) or while it reconnects (the ingest gone while live): the studio ends with
-    // code 0 before the exit watchdog would cut it, with nothing of libobs left, and the live
-    // service hears the end of the broadcast it started.
+    // answers nothing, or answers only once the close has begun) or while it reconnects (the
+    // ingest gone while live): the studio ends with code 0 before the exit watchdog would cut it,
+    // with nothing of libobs left, and the live service hears the end of the broadcast it started.
     void sigtermWhileGoingLiveOrReconnecting_data()
     {
         QTest::addColumn<bool>("reconnecting");
-        QTest::newRow("going live") << false;
-        QTest::newRow("reconnecting") << true;
+        QTest::addColumn<bool>("answeredDuringTheClose");
+        QTest::newRow("going live") << false << false;
+        QTest::newRow("going live, connected during the close") << false << true;
+        QTest::newRow("reconnecting") << true << false;
     }
     void sigtermWhileGoingLiveOrReconnecting()
     {
         QFETCH(bool, reconnecting);
+        QFETCH(bool, answeredDuringTheClose);
         const QString key = QStringLiteral("sigterm-moment-4711");
         LivePeers peers;
         peers.start(key, true);
@@ -1015,6 +1018,10 @@ private slots:
         ::kill(pid_t(pid), SIGTERM);
         QElapsedTimer ending;
         ending.start();
+        if (answeredDuringTheClose) {
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Shutting down")), 30000);
+            nginx.resume();
+        }
         const bool ended = studio->waitForFinished(120000);
         if (!ended) {
             ::kill(pid_t(pid), SIGKILL);
@@ -1043,6 +1050,11 @@ private slots:
                 qWarning("studio: %s", qPrintable(message));
         }
         QVERIFY(endHeard);
+        // Connected during the close, the stream went live and was ended as END LIVE ends it.
+        if (answeredDuringTheClose) {
+            QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Start")), said.constData());
+            QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Stop")), said.constData());
+        }
         qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
     }
 
