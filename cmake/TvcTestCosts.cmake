@@ -17,6 +17,7 @@ set(tvc_test_costs
         window_tst_teardown 45
         widzardView_tst_launch_wizard 44
         app_tst_signal_exit 41
+        app_tst_signal_exit_moments 45
         keltotv_tst_keltotv_golive_end_to_end 41
         talvo-mobile-source_tst_rtmp_peers 41
         frame_tst_status_reports 39

@@ -142,6 +142,13 @@ bool tvc_object_is_null_or_valid(const QObject *object, const std::function<bool
     return !object || tvc_object_is_valid(object, predicate);
 }
 
+void tvc_object_mark_dying(const QObject *object)
+{
+    // Qt's hook erases nothing later: the address stays unused until QObject's destructor ends.
+    if (object)
+        objectRemoved(const_cast<QObject *>(object));
+}
+
 void tvc_async_invoke(QObject *receiver, const std::function<void()> &function)
 {
     if (!receiver)

@@ -4,10 +4,11 @@
 
 #include "libcommonutil_global.h"
 
+#include <QObject>
+#include <QThread>
+
 #include <cstdint>
 #include <functional>
-
-class QObject;
 
 namespace tvc {
 
@@ -45,8 +46,15 @@ public:
     GuardedPtr() = default;
     explicit GuardedPtr(T *object) : ObjectGuard(object) {}
 
-    // Use only on the object's thread after the guard was found valid there.
-    T *data() const { return static_cast<T *>(const_cast<QObject *>(object())); }
+    // Use only on the object's thread after the guard was found valid there: checked elsewhere,
+    // the object may go between the check and the use.
+    T *data() const
+    {
+        T *object = static_cast<T *>(const_cast<QObject *>(this->object()));
+        Q_ASSERT_X(!object || !isValid() || object->thread() == QThread::currentThread(), "tvc::GuardedPtr::data",
+                   "a guarded object used on a thread not its own");
+        return object;
+    }
     T *operator->() const { return data(); }
     T &operator*() const { return *data(); }
 };
@@ -73,6 +81,12 @@ LIBCOMMONUTIL_API bool tvc_object_is_valid(const tvc::ObjectGuard &guard,
                                            const std::function<bool(const QObject *)> &predicate);
 LIBCOMMONUTIL_API bool tvc_object_is_null_or_valid(const tvc::ObjectGuard &guard,
                                                    const std::function<bool(const QObject *)> &predicate);
+
+// Marks the object dead now, before its own members and its bases go: the first statement of the
+// destructor of a class whose guards may be checked while it is destroyed (by a handler of what
+// its destruction emits, or on another thread). From here its address and guards answer invalid;
+// Qt's own hook would say so only once QObject's destructor runs.
+LIBCOMMONUTIL_API void tvc_object_mark_dying(const QObject *object);
 
 LIBCOMMONUTIL_API void tvc_async_invoke(QObject *receiver, const std::function<void()> &function);
 LIBCOMMONUTIL_API void tvc_async_invoke(QObject *receiver, const char *member);

@@ -139,7 +139,11 @@ NetworkState::NetworkState()
 {
 }
 
-NetworkState::~NetworkState() = default;
+// Checked on the system's callback thread: the guard answers invalid once destruction begins.
+NetworkState::~NetworkState()
+{
+    tvc_object_mark_dying(this);
+}
 
 NetworkState *NetworkState::instance()
 {

@@ -268,6 +268,7 @@ TVCAlertView::TVCAlertView(Icon icon, const QString &title, const QString &messa
 
 TVCAlertView::~TVCAlertView()
 {
+    tvc_object_mark_dying(this);
     delete ui;
     stopDelayAutoClick();
 }

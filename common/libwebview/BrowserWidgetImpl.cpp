@@ -111,6 +111,7 @@ BrowserWidgetImpl::BrowserWidgetImpl(const Params &params, const std::function<v
 
 BrowserWidgetImpl::~BrowserWidgetImpl()
 {
+    tvc_object_mark_dying(this);
     WebViewLibrary::instance().removeWidget(this);
 }
 

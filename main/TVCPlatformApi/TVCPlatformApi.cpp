@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BasicOutputHandler.h"
 #include "TVCAPIZorbi.h"
 #include "TVCBasicProperties.h"
 #include "TVCMainWindow.h"
@@ -20,6 +21,7 @@
 #include "tvc-frontend-api.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
@@ -52,6 +54,9 @@ bool commonServiceKnows(const char *name)
 const char *kModule = "PlatformService";
 const char *kPrepare = "prepare status: ";
 const int kExitWaitMs = 15000;
+// A stream's connection that the ingest never answers fails after librtmp's 30 s.
+const int kExitConnectWaitMs = 40000;
+const int kExitNoStartMs = 2000;
 
 TVCPlatformApi *g_coordinator = nullptr;
 bool g_coordinatorGone = false;
@@ -564,15 +569,40 @@ void TVCPlatformApi::ensureStopOutput()
     TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: %d %d %d %d", replayBufferActive, bool(recordingActive),
              status, virtualCamActive);
     isStopForExit = true;
-    const bool living = status >= LiveStarted && status <= ToStop;
-    if (!recordingActive && !replayBufferActive && !virtualCamActive && !living)
+    const auto living = [this]() { return liveStatus >= LiveStarted && liveStatus <= ToStop; };
+    // A stream still connecting cannot be stopped before it connects or fails (libobs joins its
+    // connect thread), and the live service has heard its start: its end follows either way.
+    const bool connecting = status == ToStart;
+    if (!recordingActive && !replayBufferActive && !virtualCamActive && !living() && !connecting)
         return;
     QEventLoop loop;
     connect(this, &TVCPlatformApi::outputStopped, &loop, &QEventLoop::quit);
-    if (living) {
+    bool liveEnding = false;
+    const auto endLive = [this, &liveEnding, living]() {
+        if (liveEnding || !living())
+            return;
+        liveEnding = true;
         flowLog("obs exit event causes stopping the push stream");
         sendLiveResultLog(true, QString(), 0);
         stopStreamingWithReason(QStringLiteral("end live because obs exit event causes stopping the push stream"), 3);
+    };
+    endLive();
+    QTimer connected;
+    if (connecting) {
+        flowLog("obs exit event while the push stream connects: it ends once connected or failed");
+        // A start that never reached the output (the channels' thread gone first) is not waited for.
+        QElapsedTimer idle;
+        idle.start();
+        connect(&connected, &QTimer::timeout, &loop, [this, &loop, &idle, endLive]() {
+            endLive();
+            TVCMainWindow *main = TVCMainWindow::Get();
+            const BasicOutputHandler *handler = main ? main->GetOutputHandler() : nullptr;
+            if (liveStatus != ToStart || (handler && (handler->StreamingConnecting() || handler->StreamingActive())))
+                idle.restart();
+            else if (idle.elapsed() > kExitNoStartMs)
+                loop.quit();
+        });
+        connected.start(50);
     }
     if (TVCMainWindow *main = TVCMainWindow::Get()) {
         if (replayBufferActive)
@@ -584,7 +614,7 @@ void TVCPlatformApi::ensureStopOutput()
         TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput: toStopRecord");
         emit TVCChannelDataAPI::getInstance()->toStopRecord();
     }
-    QTimer::singleShot(kExitWaitMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(connecting ? kExitConnectWaitMs : kExitWaitMs, &loop, &QEventLoop::quit);
     loop.exec();
     TVC_INFO(kModule, "TVCPlatformApi::ensureStopOutput.end: %d %d %d", replayBufferActive, bool(recordingActive),
              int(liveStatus));

@@ -1,4 +1,5 @@
 #include "TVCPlatformBase.h"
+#include "live-objects.h"
 
 #include "TVCAlertView.h"
 #include "TVCApplication.h"
@@ -46,7 +47,12 @@ TVCPlatformBase::TVCPlatformBase(const QVariantMap &channelInfo, QObject *parent
 {
 }
 
-TVCPlatformBase::~TVCPlatformBase() = default;
+// The guards of a platform answer invalid while its members and bases go; each platform marks
+// itself first in its own destructor too.
+TVCPlatformBase::~TVCPlatformBase()
+{
+    tvc_object_mark_dying(this);
+}
 
 void TVCPlatformBase::onActive()
 {

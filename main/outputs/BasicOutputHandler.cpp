@@ -125,6 +125,7 @@ void OBSStartStreaming(void *data, calldata_t *params)
 {
     BasicOutputHandler *handler = handlerOf(data);
     handler->streamingActive = true;
+    handler->streamConnecting = false;
     streaming_active = true;
     logStarted(outputOf(params), Kind::Streaming);
     invoke(handler, "StreamingStart");
@@ -144,6 +145,7 @@ void OBSStopStreaming(void *data, calldata_t *params)
 {
     BasicOutputHandler *handler = handlerOf(data);
     handler->streamingActive = false;
+    handler->streamConnecting = false;
     handler->delayActive = false;
     streaming_active = false;
     invokeStop(handler, "StreamingStop", params, Kind::Streaming);
@@ -550,8 +552,11 @@ bool BasicOutputHandler::StartStreamOutput(obs_service_t *service, const char *o
     obs_output_set_reconnect_settings(streamOutput, reconnect ? maxRetries : 0, retryDelay);
     obs_output_set_immersive_audio(streamOutput, tvc_is_immersive_audio());
 
+    // Set before the call: the connect thread may report its end before the call returns.
+    streamConnecting = true;
     if (obs_output_start(streamOutput))
         return true;
+    streamConnecting = false;
 
     const char *error = obs_output_get_last_error(streamOutput);
     lastError = error && *error ? error : "";

@@ -53,6 +53,8 @@ public:
     virtual void StopRecording(bool force = false);
     virtual void StopReplayBuffer(bool force = false);
     virtual bool StreamingActive() const;
+    // libobs 29 has no connecting query: from a stream's start call to its "start" or "stop".
+    bool StreamingConnecting() const { return streamOutput && streamConnecting; }
     virtual bool RecordingActive() const;
     virtual bool RecordingStopping() const;
     virtual bool ReplayBufferActive() const { return false; }
@@ -86,6 +88,7 @@ public:
     OBSOutput virtualCam;
     // Written on libobs's threads by the signal callbacks, read on the main thread.
     std::atomic<bool> streamingActive{false};
+    std::atomic<bool> streamConnecting{false};
     std::atomic<bool> recordingActive{false};
     std::atomic<bool> delayActive{false};
     std::atomic<bool> replayBufferActive{false};

@@ -48,6 +48,7 @@
 #include <util/config-file.h>
 
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -57,10 +58,11 @@ constexpr int kOutputStopPatienceMs = 60000;
 // While a blocking call runs, the close is asked again after this long.
 constexpr int kCloseRetryMs = 1000;
 
-// An output still connecting counts: it runs once connected.
+// An output still connecting counts: it runs once connected. So does an outro until its worker
+// has let go of its clip, its scene and the stream output, which it does after the stream stopped.
 bool anyOutputActive()
 {
-    bool active = false;
+    bool active = obs_outro_is_active();
     obs_enum_outputs(
         [](void *param, obs_output_t *output) {
             if (obs_output_active(output) || obs_output_starting(output))
@@ -71,31 +73,45 @@ bool anyOutputActive()
     return active;
 }
 
+// A stream still connecting: libobs cannot stop it before its connect thread returns (a stop
+// call would block this thread meanwhile), so it is waited for and stopped once it runs.
+bool streamConnecting(const BasicOutputHandler *handler)
+{
+    return handler && handler->StreamingConnecting();
+}
+
 // Stops every output and waits for them, processing events (their stop callbacks are queued to
 // this thread), for at most kOutputStopPatienceMs.
-void stopOutputsInOrder()
+void stopOutputsInOrder(const BasicOutputHandler *handler)
 {
-    if (!obs_initialized() || !anyOutputActive())
+    if (!obs_initialized() || (!anyOutputActive() && !streamConnecting(handler)))
         return;
     tvc_info(false, kModule, __FILE__, __LINE__, 0, "stopping the outputs before the exit");
-    obs_enum_outputs(
-        [](void *, obs_output_t *output) {
-            if (obs_output_active(output) || obs_output_starting(output))
-                obs_output_stop_guarded(output, false);
-            return true;
-        },
-        nullptr);
+    // Each output is asked once; one that connects meanwhile is asked as it starts.
+    std::set<obs_output_t *> asked;
+    const auto stopRunning = [&asked]() {
+        obs_enum_outputs(
+            [](void *param, obs_output_t *output) {
+                if ((obs_output_active(output) || obs_output_starting(output))
+                    && static_cast<std::set<obs_output_t *> *>(param)->insert(output).second)
+                    obs_output_stop_guarded(output, false);
+                return true;
+            },
+            &asked);
+    };
+    stopRunning();
     QElapsedTimer waited;
     waited.start();
     QEventLoop loop;
     QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop, [&loop, &waited]() {
-        if (!anyOutputActive() || waited.elapsed() > kOutputStopPatienceMs)
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&]() {
+        stopRunning();
+        if ((!anyOutputActive() && !streamConnecting(handler)) || waited.elapsed() > kOutputStopPatienceMs)
             loop.quit();
     });
     poll.start(20);
     loop.exec();
-    if (anyOutputActive())
+    if (anyOutputActive() || streamConnecting(handler))
         tvc_warn(false, kModule, __FILE__, __LINE__, 1, "outputs still active after %d ms", kOutputStopPatienceMs);
     else
         tvc_info(false, kModule, __FILE__, __LINE__, 1, "outputs stopped after %lld ms",
@@ -104,9 +120,9 @@ void stopOutputsInOrder()
 
 // The close step's bound: running outputs (or a live the channels still end, which waits for its
 // stop) get the time to end in order on top of the stage's own.
-int closeStepBoundMs(bool living)
+int closeStepBoundMs(bool living, const BasicOutputHandler *handler)
 {
-    const bool outputs = living || (obs_initialized() && anyOutputActive());
+    const bool outputs = living || streamConnecting(handler) || (obs_initialized() && anyOutputActive());
     return outputs ? kOutputStopPatienceMs + ExitWatchdog::kTimeoutMs : ExitWatchdog::kTimeoutMs;
 }
 
@@ -134,7 +150,7 @@ TVCBasic::~TVCBasic()
 
     // The watchdog bounds the destruction, once the outputs have ended (after a close step none
     // runs any more).
-    stopOutputsInOrder();
+    stopOutputsInOrder(outputHandler.get());
     ExitWatchdog watchdog;
 
     // The peak samplers let go of their sources first.
@@ -304,7 +320,8 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
     // store's wait for the window, an output that never stops) holds the exit past its bound.
     // It is stopped on leaving the scope, also when a step throws.
     ExitWatchdog watchdog(
-        closeStepBoundMs(tvc_is_living_or_recording() || StreamingActive() || RecordingActive() || VirtualCamActive()));
+        closeStepBoundMs(tvc_is_living_or_recording() || StreamingActive() || RecordingActive() || VirtualCamActive(),
+                         outputHandler.get()));
     TVCApplication *app = TVCApplication::Get();
     config_t *global = app ? app->GlobalConfig() : nullptr;
 
@@ -359,7 +376,7 @@ void TVCBasic::runExitSequence(TVCMainView *frame)
 
     // Nothing is saved from here on.
     ++disableSaving;
-    stopOutputsInOrder();
+    stopOutputsInOrder(outputHandler.get());
     if (TVCSceneListView *panel = scenePanel())
         panel->DropKeptTiles();
     ClearSceneData();

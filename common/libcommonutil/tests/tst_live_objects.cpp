@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -51,6 +52,36 @@ public:
 
 private:
     bool *m_validInDestructor;
+};
+
+// A class whose destructor marks it dead first (or not), then lets a check of its guard run: on
+// its own thread through a signal its destruction emits, or on another thread while it waits.
+class DyingProbe : public QObject {
+    Q_OBJECT
+public:
+    DyingProbe(bool mark, const std::function<void(const tvc::ObjectGuard &)> &whileDying)
+        : m_mark(mark), m_whileDying(whileDying)
+    {
+    }
+    ~DyingProbe() override
+    {
+        if (m_mark)
+            tvc_object_mark_dying(this);
+        m_whileDying(tvc::ObjectGuard(m_self));
+    }
+    // The guard taken while the object lived, as a closure would hold it.
+    void keepGuard()
+    {
+        m_self = this;
+        m_guard = tvc::ObjectGuard(this);
+    }
+    tvc::ObjectGuard guard() const { return m_guard; }
+
+private:
+    bool m_mark;
+    std::function<void(const tvc::ObjectGuard &)> m_whileDying;
+    const QObject *m_self = nullptr;
+    tvc::ObjectGuard m_guard;
 };
 
 class MemberTarget : public QObject {
@@ -98,6 +129,8 @@ private slots:
     void deleteMakesInvalid();
     void deleteLaterValidUntilDeferredDelete();
     void validInsideSubclassDestructor();
+    void markedDeadAtItsDestructorsStart_data();
+    void markedDeadAtItsDestructorsStart();
     void addressReuseIsValid();
     void objectsOfOtherThreads();
 
@@ -238,6 +271,47 @@ void TestLiveObjects::validInsideSubclassDestructor()
     auto *probe = new DestructorProbe(&validInDestructor);
     delete probe;
     QVERIFY(validInDestructor);
+}
+
+void TestLiveObjects::markedDeadAtItsDestructorsStart_data()
+{
+    QTest::addColumn<bool>("mark");
+    QTest::addColumn<bool>("otherThread");
+    // Unmarked, Qt's hook alone still answers valid until QObject's destructor: the fault the
+    // mark mends.
+    QTest::newRow("unmarked, own thread") << false << false;
+    QTest::newRow("marked, own thread") << true << false;
+    QTest::newRow("unmarked, other thread") << false << true;
+    QTest::newRow("marked, other thread") << true << true;
+}
+
+void TestLiveObjects::markedDeadAtItsDestructorsStart()
+{
+    QFETCH(bool, mark);
+    QFETCH(bool, otherThread);
+    tvc::ObjectGuard taken;
+    std::atomic<int> byGuard{-1};
+    std::atomic<int> byAddress{-1};
+    const auto check = [&](const QObject *object) {
+        byGuard = tvc_object_is_valid(taken) ? 1 : 0;
+        byAddress = tvc_object_is_valid(object) ? 1 : 0;
+    };
+    auto *probe = new DyingProbe(mark, [&](const tvc::ObjectGuard &self) {
+        if (!otherThread) {
+            check(self.object());
+            return;
+        }
+        // The destructor waits while another thread checks, as a worker's delivery would.
+        std::thread worker([&check, &self]() { check(self.object()); });
+        worker.join();
+    });
+    probe->keepGuard();
+    taken = probe->guard();
+    QVERIFY(tvc_object_is_valid(taken));
+    delete probe;
+    QCOMPARE(byGuard.load(), mark ? 0 : 1);
+    QCOMPARE(byAddress.load(), mark ? 0 : 1);
+    QVERIFY(!tvc_object_is_valid(taken));
 }
 
 void TestLiveObjects::addressReuseIsValid()

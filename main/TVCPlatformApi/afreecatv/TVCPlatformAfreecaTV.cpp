@@ -1,4 +1,5 @@
 #include "TVCPlatformAfreecaTV.h"
+#include "live-objects.h"
 
 #include "TVCAlertView.h"
 #include "TVCChannelDataAPI.h"
@@ -60,7 +61,10 @@ TVCPlatformAfreecaTV::TVCPlatformAfreecaTV()
     }
 }
 
-TVCPlatformAfreecaTV::~TVCPlatformAfreecaTV() = default;
+TVCPlatformAfreecaTV::~TVCPlatformAfreecaTV()
+{
+    tvc_object_mark_dying(this);
+}
 
 QString TVCPlatformAfreecaTV::userId() const
 {

@@ -1,6 +1,7 @@
 // The community platform's steps of a broadcast: the dialog while it prepares, the checks and the
 // two-hour limit while it runs, the end on the service; its registration and the channel refresh.
 #include "TVCPlatformCirklo.h"
+#include "live-objects.h"
 
 #include "ChannelPlatformHandlers.h"
 #include "TVCAlertView.h"
@@ -65,7 +66,10 @@ TVCPlatformCirklo::TVCPlatformCirklo()
     connect(validateTimer, &QTimer::timeout, this, &TVCPlatformCirklo::checkLiveValidate);
 }
 
-TVCPlatformCirklo::~TVCPlatformCirklo() = default;
+TVCPlatformCirklo::~TVCPlatformCirklo()
+{
+    tvc_object_mark_dying(this);
+}
 
 void TVCPlatformCirklo::onPrepareLive(bool value)
 {

@@ -1,4 +1,5 @@
 #include "TVCPlatformFacebook.h"
+#include "live-objects.h"
 
 #include "ChannelPlatformHandlers.h"
 #include "TVCAlertView.h"
@@ -91,6 +92,7 @@ TVCPlatformFacebook::TVCPlatformFacebook()
 
 TVCPlatformFacebook::~TVCPlatformFacebook()
 {
+    tvc_object_mark_dying(this);
     supersedeRefresh();
 }
 

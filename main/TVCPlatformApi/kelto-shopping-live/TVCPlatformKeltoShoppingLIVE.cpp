@@ -109,7 +109,10 @@ TVCPlatformKeltoShoppingLIVE::TVCPlatformKeltoShoppingLIVE()
     liveStartTime.start();
 }
 
-TVCPlatformKeltoShoppingLIVE::~TVCPlatformKeltoShoppingLIVE() = default;
+TVCPlatformKeltoShoppingLIVE::~TVCPlatformKeltoShoppingLIVE()
+{
+    tvc_object_mark_dying(this);
+}
 
 // ---- overrides
 

@@ -89,7 +89,10 @@ TVCPlatformKeltoTV::LiveInfo::LiveInfo(const QJsonObject &object)
 
 TVCPlatformKeltoTV::TVCPlatformKeltoTV() = default;
 
-TVCPlatformKeltoTV::~TVCPlatformKeltoTV() = default;
+TVCPlatformKeltoTV::~TVCPlatformKeltoTV()
+{
+    tvc_object_mark_dying(this);
+}
 
 void TVCPlatformKeltoTV::onActive()
 {

@@ -1,4 +1,5 @@
 #include "TVCPlatformTwitch.h"
+#include "live-objects.h"
 
 #include "TVCMainWindow.h"
 #include "TVCChannelDataAPI.h"
@@ -42,7 +43,10 @@ TVCPlatformTwitch::TVCPlatformTwitch()
     connect(&statisticsTimer, &QTimer::timeout, this, &TVCPlatformTwitch::requestStatisticsInfo);
 }
 
-TVCPlatformTwitch::~TVCPlatformTwitch() = default;
+TVCPlatformTwitch::~TVCPlatformTwitch()
+{
+    tvc_object_mark_dying(this);
+}
 
 void TVCPlatformTwitch::onPrepareLive(bool value)
 {

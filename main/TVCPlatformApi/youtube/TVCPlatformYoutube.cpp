@@ -1,4 +1,5 @@
 #include "TVCPlatformYoutube.h"
+#include "live-objects.h"
 
 #include "TVCAPIYoutube.h"
 #include "TVCAlertView.h"
@@ -98,7 +99,10 @@ TVCPlatformYoutube::TVCPlatformYoutube()
     }
 }
 
-TVCPlatformYoutube::~TVCPlatformYoutube() = default;
+TVCPlatformYoutube::~TVCPlatformYoutube()
+{
+    tvc_object_mark_dying(this);
+}
 
 int TVCPlatformYoutube::liveStatusNow() const
 {

@@ -2,11 +2,14 @@
 // button (the launcher is told, the clean-exit mark is written, the next start reports no crash),
 // without its question even while a broadcast and a recording run, which both end in order; a
 // second signal during that close ends it at once; SIGTERM while a "No Sources" question that the
-// channel store waits for is open ends it too. Beside it, the studio closed by its close button
-// while it records (and while live): the question, Cancel, then OK, with no libobs leak.
+// channel store waits for is open ends it too, as does SIGTERM while a platform's sign-in window
+// is open, while a broadcast is still going live and while it reconnects. Beside it, the studio
+// closed by its close button while it records (and while live): the question, Cancel, then OK,
+// with no libobs leak.
 #include "MediaProbe.h"
 #include "LivePeers.h"
 #include "TestEnvironment.h"
+#include "TwitchStandIn.h"
 
 #include "channel-data.h"
 #include "file-helpers.h"
@@ -21,6 +24,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -33,10 +38,13 @@
 #include <memory>
 #include <utility>
 
+Q_DECLARE_METATYPE(tvc::test::TwitchStandIn::Failure)
+
 namespace {
 
 const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
 const QString kLauncher = tvc::test::treePath(TVC_LAUNCHER_PROGRAM);
+const QString kWidgetPoints = tvc::test::treePath(TVC_WIDGET_POINTS_MODULE);
 
 // One user folder shared by the starts of a test, and the messages its studios logged.
 class StudioUser {
@@ -54,6 +62,8 @@ public:
     QString home() const { return m_dir.filePath(QStringLiteral("home")); }
     // The X display of the processes started from now on; empty: the test's own.
     QString display;
+    // Variables added to the environment of the processes started from now on.
+    QProcessEnvironment extra;
 
     // A process of this user, its output merged and collected.
     std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments)
@@ -67,6 +77,8 @@ public:
         if (!display.isEmpty())
             env.insert(QStringLiteral("DISPLAY"), display);
         env.remove(QStringLiteral("TVC_IPCBUS_MAIN"));
+        for (const QString &name : extra.keys())
+            env.insert(name, extra.value(name));
         // The stock services module would look for updates on the network.
         for (const char *proxy : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
             env.insert(QString::fromLatin1(proxy), QStringLiteral("http://127.0.0.1:9"));
@@ -402,6 +414,14 @@ bool appendIniSection(const QString &file, const QByteArray &section, const QByt
     return ini.open(QIODevice::Append) && ini.write("\n[" + section + "]\n" + line + "\n") > 0;
 }
 
+// The basic.ini of the user's only profile.
+QString profileIniOf(const StudioUser &user)
+{
+    const QString profiles = user.config() + QStringLiteral("/TalvoCast/basic/profiles/");
+    const QStringList names = QDir(profiles).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return names.size() == 1 ? profiles + names.first() + QStringLiteral("/basic.ini") : QString();
+}
+
 // The user whom the peers signed in, with one custom RTMP channel on their nginx, switched on,
 // after a first start made the profile and the collection; F9 goes live and F10 records, as a user
 // sets them. With a picture (a colour source) or with no source.
@@ -472,6 +492,63 @@ bool pressUntil(const QString &key, const std::function<bool()> &done, int timeo
             break;
     }
     return done();
+}
+
+// Where the studio's widgets lie, as the preloaded library reports them (widget_points.cpp).
+class WidgetPoints {
+public:
+    explicit WidgetPoints(const QString &file) : m_file(file) {}
+
+    // The names of the studio's shown top-level windows' classes.
+    QStringList windows() const
+    {
+        QStringList names;
+        for (const QJsonValue &name : read().value(QStringLiteral("windows")).toArray())
+            names << name.toString();
+        return names;
+    }
+    // The centre of the first shown widget of that name; null when none shows.
+    QPoint point(const QString &name) const
+    {
+        const QJsonArray at = read().value(QStringLiteral("points")).toObject().value(name).toArray();
+        return at.size() == 2 ? QPoint(at.at(0).toInt(), at.at(1).toInt()) : QPoint();
+    }
+
+private:
+    QJsonObject read() const
+    {
+        QFile file(m_file);
+        return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
+    }
+    QString m_file;
+};
+
+// The processes that descend from pid (the web engine's among them).
+QList<qint64> descendantsOf(qint64 pid)
+{
+    QMap<qint64, qint64> parents;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 each = entry.toLongLong(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // The fields after the command's closing parenthesis: state, parent.
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1)
+            parents.insert(each, fields.at(1).toLongLong());
+    }
+    QList<qint64> found;
+    for (auto it = parents.cbegin(); it != parents.cend(); ++it) {
+        for (qint64 up = it.value(); up > 1; up = parents.value(up, 0)) {
+            if (up == pid) {
+                found << it.key();
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 } // namespace
@@ -730,9 +807,17 @@ private slots:
     }
 
     // Live and recording, closed by the close button and its question's OK: both end in order and
-    // everything the studio took of libobs is released before libobs ends.
+    // everything the studio took of libobs is released before libobs ends; also with the replay
+    // buffer running and after the stream lost its ingest and reconnected.
+    void closeButtonWhileLiveAndRecordingLeavesNothing_data()
+    {
+        QTest::addColumn<bool>("replayAndReconnect");
+        QTest::newRow("live and recording") << false;
+        QTest::newRow("with the replay buffer, reconnected") << true;
+    }
     void closeButtonWhileLiveAndRecordingLeavesNothing()
     {
+        QFETCH(bool, replayAndReconnect);
         const QString key = QStringLiteral("close-live-4711");
         LiveStudio stage;
         stage.start(key, true);
@@ -740,8 +825,13 @@ private slots:
             return;
         StudioUser &user = stage.user;
         tvc::test::NginxRtmpServer &nginx = stage.peers.nginx;
+        QStringList arguments{QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")};
+        if (replayAndReconnect) {
+            QVERIFY(appendIniSection(profileIniOf(user), "SimpleOutput", "RecRB=true"));
+            arguments << QStringLiteral("--startreplaybuffer");
+        }
 
-        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher"), QStringLiteral("--startrecording")});
+        auto studio = user.start(kStudio, arguments);
         QVERIFY(studio->waitForStarted(10000));
         const qint64 pid = studio->processId();
         QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
@@ -749,6 +839,19 @@ private slots:
         QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
                  user.output().right(4000).constData());
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+        if (replayAndReconnect) {
+            QVERIFY(user.logged(pid, QStringLiteral("==== Replay Buffer Start")));
+            const auto loggedContaining = [&](const QString &text) {
+                for (const QString &message : user.messages(pid))
+                    if (message.contains(text))
+                        return true;
+                return false;
+            };
+            nginx.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(loggedContaining(QStringLiteral("Reconnecting in")), 60000);
+            QVERIFY(nginx.restart());
+            QTRY_VERIFY_WITH_TIMEOUT(loggedContaining(QStringLiteral("successfully reconnected")), 90000);
+        }
 
         QVERIFY(closeUntilAsked());
         QVERIFY(answerUntilGone(true));
@@ -765,6 +868,189 @@ private slots:
         const QStringList tail = user.messagesAfter(pid, QStringLiteral("==== Shutting down"));
         QVERIFY2(user.logged(pid, QStringLiteral("Number of memory leaks: 0")),
                  qPrintable(tail.mid(std::max(0, int(tail.size()) - 80)).join(QLatin1Char('\n'))));
+    }
+
+    // A platform's sign-in window open (Twitch's page shown or loading in the sign-in browser, which runs its
+    // own modal loop and the web engine's processes), reached as a user reaches it: the pointer
+    // over the platform's button in the empty channel area, a click on its add button. SIGTERM
+    // then ends the studio in order, well within the exit watchdog's bound and without it, with
+    // code 0 and nothing of libobs left; no process of the studio stays.
+    void sigtermWhileASignInWindowIsOpen_data()
+    {
+        QTest::addColumn<tvc::test::TwitchStandIn::Failure>("page");
+        QTest::newRow("the page shown") << tvc::test::TwitchStandIn::Failure::NotJson;
+        QTest::newRow("the page loading") << tvc::test::TwitchStandIn::Failure::Stall;
+    }
+    void sigtermWhileASignInWindowIsOpen()
+    {
+        QFETCH(tvc::test::TwitchStandIn::Failure, page);
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "xdotool is not installed");
+        PrivateDisplay display;
+        QVERIFY2(display.start(), "Xvfb did not start");
+        tvc::test::ServicesStandIn services;
+        QVERIFY2(services.start(), qPrintable(services.error()));
+        tvc::test::TwitchStandIn twitch;
+        QVERIFY(twitch.start(QStringLiteral("rtmp://127.0.0.1:9/live")));
+        // The sign-in page never goes on to the redirect: it stays as a user reads it, or loading.
+        twitch.setFailure("GET", "/oauth2/authorize", page);
+
+        StudioUser user;
+        user.display = display.name();
+        const QString talvo = user.config() + QStringLiteral("/TalvoCast");
+        QVERIFY(QDir().mkpath(talvo + QStringLiteral("/user")));
+        QVERIFY(services.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
+        QVERIFY(twitch.writeServiceSettings(talvo + QStringLiteral("/services.ini")));
+        QVERIFY(tvc_write_json_cbor(talvo + QStringLiteral("/user/cache"), services.userRecord()));
+        const QString points = user.home() + QStringLiteral("/points.json");
+        user.extra.insert(QStringLiteral("LD_PRELOAD"), kWidgetPoints);
+        user.extra.insert(QStringLiteral("TVC_TEST_WIDGET_POINTS"), points);
+        user.extra.insert(QStringLiteral("TVC_TEST_WIDGET_NAMES"), QStringLiteral("Twitch,hoverBtn"));
+        const WidgetPoints widgets(points);
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, kStarted), 60000);
+        // The pointer over the platform's button shows its add button, which signs in.
+        const auto signInShown = [&]() { return widgets.windows().contains(QStringLiteral("TVCBrowserView")); };
+        QDeadlineTimer deadline(90000);
+        while (!signInShown() && !deadline.hasExpired()) {
+            const QPoint platform = widgets.point(QStringLiteral("Twitch"));
+            if (platform.isNull()) {
+                QTest::qWait(200);
+                continue;
+            }
+            xdotool({QStringLiteral("mousemove"), QString::number(platform.x()), QString::number(platform.y())});
+            if (!QTest::qWaitFor([&]() { return !widgets.point(QStringLiteral("hoverBtn")).isNull(); }, 3000)) {
+                // Moved off and back, so that the button sees the pointer enter.
+                xdotool({QStringLiteral("mousemove"), QStringLiteral("0"), QStringLiteral("0")});
+                continue;
+            }
+            if (clickAt(widgets.point(QStringLiteral("hoverBtn"))) && QTest::qWaitFor(signInShown, 5000))
+                break;
+        }
+        if (!signInShown()) {
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+            QFAIL(qPrintable(QStringLiteral("no sign-in window; shown: ") + widgets.windows().join(QLatin1Char(','))));
+        }
+        // The page itself was asked for: the web engine runs.
+        QTRY_VERIFY_WITH_TIMEOUT(!twitch.requestsTo("/oauth2/authorize").isEmpty(), 60000);
+        const QList<qint64> children = descendantsOf(pid);
+
+        ::kill(pid_t(pid), SIGTERM);
+        QElapsedTimer ending;
+        ending.start();
+        const bool ended = studio->waitForFinished(60000);
+        if (!ended) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("termination signal 15 received")))
+                qWarning("studio: %s", qPrintable(message));
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        QVERIFY2(ended, "the studio hangs on exit");
+        QCOMPARE(studio->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY(user.logged(pid, QStringLiteral("termination signal 15 received")));
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        const QStringList tail = user.messagesAfter(pid, QStringLiteral("termination signal 15 received"));
+        QVERIFY2(user.logged(pid, QStringLiteral("Number of memory leaks: 0")), qPrintable(tail.join(QLatin1Char('\n')).right(6000)));
+        // Nothing was added from the window that the exit closed.
+        QVERIFY(twitch.requestsTo("/helix/users").isEmpty());
+        for (qint64 child : children)
+            QTRY_VERIFY2_WITH_TIMEOUT(processGone(child), qPrintable(QStringLiteral("process %1 stays").arg(child)), 30000);
+        qInfo("%d processes of the studio; the exit took %lld ms", int(children.size()),
+              static_cast<long long>(ending.elapsed()));
+    }
+
+    // SIGTERM while the broadcast is still going live (the ingest takes the connection and then
+    // answers nothing, or answers only once the close has begun) or while it reconnects (the
+    // ingest gone while live): the studio ends with code 0 before the exit watchdog would cut it,
+    // with nothing of libobs left, and the live service hears the end of the broadcast it started.
+    void sigtermWhileGoingLiveOrReconnecting_data()
+    {
+        QTest::addColumn<bool>("reconnecting");
+        QTest::addColumn<bool>("answeredDuringTheClose");
+        QTest::newRow("going live") << false << false;
+        QTest::newRow("going live, connected during the close") << false << true;
+        QTest::newRow("reconnecting") << true << false;
+    }
+    void sigtermWhileGoingLiveOrReconnecting()
+    {
+        QFETCH(bool, reconnecting);
+        QFETCH(bool, answeredDuringTheClose);
+        const QString key = QStringLiteral("sigterm-moment-4711");
+        LiveStudio stage;
+        stage.start(key, true);
+        if (QTest::currentTestFailed())
+            return;
+        StudioUser &user = stage.user;
+        tvc::test::NginxRtmpServer &nginx = stage.peers.nginx;
+        tvc::test::ServicesStandIn &services = stage.peers.services;
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, kStarted), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        const auto loggedContaining = [&](const QString &text) {
+            for (const QString &message : user.messages(pid))
+                if (message.contains(text))
+                    return true;
+            return false;
+        };
+        if (!reconnecting)
+            nginx.pause();
+        const QString moment = reconnecting ? QStringLiteral("==== Streaming Start") : QStringLiteral("Connecting to RTMP URL");
+        QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return loggedContaining(moment); }),
+                 user.output().right(4000).constData());
+        if (reconnecting) {
+            QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(nginx.recordingOf(key)).size() > 10000, 60000);
+            nginx.kill();
+            QTRY_VERIFY_WITH_TIMEOUT(loggedContaining(QStringLiteral("Reconnecting in")), 60000);
+        }
+
+        ::kill(pid_t(pid), SIGTERM);
+        QElapsedTimer ending;
+        ending.start();
+        if (answeredDuringTheClose) {
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Shutting down")), 30000);
+            nginx.resume();
+        }
+        const bool ended = studio->waitForFinished(120000);
+        if (!ended) {
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        const QStringList tail = user.messagesAfter(pid, QStringLiteral("termination signal 15 received"));
+        const QByteArray said = tail.join(QLatin1Char('\n')).right(8000).toUtf8();
+        if (studio->exitStatus() != QProcess::NormalExit) {
+            for (const QString &message : user.messagesAfter(pid, QStringLiteral("==== Streaming")))
+                qWarning("studio: %s", qPrintable(message));
+            qWarning("%s", user.output().right(6000).constData());
+        }
+        QVERIFY2(ended, said.constData());
+        QCOMPARE(studio->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(studio->exitCode(), 0);
+        QVERIFY2(!user.logged(pid, QStringLiteral("TALVO exit timeout")), said.constData());
+        QVERIFY2(user.logged(pid, QStringLiteral("Number of memory leaks: 0")), said.constData());
+        bool endHeard = false;
+        for (const QJsonObject &line : services.requestLog())
+            endHeard = endHeard || line.value(QStringLiteral("path")).toString().endsWith(QLatin1String("/end"));
+        if (!endHeard) {
+            for (const QJsonObject &line : services.requestLog())
+                qWarning("services: %s %s %d", qPrintable(line.value(QStringLiteral("method")).toString()),
+                         qPrintable(line.value(QStringLiteral("path")).toString()), line.value(QStringLiteral("status")).toInt());
+            for (const QString &message : tail)
+                qWarning("studio: %s", qPrintable(message));
+        }
+        QVERIFY(endHeard);
+        // Connected during the close, the stream went live and was ended as END LIVE ends it.
+        if (answeredDuringTheClose) {
+            QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Start")), said.constData());
+            QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Stop")), said.constData());
+        }
+        qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
     }
 
     // ---- the launcher's studio records from the command line; its close button asks,

@@ -114,7 +114,10 @@ TVCPlatformZorbi::TVCPlatformZorbi()
     }
 }
 
-TVCPlatformZorbi::~TVCPlatformZorbi() = default;
+TVCPlatformZorbi::~TVCPlatformZorbi()
+{
+    tvc_object_mark_dying(this);
+}
 
 TVCZorbiPlatformState TVCPlatformZorbi::state() const
 {
