@@ -28,6 +28,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
@@ -788,21 +789,29 @@ private slots:
 
     // A platform channel signed in (its tokens in the user's Secret Service) beside the seeded
     // custom RTMP one, switched off: GO LIVE opens the platform's live-info dialog, modal over the
-    // window, and SIGTERM comes while it is open. The studio ends in order within the watchdog's
+    // window, and SIGTERM comes while it is open, or while a window of its own is open over it. The studio ends in order within the watchdog's
     // bound, without a crash, and the channel list on disk is the one it had before the signal,
     // which the next start keeps.
     void sigtermWhileALiveInfoDialogIsOpen_data()
     {
         QTest::addColumn<QString>("platform");
-        QTest::addColumn<bool>("expiredAlert");
-        QTest::newRow("ZORBI") << QStringLiteral("ZORBI") << false;
-        QTest::newRow("ZORBI, an alert over it") << QStringLiteral("ZORBI") << true;
-        QTest::newRow("Kelto Shopping LIVE") << QStringLiteral("Kelto Shopping LIVE") << false;
+        // A window the dialog opens over itself, in a modal loop of its own inside the dialog's,
+        // by a click at that place of the dialog (in per cent of its size); none when empty.
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("click");
+        QTest::newRow("ZORBI") << QStringLiteral("ZORBI") << QString() << QPoint();
+        // The profile list answers that the login has expired.
+        QTest::newRow("ZORBI, its login-expired alert over it")
+            << QStringLiteral("ZORBI") << QStringLiteral("Alert") << QPoint(58, 34);
+        QTest::newRow("Kelto Shopping LIVE") << QStringLiteral("Kelto Shopping LIVE") << QString() << QPoint();
+        QTest::newRow("Kelto Shopping LIVE, its products over it")
+            << QStringLiteral("Kelto Shopping LIVE") << QStringLiteral("Products") << QPoint(50, 65);
     }
     void sigtermWhileALiveInfoDialogIsOpen()
     {
         QFETCH(QString, platform);
-        QFETCH(bool, expiredAlert);
+        QFETCH(QString, over);
+        QFETCH(QPoint, click);
         // One Secret Service for the program: libsecret keeps its first bus.
         static tvc::test::SecretServiceSession secrets;
         static bool started = false;
@@ -888,21 +897,21 @@ private slots:
             studio->waitForFinished(10000);
             QFAIL("the go-live hotkey opened no live-info dialog");
         }
-        if (expiredAlert) {
-            // The profile list answers that the login has expired: its alert opens over the
-            // dialog, in a modal loop of its own inside the dialog's.
-            zorbi.script("GET",
-                         QByteArray("/member/v1.0/channel-") + tvc::test::ZorbiStandIn::kSubChannelId
-                             + "/broadcatableOfficialProfiles",
-                         401, R"({"errorCode":"common_401"})");
-            const auto alerted = [&]() {
-                if (windowNamed(QStringLiteral("Alert")) != 0)
+        if (!over.isEmpty()) {
+            if (platform == QLatin1String("ZORBI"))
+                zorbi.script("GET",
+                             QByteArray("/member/v1.0/channel-") + tvc::test::ZorbiStandIn::kSubChannelId
+                                 + "/broadcatableOfficialProfiles",
+                             401, R"({"errorCode":"common_401"})");
+            const auto opened = [&]() {
+                if (windowNamed(over) != 0)
                     return true;
                 const QRect dialog = windowGeometry(windowNamed(QStringLiteral("Live information")));
-                clickAt(QPoint(dialog.left() + dialog.width() * 58 / 100, dialog.top() + dialog.height() * 34 / 100));
-                return QTest::qWaitFor([]() { return windowNamed(QStringLiteral("Alert")) != 0; }, 3000);
+                clickAt(QPoint(dialog.left() + dialog.width() * click.x() / 100,
+                               dialog.top() + dialog.height() * click.y() / 100));
+                return QTest::qWaitFor([&over]() { return windowNamed(over) != 0; }, 3000);
             };
-            QTRY_VERIFY_WITH_TIMEOUT(alerted(), 60000);
+            QTRY_VERIFY_WITH_TIMEOUT(opened(), 60000);
         }
 
         ::kill(pid_t(pid), SIGTERM);
