@@ -5,6 +5,7 @@
 #include "ChannelCommonFunctions.h"
 #include "ChannelSecretStore.h"
 #include "channel-data.h"
+#include "file-helpers.h"
 #include "log-setup.h"
 #include "paths.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 #include <QTimer>
 
 using namespace ChannelData;
@@ -75,27 +75,25 @@ bool TVCChannelDataAPI::writeChannelCache(const ChannelsMap &channelsMap, const 
     const QString folder = QFileInfo(path).absolutePath();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    // The new file replaces the old one only once it is whole.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        TVC_WARN(kModule, "Channels :%s %s", "cannot write the channel cache:", file.errorString().toUtf8().constData());
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_5_12);
-    stream << channelsMap;
-    if (stream.status() != QDataStream::Ok) {
-        file.cancelWriting();
-        TVC_WARN(kModule, "Channels :%s ", "writing the channel cache failed; the old file is kept");
-        return false;
-    }
-    if (!file.commit()) {
+    // The new file replaces the old one only once it is whole and on disk, also across a power loss.
+    QString error;
+    const bool saved = tvc_safe_save(
+        path,
+        [&channelsMap](QIODevice &out, QString &reason) {
+            static_cast<QFileDevice &>(out).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QDataStream stream(&out);
+            stream.setVersion(QDataStream::Qt_5_12);
+            stream << channelsMap;
+            if (stream.status() == QDataStream::Ok)
+                return true;
+            reason = QStringLiteral("the records could not be written");
+            return false;
+        },
+        &error);
+    if (!saved)
         TVC_WARN(kModule, "Channels :%s %s", "saving the channel cache failed; the old file is kept:",
-                 file.errorString().toUtf8().constData());
-        return false;
-    }
-    return true;
+                 error.toUtf8().constData());
+    return saved;
 }
 
 bool TVCChannelDataAPI::readChannelCache(ChannelsMap &channelsMap, const QString &path)

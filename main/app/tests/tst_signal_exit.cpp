@@ -3,13 +3,20 @@
 // without its question even while a broadcast and a recording run, which both end in order; a
 // second signal during that close ends it at once; SIGTERM while a "No Sources" question that the
 // channel store waits for is open ends it too, as does SIGTERM while a platform's sign-in window
-// is open, while a broadcast is still going live and while it reconnects. Beside it, the studio
+// is open, while a broadcast is still going live, while it reconnects and while a platform's
+// live-info dialog is open, which leaves the channel list as it was. Beside it, the studio
 // closed by its close button while it records (and while live): the question, Cancel, then OK,
 // with no libobs leak.
 #include "MediaProbe.h"
 #include "LivePeers.h"
+#include "SecretServiceSession.h"
 #include "TestEnvironment.h"
+#include "KeltoShoppingStandIn.h"
 #include "TwitchStandIn.h"
+#include "ZorbiStandIn.h"
+
+#include "ChannelCommonFunctions.h"
+#include "ChannelSecretStore.h"
 
 #include "channel-data.h"
 #include "file-helpers.h"
@@ -31,7 +38,9 @@
 #include <QStandardPaths>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSettings>
 #include <QTemporaryDir>
+#include <QUuid>
 
 #include <csignal>
 #include <functional>
@@ -382,22 +391,21 @@ QString channelCacheOf(const StudioUser &user)
     return user.config() + QStringLiteral("/TalvoCast/Cache/") + channel_data::g_channelCacheFile;
 }
 
-// Switches every channel of the cache on, as its card's switch does; false when there is none.
-bool switchChannelsOn(const QString &file)
+// The records of a channel cache file; empty when it cannot be read.
+ChannelRecords readChannelRecords(const QString &file)
 {
     ChannelRecords records;
-    {
-        QFile in(file);
-        if (!in.open(QIODevice::ReadOnly))
-            return false;
-        QDataStream stream(&in);
-        stream.setVersion(QDataStream::Qt_5_12);
-        stream >> records;
-    }
-    if (records.isEmpty())
-        return false;
-    for (QVariantMap &record : records)
-        record.insert(channel_data::g_channelUserStatus, 1);
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return records;
+    QDataStream stream(&in);
+    stream.setVersion(QDataStream::Qt_5_12);
+    stream >> records;
+    return stream.status() == QDataStream::Ok ? records : ChannelRecords();
+}
+
+bool writeChannelRecords(const QString &file, const ChannelRecords &records)
+{
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
         return false;
@@ -405,6 +413,17 @@ bool switchChannelsOn(const QString &file)
     stream.setVersion(QDataStream::Qt_5_12);
     stream << records;
     return stream.status() == QDataStream::Ok && out.commit();
+}
+
+// Switches every channel of the cache on, as its card's switch does; false when there is none.
+bool switchChannelsOn(const QString &file)
+{
+    ChannelRecords records = readChannelRecords(file);
+    if (records.isEmpty())
+        return false;
+    for (QVariantMap &record : records)
+        record.insert(channel_data::g_channelUserStatus, 1);
+    return writeChannelRecords(file, records);
 }
 
 // Appends the line "key=value" under [section] of an INI file that has no such section yet.
@@ -1051,6 +1070,166 @@ private slots:
             QVERIFY2(user.logged(pid, QStringLiteral("==== Streaming Stop")), said.constData());
         }
         qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
+    }
+
+    // A platform channel signed in (its tokens in the user's Secret Service) beside the seeded
+    // custom RTMP one, switched off: GO LIVE opens the platform's live-info dialog, modal over the
+    // window, and SIGTERM comes while it is open, or while a window of its own is open over it. The studio ends in order within the watchdog's
+    // bound, without a crash, and the channel list on disk is the one it had before the signal,
+    // which the next start keeps.
+    void sigtermWhileALiveInfoDialogIsOpen_data()
+    {
+        QTest::addColumn<QString>("platform");
+        // A window the dialog opens over itself, in a modal loop of its own inside the dialog's,
+        // by a click at that place of the dialog (in per cent of its size); none when empty.
+        QTest::addColumn<QString>("over");
+        QTest::addColumn<QPoint>("click");
+        QTest::newRow("ZORBI") << QStringLiteral("ZORBI") << QString() << QPoint();
+        // The profile list answers that the login has expired.
+        QTest::newRow("ZORBI, its login-expired alert over it")
+            << QStringLiteral("ZORBI") << QStringLiteral("Alert") << QPoint(58, 34);
+        QTest::newRow("Kelto Shopping LIVE") << QStringLiteral("Kelto Shopping LIVE") << QString() << QPoint();
+        QTest::newRow("Kelto Shopping LIVE, its products over it")
+            << QStringLiteral("Kelto Shopping LIVE") << QStringLiteral("Products") << QPoint(50, 65);
+    }
+    void sigtermWhileALiveInfoDialogIsOpen()
+    {
+        QFETCH(QString, platform);
+        QFETCH(QString, over);
+        QFETCH(QPoint, click);
+        // One Secret Service for the program: libsecret keeps its first bus.
+        static tvc::test::SecretServiceSession secrets;
+        static bool started = false;
+        if (!started) {
+            QVERIFY2(secrets.start(), qPrintable(secrets.error()));
+            secrets.useInThisProcess();
+            started = true;
+        }
+        LiveStudio stage;
+        stage.start(QStringLiteral("live-info-4711"), true);
+        if (QTest::currentTestFailed())
+            return;
+        StudioUser &user = stage.user;
+        tvc::test::ZorbiStandIn zorbi;
+        tvc::test::KeltoShoppingStandIn shop;
+        QVariantMap signIn;
+        const QString ini = stage.peers.servicesIni();
+        if (platform == QLatin1String("ZORBI")) {
+            QVERIFY(zorbi.start(stage.peers.nginx.serverUrl()));
+            QVERIFY(zorbi.writeServiceSettings(ini));
+            // The gateway is the stand-in's, which passes the rest on to the local services.
+            QSettings settings(ini, QSettings::IniFormat);
+            zorbi.setRelay(settings.value(QStringLiteral("Services/GatewayAddress")).toString());
+            settings.setValue(QStringLiteral("Services/GatewayAddress"), zorbi.address());
+            settings.setValue(QStringLiteral("Services/DevGatewayAddress"), zorbi.address());
+            signIn = tvc::test::ZorbiStandIn::signInRecord(QString());
+        } else {
+            QVERIFY(shop.start(stage.peers.nginx.serverUrl()));
+            QVERIFY(shop.writeServiceSettings(ini));
+            shop.serveGoLive();
+            signIn = tvc::test::KeltoShoppingStandIn::signInRecord();
+        }
+
+        // The signed-in channel joins the cache, its tokens in the Secret Service as the store
+        // keeps them. A start takes the account's channel from the service; the user then switches
+        // it on alone.
+        const QString cache = channelCacheOf(user);
+        ChannelRecords records = readChannelRecords(cache);
+        QCOMPARE(records.size(), 1);
+        QVariantMap record = ChannelData::createDefaultChannelInfoMap(platform, ChannelData::PlatformChannel);
+        for (auto it = signIn.cbegin(); it != signIn.cend(); ++it)
+            record.insert(it.key(), it.value());
+        const QString uuid = QUuid::createUuid().toString();
+        record.insert(channel_data::g_channelUUID, uuid);
+        QVERIFY(ChannelSecretStore::store(uuid, ChannelSecretStore::takeSecrets(record)));
+        records.insert(uuid, record);
+        QVERIFY(writeChannelRecords(cache, records));
+        {
+            auto taking = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+            QVERIFY(taking->waitForStarted(10000));
+            QTRY_VERIFY_WITH_TIMEOUT(user.logged(taking->processId(), QStringLiteral("finished update: platform :") + platform), 60000);
+            ::kill(pid_t(taking->processId()), SIGTERM);
+            QVERIFY(taking->waitForFinished(60000));
+            QCOMPARE(taking->exitCode(), 0);
+        }
+        records = readChannelRecords(cache);
+        QString channel;
+        for (auto it = records.cbegin(); it != records.cend(); ++it) {
+            if (it.value().value(channel_data::g_channelName).toString() == platform)
+                channel = it.key();
+        }
+        QVERIFY2(!channel.isEmpty() && records.size() == 2, qPrintable(QStringList(records.keys()).join(QLatin1Char(' '))));
+        for (auto it = records.begin(); it != records.end(); ++it)
+            it.value().insert(channel_data::g_channelUserStatus, it.key() == channel ? 1 : 0);
+        QVERIFY(writeChannelRecords(cache, records));
+        const ChannelRecords before = records;
+
+        auto studio = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(studio->waitForStarted(10000));
+        const qint64 pid = studio->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, kStarted), 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
+        const auto shown = [&]() {
+            if (windowNamed(QStringLiteral("Live information")) != 0)
+                return true;
+            xdotool({QStringLiteral("windowfocus"), QString::number(windowNamed(QStringLiteral("Talvo Cast")))});
+            return false;
+        };
+        if (!pressUntil(QStringLiteral("F9"), shown)) {
+            for (const QString &message : user.messagesAfter(pid, kStarted))
+                qWarning("studio: %s", qPrintable(message));
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+            QFAIL("the go-live hotkey opened no live-info dialog");
+        }
+        if (!over.isEmpty()) {
+            if (platform == QLatin1String("ZORBI"))
+                zorbi.script("GET",
+                             QByteArray("/member/v1.0/channel-") + tvc::test::ZorbiStandIn::kSubChannelId
+                                 + "/broadcatableOfficialProfiles",
+                             401, R"({"errorCode":"common_401"})");
+            const auto opened = [&]() {
+                if (windowNamed(over) != 0)
+                    return true;
+                const QRect dialog = windowGeometry(windowNamed(QStringLiteral("Live information")));
+                clickAt(QPoint(dialog.left() + dialog.width() * click.x() / 100,
+                               dialog.top() + dialog.height() * click.y() / 100));
+                return QTest::qWaitFor([&over]() { return windowNamed(over) != 0; }, 3000);
+            };
+            QTRY_VERIFY_WITH_TIMEOUT(opened(), 60000);
+        }
+
+        ::kill(pid_t(pid), SIGTERM);
+        const bool ended = studio->waitForFinished(90000);
+        if (!ended) {
+            ::kill(pid_t(pid), SIGKILL);
+            studio->waitForFinished(10000);
+        }
+        const QString tail = user.messagesAfter(pid, QStringLiteral("termination signal 15 received")).join(QLatin1Char('\n'));
+        QVERIFY2(ended, qPrintable(tail.right(6000)));
+        QVERIFY2(studio->exitStatus() == QProcess::NormalExit && studio->exitCode() == 0,
+                 qPrintable(QString::fromUtf8(user.output().right(4000)) + tail.right(4000)));
+        QVERIFY(!user.logged(pid, QStringLiteral("TALVO exit timeout")));
+        QVERIFY(!user.logged(pid, QStringLiteral("==== Streaming Start")));
+        QVERIFY(user.logged(pid, QStringLiteral("Number of memory leaks: 0")));
+        QCOMPARE(user.crashRecord().value(QStringLiteral("actionEvent")).toObject().value(QStringLiteral("crashed")),
+                 QJsonValue(false));
+        QCOMPARE(readChannelRecords(cache).keys(), before.keys());
+        // Still signed in: the exit answered no question for the user.
+        bool signedIn = false;
+        ChannelSecretStore::lookup(channel, &signedIn);
+        QVERIFY(signedIn);
+
+        // The next start reports no crash and keeps both channels.
+        auto next = user.start(kStudio, {QStringLiteral("--from-type=launcher")});
+        QVERIFY(next->waitForStarted(10000));
+        const qint64 nextPid = next->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(user.logged(nextPid, kStarted), 60000);
+        QVERIFY(!user.logged(nextPid, QStringLiteral("Talvo crashed last time.")));
+        ::kill(pid_t(nextPid), SIGTERM);
+        QVERIFY(next->waitForFinished(60000));
+        QCOMPARE(next->exitCode(), 0);
+        QCOMPARE(readChannelRecords(cache).keys(), before.keys());
     }
 
     // ---- the launcher's studio records from the command line; its close button asks,

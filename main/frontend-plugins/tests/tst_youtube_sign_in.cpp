@@ -1,7 +1,7 @@
 // The YouTube sign-in with real GET requests to its local callback server, as the system browser
 // would send them after Google's consent page: the address opened, a code, a refusal with its
 // message, a second sign-in replacing the first, the bounded wait and the cancel, forged
-// callbacks, and a sign-in that is not set up.
+// callbacks, a sign-in that is not set up, and the address kept at hand beside the wait.
 #include "LoginTestStudio.h"
 #include "LogCapture.h"
 #include "ModalAnswerer.h"
@@ -11,8 +11,10 @@
 #include "frontkit-http-server.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -155,6 +157,44 @@ private slots:
         QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
         QVERIFY(answers.first().ok);
         QCOMPARE(answers.first().result.value("channel_code").toString(), QStringLiteral("4/by-hand"));
+    }
+
+    // A browser that is started but may show nothing: beside the wait, a box that keeps the window
+    // usable holds the address opened, selectable; it goes once the sign-in ends, with one box for
+    // a sign-in that replaces another.
+    void anOpenedBrowserLeavesTheAddressAtHand()
+    {
+        tvc::test::UrlCatcher browser;
+        const auto firstOf = start();
+        const auto answersOf = start();
+        QList<Done> &answers = *answersOf;
+        QCOMPARE(browser.urls.size(), 2);
+        const auto boxes = []() {
+            QList<QWidget *> found;
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("youtubeWaitingForBrowser") && window->isVisible())
+                    found << window;
+            return found;
+        };
+        QTRY_COMPARE(boxes().size(), 1);
+        QWidget *box = boxes().first();
+        QVERIFY(!box->isModal());
+        const QString opened = QUrl::fromPercentEncoding(browser.urls.last().toEncoded());
+        bool shown = false;
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text().contains(opened)) {
+                shown = true;
+                QVERIFY(label->textInteractionFlags() & Qt::TextSelectableByMouse);
+            }
+        }
+        QVERIFY2(shown, qPrintable(opened));
+
+        const QPointer<QWidget> guard(box);
+        QCOMPARE(get(callback(browser.urls.last(), {{"code", "4/after-the-box"}})), 200);
+        QVERIFY(QTest::qWaitFor([&answers] { return !answers.isEmpty(); }, 5000));
+        QVERIFY(answers.first().ok);
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(boxes().isEmpty());
     }
 
     // No code: the message is logged as it is, "%s" too, and the sign-in fails with nothing.

@@ -23,6 +23,16 @@ int g_waitMs = TVC_HTTP_SERVER_WAIT_MS;
 const QString kOpenByHandText = QStringLiteral(
     "No web browser could be opened for the YouTube sign-in. Open this address in a browser to sign in; "
     "TalvoCast waits for it:");
+const QString kWaitingText = QStringLiteral(
+    "The YouTube sign-in has been opened in your web browser. If no browser shows it, open this address "
+    "in a browser to sign in; TalvoCast waits for it:");
+
+// The address's label can be selected, so that it is copied into a browser.
+void makeSelectable(QWidget *box)
+{
+    for (QLabel *label : box->findChildren<QLabel *>())
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
 
 QString randomState()
 {
@@ -55,6 +65,8 @@ TVCYoutubeLoginInfo::~TVCYoutubeLoginInfo()
     // The waiting server's callback is this library's code.
     if (!m_serverAddress.isEmpty() && QCoreApplication::instance())
         tvc_stop_http_server(m_serverAddress);
+    if (QCoreApplication::instance())
+        delete m_waitingView.data();
 }
 
 QString TVCYoutubeLoginInfo::name() const
@@ -104,7 +116,9 @@ void TVCYoutubeLoginInfo::loginWithAccountAsync(const LoginCallback &done, UseFo
     m_state = state;
     m_done = done;
     const QString address = authorizationUrl(m_serverAddress, m_state);
-    if (!tvc_open_web_link(address, kModule))
+    if (tvc_open_web_link(address, kModule))
+        showAddressWhileWaiting(address, parent);
+    else
         tellToOpenByHand(address, parent);
 }
 
@@ -121,10 +135,24 @@ void TVCYoutubeLoginInfo::tellToOpenByHand(const QString &address, QWidget *pare
                        TVCAlertView::Buttons(QDialogButtonBox::Ok), QDialogButtonBox::Ok);
     alert.setObjectName(QStringLiteral("youtubeOpenByHand"));
     alert.setTextFormat(Qt::PlainText);
-    // The address is copied from the box into a browser.
-    for (QLabel *label : alert.findChildren<QLabel *>())
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    makeSelectable(&alert);
     alert.exec();
+}
+
+void TVCYoutubeLoginInfo::showAddressWhileWaiting(const QString &address, QWidget *parent) const
+{
+    // A system browser may start and show nothing (an opener that reports success without one):
+    // the address stays at hand without blocking the window.
+    auto *box = new TVCAlertView(parent, TVCAlertView::Information, QStringLiteral("YouTube"),
+                                 kWaitingText + QStringLiteral("\n\n") + address, QString(),
+                                 TVCAlertView::Buttons(QDialogButtonBox::Ok), QDialogButtonBox::Ok);
+    box->setObjectName(QStringLiteral("youtubeWaitingForBrowser"));
+    box->setAttribute(Qt::WA_DeleteOnClose, true);
+    box->setModal(false);
+    box->setTextFormat(Qt::PlainText);
+    makeSelectable(box);
+    m_waitingView = box;
+    box->show();
 }
 
 void TVCYoutubeLoginInfo::cancelSignIn() const
@@ -137,6 +165,8 @@ void TVCYoutubeLoginInfo::cancelSignIn() const
 
 TVCLoginInfo::LoginCallback TVCYoutubeLoginInfo::takeWaiting() const
 {
+    if (m_waitingView)
+        m_waitingView->close();
     m_serverAddress.clear();
     m_state.clear();
     LoginCallback done = std::move(m_done);

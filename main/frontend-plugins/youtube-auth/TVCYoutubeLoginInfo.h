@@ -6,6 +6,9 @@
 
 #include "frontkit-login.h"
 
+#include <QPointer>
+#include <QWidget>
+
 class TVCYoutubeLoginInfo final : public TVCLoginInfo {
 public:
     ~TVCYoutubeLoginInfo() override;
@@ -37,11 +40,15 @@ private:
     LoginCallback takeWaiting() const;
     // Where no system browser opens: the address, selectable, in a box.
     void tellToOpenByHand(const QString &address, QWidget *parent) const;
+    // Where one was started: the same address in a box beside the wait, for a browser that was
+    // started but shows nothing; it goes when the sign-in ends.
+    void showAddressWhileWaiting(const QString &address, QWidget *parent) const;
 
     // Changed by the sign-in flow, which runs on the main thread only.
     mutable QString m_serverAddress;
     mutable QString m_state;
     mutable LoginCallback m_done;
+    mutable QPointer<QWidget> m_waitingView;
 };
 
 TVCYoutubeLoginInfo *youtubeLoginInfo();
