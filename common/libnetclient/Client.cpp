@@ -40,7 +40,11 @@ Client::Client() : shareCounts{{RS_DOWNLOAD_WORKER_GROUP, 5}}, proxy(new Proxy)
     proxy->moveToThread(this);
 }
 
-Client::~Client() = default;
+Client::~Client()
+{
+    // Its guards answer invalid from here on, while its members still go.
+    tvc_object_mark_dying(this);
+}
 
 void Client::loopEnded()
 {

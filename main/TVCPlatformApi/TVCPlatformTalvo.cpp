@@ -6,6 +6,7 @@
 #include "TVCAction.h"
 #include "TVCPlatformApi.h"
 #include "frontkit.h"
+#include "live-objects.h"
 #include "log-setup.h"
 #include "tracelog.h"
 #include "usage-statistics.h"
@@ -56,7 +57,11 @@ TVCPlatformTalvo::TVCPlatformTalvo()
              "TVCPlatformTalvo::TVCPlatformTalvo");
 }
 
-TVCPlatformTalvo::~TVCPlatformTalvo() = default;
+TVCPlatformTalvo::~TVCPlatformTalvo()
+{
+    // Its guards answer invalid from here on, while its members still go.
+    tvc_object_mark_dying(this);
+}
 
 TVCPlatformTalvo *TVCPlatformTalvo::instance()
 {
