@@ -181,6 +181,23 @@ def run_processes(run_id):
     return found
 
 
+# Entries a library leaves that no code of ours makes, each with why it is not the run's fault.
+# They are named in the output, but do not fail the run.
+LIBRARY_LEFTOVERS = (
+    # Qt WebEngine's Chromium makes its shared memory as a file in /dev/shm and unlinks it at once;
+    # a Chromium child ended between the two (its browser ends renderers with SIGTERM at shutdown)
+    # leaves the empty-named file behind. It holds nothing of ours.
+    (re.compile(r"^/dev/shm/\.org\.chromium\.Chromium\.[A-Za-z0-9]{6}$"), "Chromium's shared memory"),
+)
+
+
+def library_leftover(entry):
+    for pattern, owner in LIBRARY_LEFTOVERS:
+        if pattern.search(entry):
+            return owner
+    return None
+
+
 def leftovers(run_id, snapshot_path, folders, grace=10.0):
     # A process may be ending just after its test: a few seconds' grace.
     deadline = time.monotonic() + grace
@@ -213,6 +230,10 @@ def leftovers(run_id, snapshot_path, folders, grace=10.0):
         if ignored and ignored.search(entry):
             continue
         if trees is not None and os.path.basename(entry).startswith("tvc-test-") and entry not in trees:
+            continue
+        owner = library_leftover(entry)
+        if owner:
+            print(f"test.sh: left by a library ({owner}), not failed: {entry}")
             continue
         print(f"test.sh: FAILED: {entry} was made during the run and is left after it")
         status = 1

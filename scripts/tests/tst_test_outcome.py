@@ -94,6 +94,14 @@ with tempfile.TemporaryDirectory() as folder:
             child.kill()
             child.wait()
 
+    # A library's own leftover is named but does not fail the run; the same folder's other entries do.
+    sys.dont_write_bytecode = True
+    sys.path.insert(0, os.path.dirname(script))
+    import test_outcome
+    check("chromium's shared memory", test_outcome.library_leftover("/dev/shm/.org.chromium.Chromium.4oHWtu")
+          and not test_outcome.library_leftover("/dev/shm/tvc-0-pool-camera")
+          and not test_outcome.library_leftover("/tmp/.org.chromium.Chromium.4oHWtu"), "")
+
     # Private trees: one this run listed and left is named, another run's is not this run's.
     trees_folder = os.path.join(folder, "trees")
     os.mkdir(trees_folder)
