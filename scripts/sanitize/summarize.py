@@ -170,6 +170,13 @@ TSAN_RUNTIME = re.compile(r"libtsan|tsan_interceptors|/sanitizer_common/|libstdc
 # was made, nor the sleep the runtime names as the only order between the accesses).
 TSAN_ACCESS = re.compile(r"^\s+(Write|Read|Previous|Atomic|Mutex \S+ acquired|Mutex \S+ previously acquired)")
 TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ created|Cycle in|As if synchronized)")
+# glibc's frames are passed over as the runtime's (its string and stream calls allocate and copy for
+# their caller), except those of state glibc keeps for itself under locks of its own: the time
+# zone's, which mktime and localtime reload on any thread.
+GLIBC_OWN_STATE = {"tzset_internal"}
+# A test's stand-in for pthread_create (it hooks the threads a module starts) forwards to the real
+# one: the thread's starter is the frame below it.
+THREAD_START = {"pthread_create"}
 
 
 def tsan_owner(path, module):
@@ -211,9 +218,12 @@ def tsan_first_frame(lines):
             if not m or not in_access or head_done:
                 continue
             func, path, module = m.group("func"), m.group("path"), m.group("module")
-            if TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module):
+            if func in GLIBC_OWN_STATE and "libc.so" in module:
+                who = "lib libc.so.6"
+            elif TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module) or func in THREAD_START:
                 continue
-            who = tsan_owner(path, module)
+            else:
+                who = tsan_owner(path, module)
             if who is None:
                 continue
             # A thread leak counts by the frame that started the thread.
