@@ -8,7 +8,8 @@
 // call posted by name; a deferred delete; a task started on Qt's thread pool; a QThread's end,
 // which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core; a
 // connected functor's calls and destruction; a counted Qt array's last release; QSettings' shared
-// files.
+// files. Each thread's list of posted events gets its room before a post from elsewhere could
+// regrow it inside Qt Core; the threads that run only Qt's or GLib's code are left out of the record.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
@@ -309,6 +310,7 @@ __attribute__((no_sanitize_thread)) void ignoreIfGlibWorker()
 // Blocks of direct calls made within the activation are released too, but only a delivered
 // event's own blocks are ever acquired.
 __attribute__((tls_model("initial-exec"))) thread_local int activating = 0;
+
 void blockMade(const volatile void *block, size_t)
 {
     if (activating)
