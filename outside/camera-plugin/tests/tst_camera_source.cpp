@@ -113,6 +113,13 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+void removeStatusFiles()
+{
+    const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+    for (const QString &file : statusFiles())
+        QFile::remove(folder.filePath(file));
+}
+
 // The lines of the effect sessions' logs (tracelog files in the user folder) that hold text.
 QStringList sessionLogLines(const QString &text)
 {
@@ -465,9 +472,7 @@ private slots:
         QVERIFY2(tvc::test::waitFor([&] { return framePools(status.first()).isEmpty(); }, 30000),
                  qPrintable(framePools(status.first()).join(' ')));
         // A killed session leaves its status file behind.
-        const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
-        for (const QString &file : statusFiles())
-            QFile::remove(folder.filePath(file));
+        removeStatusFiles();
     }
 
     // A camera that libobs destroys after the module's unload (its destruction queue running on
@@ -490,9 +495,7 @@ private slots:
         QVERIFY2(tvc::test::waitFor([&] { return framePools(status.first()).isEmpty(); }, 30000),
                  qPrintable(framePools(status.first()).join(' ')));
         // A killed session leaves its status file behind.
-        const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
-        for (const QString &file : statusFiles())
-            QFile::remove(folder.filePath(file));
+        removeStatusFiles();
     }
 };
 
