@@ -412,6 +412,23 @@ for path, prefix in log_files:
     for key in seen:
         processes[key] += 1
 
+# UBSan's runtime beside ASan's writes its reports to the program's standard error, not to its
+# log_path: they are read from the tests' output that ctest keeps (a report ends its test, so the
+# output is kept whole).
+if os.path.exists(junit):
+    for case in ET.parse(junit).getroot().iter("testcase"):
+        seen = set()
+        for kind, lines in reports(case.findtext("system-out") or ""):
+            if not kind.startswith("ubsan"):
+                continue
+            where, func = first_frame(lines)
+            key = (kind, where, func[:80])
+            distinct[key] += 1
+            seen.add(key)
+            judge(kind, key, lines, case.get("name"))
+        for key in seen:
+            processes[key] += 1
+
 per_program = collections.defaultdict(lambda: [0, 0])
 for path in sorted(glob.glob(os.path.join(findings, "tsan.*"))):
     with open(path, errors="replace") as f:
