@@ -449,12 +449,6 @@ __attribute__((no_sanitize_thread)) void queuedCallDelivered(QEvent *event)
 constexpr int kPostedRoom = 1024;
 __attribute__((tls_model("initial-exec"))) thread_local bool postedRoomLooked = false;
 
-__attribute__((no_sanitize_thread)) QThreadData *threadDataOf(QObject *receiver)
-{
-    return __atomic_load_n(reinterpret_cast<QThreadData *const *>(&QObjectPrivate::get(receiver)->threadData),
-                           __ATOMIC_RELAXED);
-}
-
 // The list's room, read as Qt Core reads it, without recording or ordering anything.
 __attribute__((no_sanitize_thread)) bool hasPostedRoom(QThreadData *data)
 {
@@ -474,11 +468,11 @@ void makePostedRoom(QThreadData *data)
 bool eventDelivered(void **data)
 {
     __tsan_acquire(data[0]);
-    if (!postedRoomLooked && data[0]) {
+    // The delivering thread's own data, made before the thread started (or on it).
+    if (!postedRoomLooked) {
         postedRoomLooked = true;
-        QThreadData *thread = threadDataOf(static_cast<QObject *>(data[0]));
-        if (thread && thread->threadId.loadRelaxed() == QThread::currentThreadId())
-            makePostedRoom(thread);
+        if (QThread *current = QThread::currentThread())
+            makePostedRoom(QThreadData::get2(current));
     }
     if (data[1])
         queuedCallDelivered(static_cast<QEvent *>(data[1]));
