@@ -24,8 +24,11 @@ namespace {
 // made here, inside the loader's lock, can deadlock with another thread's report that waits for it.
 TVC_UNRECORDED_READ size_t nameLength(const char *name)
 {
+    // Read through volatile: GCC would otherwise make the loop a call of strlen, whose reads the
+    // sanitizer records whatever the caller's attribute.
+    const volatile char *bytes = name;
     size_t length = 0;
-    while (name[length])
+    while (bytes[length])
         ++length;
     return length;
 }

@@ -105,9 +105,10 @@ export UBSAN_OPTIONS="log_path=$findings/ubsan:log_exe_name=1:print_stacktrace=1
 # The libraries' own worker pools run their work on the calling thread: llvmpipe's rasteriser
 # threads, OpenCV's parallel loops (TBB) and GLib's event dispatcher (Qt's own takes its place)
 # hand work over inside the library, where the sanitizer sees no lock, and no code of ours runs on
-# them. Our threads and the libraries' other threads stay as they are.
+# them; Mesa's shader cache, whose writer threads meet at a barrier of Mesa's, is not used. Our
+# threads and the libraries' other threads stay as they are.
 if [ "$mode" = thread ]; then
-    export LP_NUM_THREADS=0 OPENCV_FOR_THREADS_NUM=1 QT_NO_GLIB=1
+    export LP_NUM_THREADS=0 OPENCV_FOR_THREADS_NUM=1 QT_NO_GLIB=1 MESA_SHADER_CACHE_DISABLE=true
 fi
 # Every race is reported (a process goes on after one); a report fails its test (exit code 66).
 export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$supp/tsan.supp${report_exit:+:exitcode=$report_exit}${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"

@@ -64,18 +64,35 @@ std::vector<SessionReaper> &g_reapersList()
     return *reapers;
 }
 
+// Set by the module's unload, which joins the reapers: none may start after it.
+bool g_reapersJoined = false;
+
+void collectSession(pid_t pid, const std::string &guid, const std::vector<std::uint64_t> &handles)
+{
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+    for (std::uint64_t handle : handles)
+        DropSharedFramePool(guid, handle);
+}
+
 void reapSession(pid_t pid, const std::string &guid, const std::vector<std::uint64_t> &handles)
 {
+    std::unique_lock<std::mutex> lock(g_reapersLock);
+    if (g_reapersJoined) {
+        // A camera that libobs destroys after the unload (its destruction queue running on beside
+        // obs_shutdown): its session is ended and collected here, as the unload does.
+        lock.unlock();
+        ::kill(pid, SIGKILL);
+        collectSession(pid, guid, handles);
+        return;
+    }
+    // Started under the lock, so that the unload joins it.
     auto done = std::make_shared<std::atomic<bool>>(false);
     std::thread thread([pid, guid, handles, done] {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        blog(LOG_INFO, "[dshow_input] session %d ended with %d", int(pid), WIFEXITED(status) ? WEXITSTATUS(status) : -1);
-        for (std::uint64_t handle : handles)
-            DropSharedFramePool(guid, handle);
+        collectSession(pid, guid, handles);
         *done = true;
     });
-    std::lock_guard<std::mutex> lock(g_reapersLock);
     std::vector<SessionReaper> &reapers = g_reapersList();
     for (auto it = reapers.begin(); it != reapers.end();) {
         if (*it->done) {
@@ -687,6 +704,7 @@ void join_dshow_session_reapers()
     std::vector<SessionReaper> reapers;
     {
         std::lock_guard<std::mutex> lock(g_reapersLock);
+        g_reapersJoined = true;
         reapers.swap(g_reapersList());
     }
     // A session that has not ended by the unload is ended now: its reaper must not wait on.

@@ -170,6 +170,13 @@ TSAN_RUNTIME = re.compile(r"libtsan|tsan_interceptors|/sanitizer_common/|libstdc
 # was made, nor the sleep the runtime names as the only order between the accesses).
 TSAN_ACCESS = re.compile(r"^\s+(Write|Read|Previous|Atomic|Mutex \S+ acquired|Mutex \S+ previously acquired)")
 TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ created|Cycle in|As if synchronized)")
+# glibc's frames are passed over as the runtime's (its string and stream calls allocate and copy for
+# their caller), except those of state glibc keeps for itself under locks of its own: the time
+# zone's, which mktime and localtime reload on any thread.
+GLIBC_OWN_STATE = {"tzset_internal"}
+# A test's stand-in for pthread_create (it hooks the threads a module starts) forwards to the real
+# one: the thread's starter is the frame below it.
+THREAD_START = {"pthread_create"}
 
 
 def tsan_owner(path, module):
@@ -211,9 +218,12 @@ def tsan_first_frame(lines):
             if not m or not in_access or head_done:
                 continue
             func, path, module = m.group("func"), m.group("path"), m.group("module")
-            if TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module):
+            if func in GLIBC_OWN_STATE and "libc.so" in module:
+                who = "lib libc.so.6"
+            elif TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module) or func in THREAD_START:
                 continue
-            who = tsan_owner(path, module)
+            else:
+                who = tsan_owner(path, module)
             if who is None:
                 continue
             # A thread leak counts by the frame that started the thread.
@@ -401,6 +411,23 @@ for path, prefix in log_files:
         judge(kind, key, lines, program_of(path, prefix))
     for key in seen:
         processes[key] += 1
+
+# UBSan's runtime beside ASan's writes its reports to the program's standard error, not to its
+# log_path: they are read from the tests' output that ctest keeps (a report ends its test, so the
+# output is kept whole).
+if os.path.exists(junit):
+    for case in ET.parse(junit).getroot().iter("testcase"):
+        seen = set()
+        for kind, lines in reports(case.findtext("system-out") or ""):
+            if not kind.startswith("ubsan"):
+                continue
+            where, func = first_frame(lines)
+            key = (kind, where, func[:80])
+            distinct[key] += 1
+            seen.add(key)
+            judge(kind, key, lines, case.get("name"))
+        for key in seen:
+            processes[key] += 1
 
 per_program = collections.defaultdict(lambda: [0, 0])
 for path in sorted(glob.glob(os.path.join(findings, "tsan.*"))):

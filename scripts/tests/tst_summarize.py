@@ -125,4 +125,71 @@ with tempfile.TemporaryDirectory() as work:
     else:
         print("PASS: a race of Qt's own accesses")
 
+    # Frames passed over for the racing one: glibc's (its calls allocate and copy for their caller),
+    # except its own time-zone state, and a test's forwarding stand-in for pthread_create.
+    tsan_cases = [
+        ("glibc's time zone, reloaded on two threads", "lib libc.so.6",
+         "  Write of size 8 at 0x7b04 by thread T9:\n"
+         "    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n"
+         "    #1 tzset_internal time/tzset.c:401 (libc.so.6+0xc5168)\n"
+         f"    #2 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+         "  Previous write of size 8 at 0x7b04 by thread T6:\n"
+         "    #0 malloc ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:647 (libtsan.so.2+0x3ebb8)\n"
+         "    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n"
+         "    #2 qMkTime(tm*) <null> (libQt5Core.so.5+0xc01fd)\n"),
+        ("a block glibc copied for our code", "ours " + ours,
+         "  Write of size 8 at 0x7b04 by thread T9:\n"
+         "    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n"
+         f"    #1 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+         "  Previous write of size 8 at 0x7b04 by thread T6:\n"
+         "    #0 malloc ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:647 (libtsan.so.2+0x3ebb8)\n"
+         "    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n"
+         f"    #2 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:95 (tst_probe+0xcf70)\n"),
+    ]
+    for name, expected, body in tsan_cases:
+        for leftover in os.listdir(findings):
+            os.remove(os.path.join(findings, leftover))
+        with open(os.path.join(findings, "tsan.tst_probe.4"), "w") as f:
+            f.write("==================\nWARNING: ThreadSanitizer: data race (pid=4)\n" + body
+                    + "SUMMARY: ThreadSanitizer: data race\n==================\n")
+        out = summarize(findings, build)
+        if expected not in out:
+            failures += 1
+            print(f"FAIL: {name}: expected {expected!r}, got:\n{out}")
+        else:
+            print(f"PASS: {name}")
+
+    for leftover in os.listdir(findings):
+        os.remove(os.path.join(findings, leftover))
+    with open(os.path.join(findings, "tsan.tst_probe.5"), "w") as f:
+        f.write("==================\nWARNING: ThreadSanitizer: thread leak (pid=5)\n"
+                "  Thread T16 (tid=28410, finished) created by main thread at:\n"
+                "    #0 pthread_create ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1001 (libtsan.so.2+0x5e686)\n"
+                f"    #1 pthread_create {os.path.join(top, ours)}:141 (tst_probe+0x10f98)\n"
+                "    #2 <null> <null> (obs-ffmpeg.so+0xece4)\n"
+                f"    #3 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+                "SUMMARY: ThreadSanitizer: thread leak\n==================\n")
+    out = summarize(findings, build)
+    if "lib obs-ffmpeg.so" not in out or "(ours 0, libraries 1)" not in out:
+        failures += 1
+        print(f"FAIL: a thread a module started through a test's pthread_create: expected the module's, got:\n{out}")
+    else:
+        print("PASS: a thread a module started through a test's pthread_create")
+
+    # UBSan's reports beside ASan go to the program's output, which ctest keeps in its junit file.
+    for leftover in os.listdir(findings):
+        os.remove(os.path.join(findings, leftover))
+    with open(os.path.join(findings, "ctest.xml"), "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite tests="1">\n'
+                '<testcase name="tst_probe" status="fail"><failure message="Failed"/><system-out>'
+                f"PASS   : Probe::initTestCase()\n{os.path.join(top, ours)}:70:5: runtime error: signed integer "
+                "overflow: 2147483647 + 1 cannot be represented in type 'int'\n"
+                "</system-out></testcase>\n</testsuite>\n")
+    out = summarize(findings, build)
+    if "ubsan signed integer overflow" not in out or "ours " + ours not in out:
+        failures += 1
+        print(f"FAIL: undefined behaviour in a test's output: expected ours, got:\n{out}")
+    else:
+        print("PASS: undefined behaviour in a test's output")
+
 sys.exit(1 if failures else 0)

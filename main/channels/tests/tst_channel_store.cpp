@@ -99,18 +99,10 @@ private slots:
         }
         const QVariantMap info = record(added, PlatformChannel);
         store()->addChannelInfo(info, false);
-        // Counted by a queued call, not a spy: a spy's direct connection would put on record the
-        // store's own queued calls of this signal, which Qt Core posts under a lock of its own
-        // that the sanitizer does not see.
-        QObject counter;
-        int addedCount = 0;
-        connect(store(), &TVCChannelDataAPI::channelAdded, &counter, [&addedCount]() { ++addedCount; },
-                Qt::QueuedConnection);
+        QSignalSpy addedSpy(store(), &TVCChannelDataAPI::channelAdded);
         store()->finishAdding(uuidOf(info));
         QVERIFY(settle());
-        QTRY_COMPARE(addedCount, 1);
-        QCoreApplication::processEvents();
-        QCOMPARE(addedCount, 1);
+        QCOMPARE(addedSpy.count(), 1);
         QCOMPARE(store()->getChannelUserStatus(uuidOf(info)), addedStatus);
         int on = 0;
         for (const QString &uuid : qAsConst(existing))

@@ -22,6 +22,8 @@
 #include <QMutex>
 #include <QtTest>
 
+#include <util/platform.h>
+
 #include <obs.hpp>
 #include <util/base.h>
 
@@ -111,6 +113,13 @@ QStringList statusFiles()
     return folder.entryList({"status-*.json"}, QDir::Files);
 }
 
+void removeStatusFiles()
+{
+    const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
+    for (const QString &file : statusFiles())
+        QFile::remove(folder.filePath(file));
+}
+
 // The lines of the effect sessions' logs (tracelog files in the user folder) that hold text.
 QStringList sessionLogLines(const QString &text)
 {
@@ -153,6 +162,7 @@ QStringList framePools(const QString &statusFile)
 class TestCameraSource : public QObject {
     Q_OBJECT
     tvc::test::ObsTestStartup m_obs;
+    obs_module_t *m_module = nullptr;
 
 private slots:
     void initTestCase()
@@ -173,7 +183,8 @@ private slots:
         cameras.close();
         QVERIFY2(m_obs.start(), "libobs needs an X display");
         QCOMPARE(tvc::test::resetTestVideo(320, 240), int(OBS_VIDEO_SUCCESS));
-        QVERIFY(tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow"));
+        m_module = tvc::test::loadPluginModule(tvc::test::treePathUtf8(TVC_PLUGIN_DIR), tvc::test::treePathUtf8(TVC_PLUGIN_DATA_DIR), "win-dshow");
+        QVERIFY(m_module);
         base_set_log_handler(captureLog, nullptr);
     }
     void missingCameraIsReported()
@@ -461,9 +472,30 @@ private slots:
         QVERIFY2(tvc::test::waitFor([&] { return framePools(status.first()).isEmpty(); }, 30000),
                  qPrintable(framePools(status.first()).join(' ')));
         // A killed session leaves its status file behind.
-        const QDir folder(QDir(tvc::test::TestEnvironment::root()).filePath(QStringLiteral("obs-config/win-dshow")));
-        for (const QString &file : statusFiles())
-            QFile::remove(folder.filePath(file));
+        removeStatusFiles();
+    }
+
+    // A camera that libobs destroys after the module's unload (its destruction queue running on
+    // beside obs_shutdown) has its session ended and collected, its frame pools dropped, with no
+    // collecting thread left behind (none would be joined after the unload).
+    void destroyedAfterTheUnload()
+    {
+        auto mainWindow = tvc::platform::NamedEvent::create(QStringLiteral("Talvo Cast"));
+        OBSDataAutoRelease settings = obs_data_create();
+        obs_data_set_string(settings, "video_device_id", "Cam:synthetic#3ACam");
+        OBSSourceAutoRelease camera = obs_source_create("dshow_input", "late", settings, nullptr);
+        QVERIFY(camera);
+        QVERIFY(tvc::test::waitFor([] { return sessions().size() == 1 && statusFiles().size() == 1; }, 60000));
+        auto unload = reinterpret_cast<void (*)()>(os_dlsym(obs_get_module_lib(m_module), "obs_module_unload"));
+        QVERIFY(unload);
+        unload();
+        const QStringList status = statusFiles();
+        camera = nullptr;
+        QVERIFY(tvc::test::waitFor([] { return sessions().isEmpty(); }, 30000));
+        QVERIFY2(tvc::test::waitFor([&] { return framePools(status.first()).isEmpty(); }, 30000),
+                 qPrintable(framePools(status.first()).join(' ')));
+        // A killed session leaves its status file behind.
+        removeStatusFiles();
     }
 };
 

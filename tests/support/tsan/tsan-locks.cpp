@@ -8,7 +8,8 @@
 // call posted by name; a deferred delete; a task started on Qt's thread pool; a QThread's end,
 // which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core; a
 // connected functor's calls and destruction; a counted Qt array's last release; QSettings' shared
-// files.
+// files. Each thread's list of posted events gets its room before a post from elsewhere could
+// regrow it inside Qt Core; the threads that run only Qt's or GLib's code are left out of the record.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
@@ -34,11 +35,13 @@
 #include <dlfcn.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sanitizer/tsan_interface.h>
 #include <typeinfo>
 
 #include <QtCore/private/qmetaobject_p.h>
 #include <QtCore/private/qobject_p.h>
+#include <QtCore/private/qeventdispatcher_unix_p.h>
 #include <QtCore/private/qthread_p.h>
 
 #include <obs/obs.h>
@@ -270,6 +273,34 @@ void ignoreIfQtOnly()
     }
 }
 
+// Two of GLib's threads run GLib's and GIO's code only: the GDBus worker ("gdbus", which carries
+// every GDBus connection's messages, libsecret's among them) and GTask's pool ("pool", where GIO
+// runs its blocking steps, such as opening the session bus). They hand their blocks to each other
+// and to the calling thread through GLib's own mutexes, futexes the sanitizer does not see; no code
+// of ours uses GLib's pools or runs on its D-Bus worker. Their accesses are left out of the record
+// from GLib's naming them on: looked for at a thread's first frees (GLib frees the name it gave
+// just after giving it). Plain storage: looked at inside the allocator's hook.
+__attribute__((tls_model("initial-exec"))) thread_local int glibLooks = 0;
+constexpr int kGlibLooks = 16;
+
+__attribute__((no_sanitize_thread)) void ignoreIfGlibWorker()
+{
+    if (glibLooks == kGlibLooks)
+        return;
+    ++glibLooks;
+    char name[16] = {};
+    if (prctl(PR_GET_NAME, name) != 0)
+        return;
+    if (std::strcmp(name, "gdbus") != 0 && std::strcmp(name, "pool") != 0)
+        return;
+    glibLooks = kGlibLooks;
+    if (thisThread.ignored)
+        return;
+    thisThread.ignored = true;
+    thisThread.looks = 8;
+    __tsan_ignore_thread_begin();
+}
+
 // A signal's queued calls: inside QMetaObject::activate, Qt Core makes each call's event, its
 // argument list and a copy of every argument, then posts the event to the receiver's thread, all
 // inside Qt Core (its post is bound inside the library). Each block allocated while this thread
@@ -364,6 +395,7 @@ __attribute__((no_sanitize_thread)) void orphanFreed(const volatile void *block)
 // freeing the block comes after them. Any other block is freed as it is.
 __attribute__((no_sanitize_thread)) void blockFreed(const volatile void *block)
 {
+    ignoreIfGlibWorker();
     orphanFreed(block);
     if (__sanitizer_get_allocated_size(block) < sizeof(QArrayData))
         return;
@@ -407,9 +439,41 @@ __attribute__((no_sanitize_thread)) void queuedCallDelivered(QEvent *event)
     }
 }
 
+// A thread's list of posted events is a vector of Qt Core's under a lock of its own: a post from
+// another thread that regrows it copies the list into a new block there, and the receiving thread
+// later moves the entries left in it, both inside Qt Core. Where the post is made in the record (a
+// signal that has direct receivers too, a spy among them, and queued ones) the two look raced. So
+// each list is given room once, under that lock, so that a post never regrows it (a post into room
+// that is there is a store inside Qt, unrecorded): a QThread's before it starts, on the starting
+// thread; another thread's (the main one) at the first event it delivers.
+constexpr int kPostedRoom = 1024;
+__attribute__((tls_model("initial-exec"))) thread_local bool postedRoomLooked = false;
+
+// The list's room, read as Qt Core reads it, without recording or ordering anything.
+__attribute__((no_sanitize_thread)) bool hasPostedRoom(QThreadData *data)
+{
+    const QArrayData *block =
+        __atomic_load_n(reinterpret_cast<QArrayData *const *>(&data->postEventList), __ATOMIC_RELAXED);
+    return int(block->alloc) >= kPostedRoom;
+}
+
+void makePostedRoom(QThreadData *data)
+{
+    if (!data || hasPostedRoom(data))
+        return;
+    QMutexLocker lock(&data->postEventList.mutex);
+    data->postEventList.reserve(kPostedRoom);
+}
+
 bool eventDelivered(void **data)
 {
     __tsan_acquire(data[0]);
+    // The delivering thread's own data, made before the thread started (or on it).
+    if (!postedRoomLooked) {
+        postedRoomLooked = true;
+        if (QThread *current = QThread::currentThread())
+            makePostedRoom(QThreadData::get2(current));
+    }
     if (data[1])
         queuedCallDelivered(static_cast<QEvent *>(data[1]));
     ignoreIfQtOnly();
@@ -578,6 +642,10 @@ extern "C" __attribute__((visibility("default"))) void avcodec_free_context(AVCo
 // last accesses before what follows wait(). A thread our code starts releases on its QThread as
 // it finishes (its finished() signal runs on it, after run()); a wait() or isFinished() that saw
 // it end acquires.
+//
+// The thread's event dispatcher (Qt Core's own, as QT_NO_GLIB has it) is made here too, on the
+// starting thread, as Qt allows before the start: Qt would make it, and its wake-up descriptor, on
+// the new thread, which every other thread's post then writes to, ordered by Qt Core's own locks.
 void QThread::start(Priority priority)
 {
     static const auto real = qtCall<void (*)(QThread *, Priority)>("_ZN7QThread5startENS_8PriorityE");
@@ -585,6 +653,11 @@ void QThread::start(Priority priority)
     if (!property(kHooked).toBool()) {
         setProperty(kHooked, true);
         connect(this, &QThread::finished, [this] { __tsan_release(this); });
+    }
+    if (!isRunning()) {
+        if (!eventDispatcher() && qEnvironmentVariableIsSet("QT_NO_GLIB"))
+            setEventDispatcher(new QEventDispatcherUNIX);
+        makePostedRoom(QThreadData::get2(this));
     }
     real(this, priority);
 }
@@ -1050,19 +1123,30 @@ void QObject::deleteLater()
 // the record.
 namespace {
 
+__attribute__((noinline)) void runPooled(std::function<void()> *task)
+{
+    if (thisThread.ignored) {
+        thisThread.ignored = false;
+        __tsan_ignore_thread_end();
+    }
+    __tsan_acquire(task);
+    (*task)();
+    delete task;
+    thisThread.ignored = true;
+    __tsan_ignore_thread_begin();
+}
+
+// What the pool is given: Qt copies it into a block of its own on the starter's thread (after the
+// starter's release) and hands the block over under its own locks, so the pooled thread's read of
+// the task's address there is left out of the record; the task itself is acquired before it runs.
+struct PooledTask {
+    std::function<void()> *task;
+    __attribute__((no_sanitize_thread)) void operator()() const { runPooled(task); }
+};
+
 std::function<void()> pooledTask(std::function<void()> *task)
 {
-    return [task] {
-        if (thisThread.ignored) {
-            thisThread.ignored = false;
-            __tsan_ignore_thread_end();
-        }
-        __tsan_acquire(task);
-        (*task)();
-        delete task;
-        thisThread.ignored = true;
-        __tsan_ignore_thread_begin();
-    };
+    return PooledTask{task};
 }
 
 std::function<void()> *keptTask(std::function<void()> function)

@@ -289,8 +289,8 @@ private slots:
         // Stock flags only; the program's bit 15 is in the side table.
         QCOMPARE(obs_get_source_output_flags("talvo_mobile"),
                  uint32_t(OBS_SOURCE_VIDEO | OBS_SOURCE_AUDIO | OBS_SOURCE_ASYNC | OBS_SOURCE_DO_NOT_DUPLICATE));
+        // The scene's one reference is the one obs_scene_create gives, which m_sceneSource releases.
         m_sceneSource = obs_scene_get_source(obs_scene_create("scene"));
-        obs_source_get_ref(m_sceneSource);
         m_scene = obs_scene_from_source(m_sceneSource);
         m_source = obs_source_create("talvo_mobile", "phone", nullptr, nullptr);
         QVERIFY(m_source);
