@@ -689,7 +689,7 @@ void TstSetupInstall::spaceNeededIsThePackagesOwn()
     QTemporaryDir program;
     QByteArray noise(3 << 20, Qt::Uninitialized);
     for (int i = 0; i < noise.size(); ++i)
-        noise[i] = char((i * 7919) >> 3);
+        noise[i] = char((qint64(i) * 7919) >> 3);
     QFile big(program.filePath("TalvoCast"));
     QVERIFY(big.open(QIODevice::WriteOnly));
     QCOMPARE(big.write(noise), qint64(noise.size()));

@@ -16,8 +16,9 @@ void fillPattern(unsigned char *to, size_t size, unsigned seed)
         to[i] = static_cast<unsigned char>((i % 64) * 37 + seed);
 }
 
-// Kept out of line so that the back trace shows a frame of this program.
-__attribute__((noinline)) void crashHere(const char *how)
+// Kept out of line so that the back trace shows a frame of this program. Its faults are the
+// point, so the undefined-behaviour checker lets them reach their signal.
+__attribute__((noinline, no_sanitize("undefined"))) void crashHere(const char *how)
 {
     if (!std::strcmp(how, "segv")) {
         volatile int *p = nullptr;
@@ -41,7 +42,7 @@ __attribute__((noinline)) void crashHere(const char *how)
         volatile int *p = nullptr;
         *p = 42;
     } else if (!std::strcmp(how, "thread")) {
-        std::thread([] {
+        std::thread([]() __attribute__((no_sanitize("undefined"))) {
             volatile int *p = nullptr;
             *p = 1;
         }).join();

@@ -255,7 +255,12 @@ void VolumeMeter::PaintChannelBar(QPainter &painter, int x, int y, int width, in
         if (params.minimumLevel == 0.0)
             return;
         scale = width / params.minimumLevel;
-        auto position = [&](double level) { return conv(x + width - level * scale); };
+        // A level below the minimum (silence is -inf) or none at all sits at the left edge: an
+        // infinite one would not fit the pixel positions.
+        const double minimum = params.minimumLevel;
+        auto position = [&](double level) {
+            return conv(x + width - (std::isnan(level) || level < minimum ? minimum : level) * scale);
+        };
         M = position(magnitude);
         H = position(peakHold);
         W = position(warningLevel);

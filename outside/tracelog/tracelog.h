@@ -30,7 +30,7 @@ enum tvc_log_level_t {
 };
 
 // What a global field or user id is for. Values outside these are ignored.
-enum tvc_set_tag_t {
+enum tvc_set_tag_t : int {
     TVC_SET_TAG_GENERAL = 0, // every line: session ids, hardware fields
     TVC_SET_TAG_REPORT = 1,  // crash and freeze reports
     TVC_SET_TAG_SECOND = 2,  // the second (regional) user id
