@@ -226,9 +226,13 @@ private slots:
         QCOMPARE(first.size(), 1);
         QVERIFY(!first.first().ok);
         QCOMPARE(browser.urls.size(), 2);
-        QVERIFY(youtube->serverAddress() != address);
+        QVERIFY(!youtube->serverAddress().isEmpty());
         QVERIFY(QUrlQuery(browser.urls.at(0)).queryItemValue("state") != QUrlQuery(browser.urls.at(1)).queryItemValue("state"));
-        QCOMPARE(get(callback(browser.urls.first(), {{"code", "c1"}})), 0);
+        // The first server is closed. The system may give its port to the second one, which then
+        // refuses the first's state; either way the first address signs nobody in.
+        const int firstAnswer = get(callback(browser.urls.first(), {{"code", "c1"}}));
+        QVERIFY2(youtube->serverAddress() != address ? firstAnswer == 0 : firstAnswer != 200,
+                 qPrintable(QString::number(firstAnswer)));
         QCOMPARE(get(callback(browser.urls.last(), {{"code", "c2"}})), 200);
         QVERIFY(QTest::qWaitFor([&second] { return !second.isEmpty(); }, 5000));
         QCOMPARE(second.size(), 1);
