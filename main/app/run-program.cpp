@@ -99,8 +99,11 @@ void profilerTearDown(profiler_name_store_t *store, bool &scopeOpen)
 void endAtTestStep(const char *step)
 {
 #ifdef TVC_TEST_HOOKS
+    const QString wanted = qEnvironmentVariable("TVC_STUDIO_END_AT");
+    if (wanted.isEmpty())
+        return;
     static const QRegularExpression form(QStringLiteral("^(\\w+)(?:\\+(\\d+))?:(abort|exit=(\\d+))(?:@(.+))?$"));
-    const QRegularExpressionMatch plan = form.match(qEnvironmentVariable("TVC_STUDIO_END_AT"));
+    const QRegularExpressionMatch plan = form.match(wanted);
     if (!plan.hasMatch() || plan.captured(1) != QLatin1String(step)
         || (!plan.captured(5).isEmpty() && plan.captured(5) != QLatin1String(tvc_version_text())))
         return;
