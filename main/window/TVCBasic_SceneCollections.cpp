@@ -12,6 +12,7 @@
 #include "TVCSceneDataMgr.h"
 #include "TVCSceneListView.h"
 #include "TVCFrontendApi.h"
+#include "file-helpers.h"
 #include "frontkit-callbacks.h"
 #include "global-config.h"
 #include "tracelog.h"
@@ -51,6 +52,18 @@ QString T(const char *key)
 QString userScenesFolder()
 {
     return tvc_get_user_path(QString::fromLatin1(kScenesFolder));
+}
+
+// Writes the collection of from, renamed, to to through the one safe save; a file libobs cannot
+// read is copied as it is. False, with to untouched, when the file cannot be read or written.
+bool saveCollectionCopy(const QString &from, const QString &to, const char *name, QString &error)
+{
+    OBSDataAutoRelease data = obs_data_create_from_json_file(from.toUtf8().constData());
+    if (!data)
+        return tvc_safe_copy(from, to, &error);
+    obs_data_set_string(data, "name", name);
+    const char *json = obs_data_get_json(data);
+    return tvc_safe_save(to, QByteArray(json ? json : ""), &error);
 }
 
 // The file's base name without its folder and its ".json".
@@ -300,17 +313,13 @@ bool TVCBasic::AddSceneCollection(bool create_new, const QString &qname, const Q
     if (!create_new && !dupCurrent) {
         // A copy of a file on disk: it must stand before anything else changes.
         const QString folder = userScenesFolder();
-        const QByteArray from = (folder + dupFile + QStringLiteral(".json")).toUtf8();
-        const QByteArray to = (folder + QString::fromStdString(file) + QStringLiteral(".json")).toUtf8();
-        if (os_copyfile(from.constData(), to.constData()) != 0) {
-            tvc_warn(false, kCollectionModule, __FILE__, __LINE__, 2, "CopyCollection: Failed to copy file %s to %s",
-                     dupFile.toUtf8().constData(), file.c_str());
+        const QString from = folder + dupFile + QStringLiteral(".json");
+        const QString to = folder + QString::fromStdString(file) + QStringLiteral(".json");
+        QString error;
+        if (!QFileInfo::exists(from) || !saveCollectionCopy(from, to, name.c_str(), error)) {
+            tvc_warn(false, kCollectionModule, __FILE__, __LINE__, 2, "CopyCollection: Failed to copy file %s to %s: %s",
+                     dupFile.toUtf8().constData(), file.c_str(), error.toUtf8().constData());
             return false;
-        }
-        OBSDataAutoRelease data = obs_data_create_from_json_file(to.constData());
-        if (data) {
-            obs_data_set_string(data, "name", name.c_str());
-            obs_data_save_json_safe(data, to.constData(), "tmp", "bak");
         }
     }
 
@@ -407,22 +416,21 @@ void TVCBasic::on_actionRenameSceneCollection_triggered()
     if (!GetSceneCollectionName(this, name, file, oldName.c_str()))
         return;
 
-    // The file moves first; the keys and the registry follow only a move that worked, so that a
-    // failure leaves the collection exactly as it was.
+    // The file under its new name stands whole before the old one goes; the keys and the registry
+    // follow only a move that worked, so that a failure leaves the collection exactly as it was.
     const QString folder = userScenesFolder();
-    const QByteArray oldPath = (folder + QString::fromStdString(oldFile) + QStringLiteral(".json")).toUtf8();
-    const QByteArray newPath = (folder + QString::fromStdString(file) + QStringLiteral(".json")).toUtf8();
-    if (os_rename(oldPath.constData(), newPath.constData()) != 0) {
-        tvc_warn(false, kCollectionModule, __FILE__, __LINE__, 2, "RenameCollection: Failed to rename file %s to %s",
-                 oldFile.c_str(), file.c_str());
+    const QString oldPath = folder + QString::fromStdString(oldFile) + QStringLiteral(".json");
+    const QString newPath = folder + QString::fromStdString(file) + QStringLiteral(".json");
+    QString error;
+    if (!QFileInfo::exists(oldPath) || !saveCollectionCopy(oldPath, newPath, name.c_str(), error)) {
+        tvc_warn(false, kCollectionModule, __FILE__, __LINE__, 2, "RenameCollection: Failed to rename file %s to %s: %s",
+                 oldFile.c_str(), file.c_str(), error.toUtf8().constData());
         return;
     }
-    OBSDataAutoRelease data = obs_data_create_from_json_file(newPath.constData());
-    if (data) {
-        obs_data_set_string(data, "name", name.c_str());
-        obs_data_save_json_safe(data, newPath.constData(), "tmp", "bak");
+    if (newPath != oldPath) {
+        tvc_remove_file(oldPath);
+        tvc_remove_file(oldPath + QStringLiteral(".bak"));
     }
-    os_unlink((oldPath + ".bak").constData());
 
     if (oldFile == BasicGlobalText("SceneCollectionFile") && oldName == BasicGlobalText("SceneCollection")) {
         config_set_string(GetGlobalConfig(), "Basic", "SceneCollection", name.c_str());
@@ -538,7 +546,13 @@ void TVCBasic::ImportSceneCollection(const QString &importFile)
     }
     const std::string newName = fileStem(QString::fromStdString(target));
     obs_data_set_string(data, "name", newName.c_str());
-    obs_data_save_json_safe(data, target.c_str(), "tmp", "bak");
+    const char *json = obs_data_get_json(data);
+    QString error;
+    if (!tvc_safe_save(QString::fromStdString(target), QByteArray(json ? json : ""), &error)) {
+        tvc_warn(false, kCollectionModule, __FILE__, __LINE__, 2, "ImportCollection: Failed to write %s: %s",
+                 newName.c_str(), error.toUtf8().constData());
+        return;
+    }
 
     RefreshSceneCollections();
     RaiseCollectionEvent(m_api, 18);

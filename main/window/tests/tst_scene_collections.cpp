@@ -4,6 +4,7 @@
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
+#include "TestFiles.h"
 #include "TestWait.h"
 #include "TVCApp.h"
 #include "TVCBasic.h"
@@ -31,6 +32,58 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+
+#include <algorithm>
+#include <cerrno>
+#include <dlfcn.h>
+#include <mutex>
+#include <unistd.h>
+
+// The test program's own rename, linkat and fsync come before libc's for the libraries it loads: a
+// rename or link onto a path ending in failRenameTo fails as on a broken disk (a new file's
+// QSaveFile links its unnamed temporary file in place), and every fsync'ed path is noted.
+namespace inject {
+QByteArray failRenameTo;
+std::mutex syncedMutex;
+QStringList synced;
+} // namespace inject
+
+extern "C" __attribute__((visibility("default"))) int rename(const char *from, const char *to) noexcept
+{
+    using Rename = int (*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Rename>(dlsym(RTLD_NEXT, "rename"));
+    if (!inject::failRenameTo.isEmpty() && QByteArray(to).endsWith(inject::failRenameTo)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(from, to);
+}
+
+extern "C" __attribute__((visibility("default"))) int linkat(int fromFolder, const char *from, int toFolder,
+                                                             const char *to, int flags) noexcept
+{
+    using Linkat = int (*)(int, const char *, int, const char *, int);
+    static const auto real = reinterpret_cast<Linkat>(dlsym(RTLD_NEXT, "linkat"));
+    if (!inject::failRenameTo.isEmpty() && QByteArray(to).endsWith(inject::failRenameTo)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" __attribute__((visibility("default"))) int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(dlsym(RTLD_NEXT, "fsync"));
+    char path[4096];
+    const ssize_t length = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), path,
+                                      sizeof path - 1);
+    if (length > 0) {
+        std::lock_guard<std::mutex> lock(inject::syncedMutex);
+        inject::synced << QString::fromLocal8Bit(path, int(length));
+    }
+    return real(fd);
+}
 
 
 namespace {
@@ -357,6 +410,67 @@ private slots:
         QCOMPARE(collectionEvents(), (QStringList{"18", "17"}));
         // The renamed file is written anew, so it is the newest.
         QCOMPARE(menuNames(), (QStringList{"Other", "Evening Show"}));
+    }
+
+    // Copy, rename and import write through the one safe save: the new file and then its folder
+    // are synced; a rename that fails on the disk leaves the old files whole and announces nothing.
+    void collectionFilesGoThroughTheSafeSave_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("fault");
+        for (const char *operation : {"copy", "rename", "import"}) {
+            QTest::addRow("%s", operation) << QString(operation) << false;
+            QTest::addRow("%s, failed rename", operation) << QString(operation) << true;
+        }
+    }
+    void collectionFilesGoThroughTheSafeSave()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, fault);
+        freshFolder({"Home", "Other"});
+        setCurrent("Home", "Home");
+        main->RefreshSceneCollections();
+        const QString outside = tvc::test::TestEnvironment::userFolder() + "/outside/";
+        writeFile(outside + "Scenes.json", collectionJson("Anything"));
+        const QByteArray otherBefore = tvc::test::readFile(scenes() + "Other.json");
+        const QString target = operation == "copy" ? "Copy" : operation == "rename" ? "Evening" : "Scenes";
+        events.clear();
+        {
+            std::lock_guard<std::mutex> lock(inject::syncedMutex);
+            inject::synced.clear();
+        }
+        inject::failRenameTo = fault ? (target + ".json").toUtf8() : QByteArray();
+        if (operation == "copy") {
+            QCOMPARE(main->AddSceneCollection(false, target, "Other", "Other"), !fault);
+        } else if (operation == "rename") {
+            answerNameDialog(target);
+            emit row("Other", 1)->triggered(false);
+        } else {
+            main->ImportSceneCollection(outside + "Scenes.json");
+        }
+        inject::failRenameTo.clear();
+        QStringList synced;
+        {
+            std::lock_guard<std::mutex> lock(inject::syncedMutex);
+            synced = inject::synced;
+        }
+
+        const QString targetPath = scenes() + target + ".json";
+        if (fault) {
+            QVERIFY(!QFile::exists(targetPath));
+            QCOMPARE(tvc::test::readFile(scenes() + "Other.json"), otherBefore);
+            QVERIFY2(collectionEvents().isEmpty(), qPrintable(collectionEvents().join(',')));
+            QCOMPARE(current("SceneCollectionFile"), QString("Home"));
+            return;
+        }
+        QCOMPARE(readJson(targetPath).value("name").toString(), target);
+        QCOMPARE(QFile::exists(scenes() + "Other.json"), operation != "rename");
+        const QString folder = QDir(scenes()).canonicalPath();
+        const int folderSync = synced.lastIndexOf(folder);
+        QVERIFY2(folderSync > 0, qPrintable(synced.join(',')));
+        // The new file is synced under its temporary name, unnamed or beside the target.
+        const auto fileSynced = [&](const QString &path) { return path.startsWith(folder + "/"); };
+        QVERIFY2(std::any_of(synced.begin(), synced.begin() + folderSync, fileSynced), qPrintable(synced.join(',')));
     }
 
     // A file written anew under the same path lists its new name: the menu's names are read
