@@ -174,15 +174,21 @@ void TVCChannelDataAPI::finishAdding(const QString &uuid)
     const ChannelStatus status = getInfo(info, channel_data::g_channelStatus, UnInitialized);
     if (status == Valid && leader) {
         applyExclusiveSelection(info);
+        // A sign-in's record may come switched on already: the new channel counts neither as a
+        // channel of its platform that is on nor among the channels on, or an exclusive platform's
+        // switch-offs above would leave it off.
+        const bool selfOn = getInfo(info, channel_data::g_channelUserStatus, -1) == Enabled;
         bool sameSelected = false;
         if (dataType == PlatformChannel) {
             const QString name = getInfo(info, channel_data::g_channelName);
-            sameSelected = !getCurrentSelectedPlatformChannels(name, PlatformChannel).isEmpty();
+            const ChannelsMap selected = getCurrentSelectedChannels(PlatformChannel);
+            for (auto it = selected.cbegin(); it != selected.cend() && !sameSelected; ++it)
+                sameSelected = it.key() != uuid && getInfo(it.value(), channel_data::g_channelName).contains(name);
             requestResolutionTips(name);
         } else {
             requestResolutionTips(QStringLiteral("Custom RTMP"));
         }
-        if (!sameSelected && currentSelectedCount() < channel_data::g_maxActiveChannels) {
+        if (!sameSelected && currentSelectedCount() - (selfOn ? 1 : 0) < channel_data::g_maxActiveChannels) {
             setChannelUserStatus(uuid, Enabled, true);
             QWriteLocker locker(&channelsLock);
             auto it = channels.find(uuid);

@@ -76,12 +76,17 @@ private slots:
         QTest::addColumn<QString>("added");
         QTest::addColumn<int>("addedStatus");
         QTest::addColumn<int>("stillOn");
-        QTest::newRow("first channel") << QStringList() << "Twitch" << 1 << 0;
-        QTest::newRow("six already on") << QStringList{"Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP"} << "Twitch" << 0 << 6;
-        QTest::newRow("same platform on") << QStringList{"Twitch"} << "Twitch" << 0 << 1;
-        QTest::newRow("other platform on") << QStringList{"YouTube"} << "Twitch" << 1 << 1;
-        QTest::newRow("exclusive added") << QStringList{"YouTube", "Facebook"} << "ZORBI" << 1 << 0;
-        QTest::newRow("exclusive on") << QStringList{"Tova"} << "Twitch" << 1 << 0;
+        QTest::addColumn<bool>("addedOn");
+        QTest::newRow("first channel") << QStringList() << "Twitch" << 1 << 0 << false;
+        QTest::newRow("six already on") << QStringList{"Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP"} << "Twitch" << 0 << 6 << false;
+        QTest::newRow("same platform on") << QStringList{"Twitch"} << "Twitch" << 0 << 1 << false;
+        QTest::newRow("other platform on") << QStringList{"YouTube"} << "Twitch" << 1 << 1 << false;
+        QTest::newRow("exclusive added") << QStringList{"YouTube", "Facebook"} << "ZORBI" << 1 << 0 << false;
+        QTest::newRow("exclusive on") << QStringList{"Tova"} << "Twitch" << 1 << 0 << false;
+        // The record of a sign-in that comes switched on already: the channel is not counted as
+        // its own platform's channel that is on, so an exclusive one stays on after its switch-offs.
+        QTest::newRow("exclusive added, on from its sign-in") << QStringList{"YouTube"} << "ZORBI" << 1 << 0 << true;
+        QTest::newRow("five on, added on from its sign-in") << QStringList{"Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP", "Custom RTMP"} << "ZORBI" << 1 << 0 << true;
     }
     void switchOnAtAdd()
     {
@@ -89,6 +94,7 @@ private slots:
         QFETCH(QString, added);
         QFETCH(int, addedStatus);
         QFETCH(int, stillOn);
+        QFETCH(bool, addedOn);
         QStringList existing;
         for (const QString &platform : switchedOn) {
             const int type = platform == QLatin1String("Custom RTMP") ? RtmpChannel : PlatformChannel;
@@ -97,7 +103,7 @@ private slots:
             store()->addChannelInfo(info, false);
             existing << uuidOf(info);
         }
-        const QVariantMap info = record(added, PlatformChannel);
+        const QVariantMap info = record(added, PlatformChannel, Valid, addedOn ? Enabled : Disabled);
         store()->addChannelInfo(info, false);
         QSignalSpy addedSpy(store(), &TVCChannelDataAPI::channelAdded);
         store()->finishAdding(uuidOf(info));
