@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QReadWriteLock>
 #include <QSemaphore>
+#include <QSet>
 #include <QSharedPointer>
 #include <QSize>
 #include <QString>
@@ -267,8 +268,11 @@ private:
     void loadIcon(const QVariantMap &info);
     void serveMainWindowCalls();
     void acceptSecrets(ChannelsMap &loaded);
-    // The channels' secrets leave the Secret Service (the channels went).
+    // The channels' secrets leave the Secret Service (the channels went): at once, or, while a
+    // save talks to the Secret Service, once that save's writes are done.
     void forgetSecrets(const QStringList &uuids);
+    // Removes the forgotten channels' secrets; the caller holds secretsOrderMutex.
+    void removeForgottenSecrets();
 
     ChannelsMap channels;
     ChannelsMap backups;
@@ -289,8 +293,14 @@ private:
     QTimer *saveTimer = nullptr;
     QVariantMap transactions;
 
-    // The secrets last handed to the Secret Service, per channel; guarded by cacheFileLock.
+    // The secrets last handed to the Secret Service, per channel, and the channels whose secrets
+    // are still to be removed from it; guarded by cacheFileLock.
     QMap<QString, QVariantMap> storedSecrets;
+    QSet<QString> forgottenSecrets;
+    // Held by whoever calls the Secret Service to write, and by a save from its snapshot to its
+    // file: saves run one after another, so an older snapshot never overwrites a newer one. No
+    // lock of the records is held meanwhile.
+    QMutex secretsOrderMutex;
 
     struct MainCall;
     QMutex mainCallsMutex;

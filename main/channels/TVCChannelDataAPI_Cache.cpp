@@ -33,29 +33,45 @@ void TVCChannelDataAPI::saveData()
 {
     if (!initialized)
         return;
-    QWriteLocker fileLocker(&cacheFileLock);
+    // The Secret Service answers over D-Bus, perhaps slowly: its calls run under no lock that a
+    // reader, a change of the records or a removal waits for.
+    QMutexLocker order(&secretsOrderMutex);
     ChannelsMap toWrite;
     {
         QReadLocker locker(&channelsLock);
         toWrite = ownCopy(channels);
     }
     // Secrets go to the Secret Service; without one they stay in memory only.
-    for (auto it = toWrite.begin(); it != toWrite.end(); ++it) {
-        const QVariantMap secrets = ChannelSecretStore::takeSecrets(it.value());
-        auto stored = storedSecrets.constFind(it.key());
-        if (stored != storedSecrets.constEnd() && stored.value() == secrets)
-            continue;
-        if (ChannelSecretStore::store(it.key(), secrets))
-            storedSecrets.insert(it.key(), secrets);
-    }
-    for (auto it = storedSecrets.begin(); it != storedSecrets.end();) {
-        if (toWrite.contains(it.key())) {
-            ++it;
-            continue;
+    QMap<QString, QVariantMap> toStore;
+    QStringList toRemove;
+    {
+        QWriteLocker fileLocker(&cacheFileLock);
+        for (auto it = toWrite.begin(); it != toWrite.end(); ++it) {
+            const QVariantMap secrets = ChannelSecretStore::takeSecrets(it.value());
+            auto stored = storedSecrets.constFind(it.key());
+            if (stored == storedSecrets.constEnd() || stored.value() != secrets)
+                toStore.insert(it.key(), secrets);
         }
-        ChannelSecretStore::remove(it.key());
-        it = storedSecrets.erase(it);
+        for (auto it = storedSecrets.cbegin(); it != storedSecrets.cend(); ++it) {
+            if (!toWrite.contains(it.key()))
+                toRemove << it.key();
+        }
     }
+    for (auto it = toStore.cbegin(); it != toStore.cend(); ++it) {
+        if (!ChannelSecretStore::store(it.key(), it.value()))
+            continue;
+        QWriteLocker fileLocker(&cacheFileLock);
+        // A channel removed meanwhile has its secrets removed below, after this write.
+        if (!forgottenSecrets.contains(it.key()))
+            storedSecrets.insert(it.key(), it.value());
+    }
+    for (const QString &uuid : qAsConst(toRemove)) {
+        ChannelSecretStore::remove(uuid);
+        QWriteLocker fileLocker(&cacheFileLock);
+        storedSecrets.remove(uuid);
+    }
+    removeForgottenSecrets();
+    QWriteLocker fileLocker(&cacheFileLock);
     writeChannelCache(toWrite, getChannelCacheFilePath());
 }
 
@@ -111,12 +127,12 @@ bool TVCChannelDataAPI::readChannelCache(ChannelsMap &channelsMap, const QString
 
 void TVCChannelDataAPI::acceptSecrets(ChannelsMap &loaded)
 {
-    QWriteLocker fileLocker(&cacheFileLock);
+    QMap<QString, QVariantMap> found;
     for (auto it = loaded.begin(); it != loaded.end(); ++it) {
-        bool found = false;
-        const QVariantMap secrets = ChannelSecretStore::lookup(it.key(), &found);
-        if (found) {
-            storedSecrets.insert(it.key(), secrets);
+        bool present = false;
+        const QVariantMap secrets = ChannelSecretStore::lookup(it.key(), &present);
+        if (present) {
+            found.insert(it.key(), secrets);
             for (auto secret = secrets.cbegin(); secret != secrets.cend(); ++secret)
                 it.value().insert(secret.key(), secret.value());
         } else if (getInfo(it.value(), channel_data::g_data_type, 0) == PlatformChannel) {
@@ -124,6 +140,9 @@ void TVCChannelDataAPI::acceptSecrets(ChannelsMap &loaded)
             it.value().insert(channel_data::g_channelStatus, static_cast<int>(Expired));
         }
     }
+    QWriteLocker fileLocker(&cacheFileLock);
+    for (auto it = found.cbegin(); it != found.cend(); ++it)
+        storedSecrets.insert(it.key(), it.value());
 }
 
 void TVCChannelDataAPI::reloadData()
@@ -137,7 +156,6 @@ void TVCChannelDataAPI::reloadData()
         // Records of the file come back whole; a status of the last session is not kept.
         for (auto it = loaded.begin(); it != loaded.end(); ++it)
             it.value().insert(channel_data::g_channelStatus, static_cast<int>(Valid));
-        // Before the records' lock: the cache file's lock comes first, as in saveData.
         acceptSecrets(loaded);
     }
     QWriteLocker locker(&channelsLock);
@@ -152,11 +170,30 @@ void TVCChannelDataAPI::reloadData()
 
 void TVCChannelDataAPI::forgetSecrets(const QStringList &uuids)
 {
-    QWriteLocker fileLocker(&cacheFileLock);
-    for (const QString &uuid : uuids) {
-        storedSecrets.remove(uuid);
-        ChannelSecretStore::remove(uuid);
+    {
+        QWriteLocker fileLocker(&cacheFileLock);
+        for (const QString &uuid : uuids) {
+            storedSecrets.remove(uuid);
+            forgottenSecrets.insert(uuid);
+        }
     }
+    // A save that talks to the Secret Service now removes them once its writes are done; the
+    // caller (the main thread's removal or sign-out) does not wait for it.
+    if (!secretsOrderMutex.tryLock())
+        return;
+    removeForgottenSecrets();
+    secretsOrderMutex.unlock();
+}
+
+void TVCChannelDataAPI::removeForgottenSecrets()
+{
+    QSet<QString> uuids;
+    {
+        QWriteLocker fileLocker(&cacheFileLock);
+        uuids.swap(forgottenSecrets);
+    }
+    for (const QString &uuid : qAsConst(uuids))
+        ChannelSecretStore::remove(uuid);
 }
 
 QPixmap TVCChannelDataAPI::getUserImage(const QString &path, const QSize &size)

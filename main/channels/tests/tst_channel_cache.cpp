@@ -8,6 +8,7 @@
 #include "TestEnvironment.h"
 
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -15,8 +16,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <thread>
 #include <sys/stat.h>
 
 using namespace channel_test;
@@ -50,6 +53,79 @@ ino_t inodeOf(const QString &path)
 {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+bool setStreamKey(const QString &uuid, const QString &key)
+{
+    return store()->changeChannelInfo(uuid, [&key](QVariantMap &info) { info[channel_data::g_streamKey] = key; });
+}
+
+QString storedStreamKey(const QString &uuid, bool *found)
+{
+    return ChannelSecretStore::lookup(uuid, found).value(channel_data::g_streamKey).toString();
+}
+
+// A save that waits for a keyring that answers only after seconds, on the store's thread: the main
+// thread reads, changes and removes records meanwhile within a short bound, and a second save that
+// starts meanwhile writes the newer secrets after it; the removed channel's secrets go all the same.
+int runSlowKeyring(pid_t keyring)
+{
+    TVCChannelDataAPI *channels = store();
+    QVariantMap kept = withSecrets(record(QStringLiteral("Custom RTMP"), RtmpChannel));
+    kept[channel_data::g_channelUUID] = QStringLiteral("{kept}");
+    QVariantMap gone = withSecrets(record(QStringLiteral("Twitch"), PlatformChannel));
+    gone[channel_data::g_channelUUID] = QStringLiteral("{gone}");
+    channels->addChannelInfo(kept, false);
+    channels->addChannelInfo(gone, false);
+    channels->initialized = true;
+    channels->saveData();
+    bool found = false;
+    if (storedStreamKey(QStringLiteral("{gone}"), &found) != kSecretValues.at(4) || !found)
+        return 2;
+    const ino_t savedFile = inodeOf(getChannelCacheFilePath());
+
+    // Both channels' secrets change, so the save writes both; the keyring answers after 8 s.
+    setStreamKey(QStringLiteral("{kept}"), QStringLiteral("key-SLOW-2"));
+    setStreamKey(QStringLiteral("{gone}"), QStringLiteral("key-GONE-2"));
+    ::kill(keyring, SIGSTOP);
+    std::thread slowness([keyring]() {
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        ::kill(keyring, SIGCONT);
+    });
+    QMetaObject::invokeMethod(channels, "saveData", Qt::QueuedConnection);
+    // The store's thread reaches its keyring call meanwhile.
+    QTest::qWait(500);
+
+    int code = 0;
+    const auto within = [&code](int failure, const std::function<void()> &step) {
+        QElapsedTimer timer;
+        timer.start();
+        step();
+        if (timer.elapsed() > 2000 && code == 0)
+            code = failure;
+    };
+    within(10, [channels]() { channels->getAllChannelInfo(); });
+    within(11, [channels]() { channels->getChannelInfo(QStringLiteral("{kept}")); });
+    within(12, []() { setStreamKey(QStringLiteral("{kept}"), QStringLiteral("key-SLOW-3")); });
+    within(13, [channels]() { channels->removeChannelInfo(QStringLiteral("{gone}"), false, false); });
+    std::thread second([channels]() { channels->saveData(); });
+    // The first save was still waiting for the keyring all along.
+    if (code == 0 && inodeOf(getChannelCacheFilePath()) != savedFile)
+        code = 14;
+
+    second.join();
+    slowness.join();
+    if (code != 0)
+        return code;
+    if (storedStreamKey(QStringLiteral("{kept}"), &found) != QLatin1String("key-SLOW-3") || !found)
+        return 16;
+    storedStreamKey(QStringLiteral("{gone}"), &found);
+    if (found)
+        return 17;
+    TVCChannelDataAPI::ChannelsMap read;
+    if (!channels->readChannelCache(read, getChannelCacheFilePath()) || read.keys() != QStringList{"{kept}"})
+        return 18;
+    return 0;
 }
 
 // Child modes: the test program run again as a saving loop or as one side of the secret round trip.
@@ -104,6 +180,8 @@ int runChild(const QString &mode, const QString &argument)
         ChannelSecretStore::lookup(QStringLiteral("{rtmp}"), &found);
         return found ? 8 : 0;
     }
+    if (mode == QLatin1String("--secrets-slow"))
+        return runSlowKeyring(static_cast<pid_t>(argument.toLongLong()));
     return 1;
 }
 
@@ -255,6 +333,26 @@ private slots:
             QVERIFY(store()->readChannelCache(read, target));
             QCOMPARE(read.size(), 200);
         }
+    }
+
+    // A keyring that answers slowly holds up neither the main thread's readers, changes and
+    // removals nor the order of saves (the child's checks, runSlowKeyring).
+    void slowKeyringBlocksNoReader()
+    {
+        tvc::test::SecretServiceSession keyring;
+        QVERIFY2(keyring.start(), qPrintable(keyring.error()));
+        QProcess child;
+        child.setProcessEnvironment(keyring.environment());
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--secrets-slow"), QString::number(keyring.keyringProcessId())});
+        QVERIFY(child.waitForStarted());
+        const bool finished = child.waitForFinished(120000);
+        // However the child ended, the keyring runs again, so that it can be ended.
+        ::kill(static_cast<pid_t>(keyring.keyringProcessId()), SIGCONT);
+        QVERIFY(finished);
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
     }
 
     // Both children reach the keyring of a private D-Bus session, unlocked with a test password.
