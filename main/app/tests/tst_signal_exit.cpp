@@ -348,8 +348,9 @@ bool answerUntilGone(bool ok, const QString &title = QStringLiteral("Confirm"))
     return false;
 }
 
-// Adds a colour source filling the collection's only scene, so that a recording has a picture.
-bool addColourToCollection(const QString &file)
+// Adds a colour source filling the collection's only scene and a line of text over it, as a user's
+// first scene has, so that a recording has a picture.
+bool addPictureToCollection(const QString &file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
@@ -369,8 +370,15 @@ bool addColourToCollection(const QString &file)
                                                {"align", 5},
                                                {"pos", QJsonObject{{"x", 0}, {"y", 0}}},
                                                {"scale", QJsonObject{{"x", 1}, {"y", 1}}},
+                                               {"bounds", QJsonObject{{"x", 0}, {"y", 0}}}},
+                                   QJsonObject{{"name", "Text"},
+                                               {"visible", true},
+                                               {"id", 2},
+                                               {"align", 5},
+                                               {"pos", QJsonObject{{"x", 40}, {"y", 40}}},
+                                               {"scale", QJsonObject{{"x", 1}, {"y", 1}}},
                                                {"bounds", QJsonObject{{"x", 0}, {"y", 0}}}}});
-        settings.insert(QStringLiteral("id_counter"), 1);
+        settings.insert(QStringLiteral("id_counter"), 2);
         scene.insert(QStringLiteral("settings"), settings);
         sources.replace(i, scene);
     }
@@ -378,6 +386,11 @@ bool addColourToCollection(const QString &file)
                                {"versioned_id", "color_source_v3"},
                                {"name", "Colour"},
                                {"settings", QJsonObject{{"color", 4281348272.0}, {"width", 1920}, {"height", 1080}}}});
+    sources.append(QJsonObject{{"id", "text_ft2_source_v2"},
+                               {"versioned_id", "text_ft2_source_v2"},
+                               {"name", "Text"},
+                               {"settings", QJsonObject{{"text", "On air"},
+                                                        {"font", QJsonObject{{"face", "DejaVu Sans"}, {"size", 96}}}}}});
     collection.insert(QStringLiteral("sources"), sources);
     QFile out(file);
     return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(QJsonDocument(collection).toJson()) > 0;
@@ -443,7 +456,7 @@ QString profileIniOf(const StudioUser &user)
 
 // The user whom the peers signed in, with one custom RTMP channel on their nginx, switched on,
 // after a first start made the profile and the collection; F9 goes live and F10 records, as a user
-// sets them. With a picture (a colour source) or with no source.
+// sets them. With a picture (a colour and a text source) or with no source.
 void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc::test::NginxRtmpServer &nginx,
                      const QString &key, bool picture)
 {
@@ -467,7 +480,7 @@ void prepareLiveUser(StudioUser &user, tvc::test::ServicesStandIn &services, tvc
     const QStringList collections = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
     QCOMPARE(collections.size(), 1);
     if (picture) {
-        QVERIFY(addColourToCollection(scenes + collections.first()));
+        QVERIFY(addPictureToCollection(scenes + collections.first()));
         QFile::remove(scenes + collections.first() + QStringLiteral(".bak"));
     }
     QVERIFY2(switchChannelsOn(channelCacheOf(user)), qPrintable(channelCacheOf(user)));
@@ -825,8 +838,9 @@ private slots:
         qInfo("the exit took %lld ms", static_cast<long long>(ending.elapsed()));
     }
 
-    // Live and recording, closed by the close button and its question's OK: both end in order and
-    // everything the studio took of libobs is released before libobs ends; also with the replay
+    // Live and recording with a colour and a text source, closed by the close button and its
+    // question's OK: both end in order and everything the studio took of libobs is released before
+    // libobs ends; also with the replay
     // buffer running and after the stream lost its ingest and reconnected.
     void closeButtonWhileLiveAndRecordingLeavesNothing_data()
     {
@@ -854,6 +868,7 @@ private slots:
         QVERIFY(studio->waitForStarted(10000));
         const qint64 pid = studio->processId();
         QTRY_VERIFY_WITH_TIMEOUT(user.logged(pid, QStringLiteral("==== Recording Start")), 60000);
+        QVERIFY(user.logged(pid, QStringLiteral("source 'Text' (text_ft2_source_v2) created")));
         QTRY_VERIFY_WITH_TIMEOUT(windowNamed(QStringLiteral("Talvo Cast")) != 0, 30000);
         QVERIFY2(pressUntil(QStringLiteral("F9"), [&]() { return user.logged(pid, QStringLiteral("==== Streaming Start")); }),
                  user.output().right(4000).constData());
@@ -1258,7 +1273,7 @@ private slots:
         const QString scenes = user.config() + QStringLiteral("/TalvoCast/basic/scenes/");
         const QStringList files = QDir(scenes).entryList({QStringLiteral("*.json")}, QDir::Files);
         QCOMPARE(files.size(), 1);
-        QVERIFY(addColourToCollection(scenes + files.first()));
+        QVERIFY(addPictureToCollection(scenes + files.first()));
         QFile::remove(scenes + files.first() + QStringLiteral(".bak"));
 
         auto launcher = user.start(kLauncher, {QStringLiteral("--startrecording")});
