@@ -71,8 +71,21 @@ void TVCChannelDataAPI::saveData()
         storedSecrets.remove(uuid);
     }
     removeForgottenSecrets();
-    QWriteLocker fileLocker(&cacheFileLock);
-    writeChannelCache(toWrite, getChannelCacheFilePath());
+    {
+        QWriteLocker fileLocker(&cacheFileLock);
+        writeChannelCache(toWrite, getChannelCacheFilePath());
+    }
+    order.unlock();
+    // A removal that came while the file was written left its secrets to this save.
+    bool forgotten = false;
+    {
+        QReadLocker fileLocker(&cacheFileLock);
+        forgotten = !forgottenSecrets.isEmpty();
+    }
+    if (forgotten) {
+        QMutexLocker again(&secretsOrderMutex);
+        removeForgottenSecrets();
+    }
 }
 
 void TVCChannelDataAPI::delaySave()
