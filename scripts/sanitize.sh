@@ -111,7 +111,9 @@ if [ "$mode" = thread ]; then
     export LP_NUM_THREADS=0 OPENCV_FOR_THREADS_NUM=1 QT_NO_GLIB=1 MESA_SHADER_CACHE_DISABLE=true
 fi
 # Every race is reported (a process goes on after one); a report fails its test (exit code 66).
-export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$supp/tsan.supp${report_exit:+:exitcode=$report_exit}${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"
+# Without the suppressions a report fails nothing, but a crash still does: the runtime's own death
+# would take the same exit code, so it aborts instead.
+export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$supp/tsan.supp${report_exit:+:exitcode=$report_exit:abort_on_error=1}${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"
 
 # Without a session bus libdbus (Qt's D-Bus thread) forks to autolaunch one, and under
 # AddressSanitizer the forked child can stop in the allocator's lock that another thread held at
