@@ -175,9 +175,10 @@ TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ creat
 # zone's, which mktime and localtime reload on any thread.
 GLIBC_OWN_STATE = {"tzset_internal"}
 # A test's stand-in for pthread_create (it hooks the threads a module starts) forwards to the real
-# one, and so do the lock shim's frames that a stock module's own pthread_create calls pass
-# (tests/support/tsan): the thread's starter is the frame below them.
-THREAD_START = {"pthread_create", "obsFfmpegStartsThread", "obsOutputsStartsThread"}
+# one, and so do the lock shim's frames that libobs's and its stock modules' own pthread_create
+# calls pass (tests/support/tsan): the thread's starter is the frame below them.
+THREAD_START = {"pthread_create", "obsFfmpegStartsThread", "obsOutputsStartsThread", "libobsStartsThread",
+                "endOfCaptureThreadStarted"}
 
 
 def bare_name(func):

@@ -650,53 +650,18 @@ extern "C" __attribute__((visibility("default"))) void avcodec_free_context(AVCo
 // Threads that libobs and its stock output modules start and then join only while they still run:
 // one that has ended by the time of the join's check is never joined, and the sanitizer reports
 // it as leaked at exit. No call of theirs joins it later, so it cannot be waited for from our side;
-// their starts run under frames of this library's, which the suppressions name.
+// they start under frames of this library's, which the suppressions name: the library's own
+// import of pthread_create is pointed at a frame of this library's.
 //
-// libobs's end-of-capture thread is started by obs_output_end_data_capture and
-// obs_output_signal_stop only (libobs's own calls go through the exported one). Both run two calls
-// deep here, so that the thread's creation stack names outputCaptureEndedInLibobs; the signal
-// handlers libobs calls inside ("stop") run under that frame too.
-namespace {
-using EndCaptureFn = void (*)(obs_output_t *);
-using SignalStopFn = void (*)(obs_output_t *, int);
-
-__attribute__((noinline, noipa)) void libobsEndCaptureCall(EndCaptureFn end, SignalStopFn signalStop,
-                                                          obs_output_t *output, int code)
-{
-    if (end)
-        end(output);
-    else
-        signalStop(output, code);
-    __asm__ volatile("");
-}
-
-__attribute__((noinline, noipa)) void outputCaptureEndedInLibobs(EndCaptureFn end, SignalStopFn signalStop,
-                                                             obs_output_t *output, int code)
-{
-    libobsEndCaptureCall(end, signalStop, output, code);
-    __asm__ volatile("");
-}
-} // namespace
-
-extern "C" void obs_output_end_data_capture(obs_output_t *output)
-{
-    static const auto real = qtCall<EndCaptureFn>("obs_output_end_data_capture");
-    outputCaptureEndedInLibobs(real, nullptr, output, 0);
-}
-
-extern "C" void obs_output_signal_stop(obs_output_t *output, int code)
-{
-    static const auto real = qtCall<SignalStopFn>("obs_output_signal_stop");
-    outputCaptureEndedInLibobs(nullptr, real, output, code);
-}
-
-// The stock output modules start their threads on threads of their own too (obs-outputs' send
-// thread on its connect thread, the media source's reconnect on libobs's graphics thread), where
-// no frame of ours or of this library's is on the stack: the module's own import of
-// pthread_create is pointed at a frame of this library's for its module, obsOutputsStartsThread or
-// obsFfmpegStartsThread, when the module registers its types (right after it is loaded, before any
-// of its threads). Only threads the module's own code starts pass it, never one that code of ours
-// starts from a callback the module makes.
+// The stock output modules start some of theirs on threads of their own (obs-outputs' send thread
+// on its connect thread, the media source's reconnect on libobs's graphics thread), where no other
+// frame is on the stack: every thread the module's own code starts passes obsOutputsStartsThread
+// or obsFfmpegStartsThread, pointed at when the module registers its types (right after it is
+// loaded, before any of its threads). libobs's end-of-capture thread is started inside
+// obs_output_end_data_capture and obs_output_signal_stop only (libobs's own calls go through the
+// exported one): the first thread libobs's own code starts inside those calls passes
+// endOfCaptureThreadStarted, any other libobsStartsThread. A thread that code of ours starts, also
+// from a callback of theirs (a "stop" handler), goes through its own import and passes none.
 namespace {
 using CreateFn = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
 
@@ -723,13 +688,37 @@ __attribute__((noinline, noipa)) int obsFfmpegStartsThread(pthread_t *thread, co
     return result;
 }
 
+// Set on the thread that calls libobs's end of a capture, until libobs's code starts a thread.
+thread_local bool endingCapture = false;
+
+__attribute__((noinline, noipa)) int endOfCaptureThreadStarted(pthread_t *thread, const pthread_attr_t *attr,
+                                                              void *(*routine)(void *), void *arg)
+{
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
+__attribute__((noinline, noipa)) int libobsStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                       void *(*routine)(void *), void *arg)
+{
+    if (endingCapture) {
+        endingCapture = false;
+        return endOfCaptureThreadStarted(thread, attr, routine, arg);
+    }
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
 struct ThreadModule {
     const char *name;
     CreateFn hook;
     std::atomic<bool> done;
 };
 ThreadModule threadModules[] = {{"obs-outputs.so", &obsOutputsStartsThread, {false}},
-                                {"obs-ffmpeg.so", &obsFfmpegStartsThread, {false}}};
+                                {"obs-ffmpeg.so", &obsFfmpegStartsThread, {false}},
+                                {"libobs.so", &libobsStartsThread, {false}}};
 
 struct ImportSearch {
     std::uintptr_t base;
@@ -806,7 +795,10 @@ void hookModuleThreads(const void *registered)
     const char *slash = std::strrchr(info.dli_fname, '/');
     const char *file = slash ? slash + 1 : info.dli_fname;
     for (ThreadModule &module : threadModules) {
-        if (std::strcmp(file, module.name) != 0 || module.done.exchange(true))
+        // libobs by any of its names (libobs.so.0, libobs.so.29).
+        const std::size_t length = std::strlen(module.name);
+        if (std::strncmp(file, module.name, length) != 0 || (file[length] != '\0' && file[length] != '.')
+            || module.done.exchange(true))
             continue;
         moduleCreate();
         ImportSearch search{reinterpret_cast<std::uintptr_t>(info.dli_fbase), module.hook};
@@ -821,6 +813,32 @@ extern "C" void obs_register_output_s(const struct obs_output_info *info, size_t
     if (info)
         hookModuleThreads(reinterpret_cast<const void *>(info->create));
     real(info, size);
+}
+
+namespace {
+// libobs's own end of a capture, the flag set around it. A call that starts no thread (the output
+// was not capturing) still raises "stop" under the flag: a thread libobs itself starts from such a
+// handler would pass endOfCaptureThreadStarted instead; none of ours does.
+template <typename Call> void endingCaptureInLibobs(const void *libobsFunction, Call call)
+{
+    hookModuleThreads(libobsFunction);
+    const bool outer = endingCapture;
+    endingCapture = true;
+    call();
+    endingCapture = outer;
+}
+} // namespace
+
+extern "C" void obs_output_end_data_capture(obs_output_t *output)
+{
+    static const auto real = qtCall<void (*)(obs_output_t *)>("obs_output_end_data_capture");
+    endingCaptureInLibobs(reinterpret_cast<const void *>(real), [&] { real(output); });
+}
+
+extern "C" void obs_output_signal_stop(obs_output_t *output, int code)
+{
+    static const auto real = qtCall<void (*)(obs_output_t *, int)>("obs_output_signal_stop");
+    endingCaptureInLibobs(reinterpret_cast<const void *>(real), [&] { real(output, code); });
 }
 
 // QThread learns that its thread ended from flags under Qt Core's own locks, and a thread that
