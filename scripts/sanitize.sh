@@ -40,8 +40,6 @@ if [ "${1:-}" = "--ci" ]; then
     exit "$ci_status"
 fi
 if [ "${1:-}" = "--unsuppressed" ]; then
-    supp="$(mktemp -d)"
-    touch "$supp/lsan.supp" "$supp/ubsan.supp" "$supp/tsan.supp"
     report_exit=0
     shift
 fi
@@ -52,6 +50,15 @@ if [ "${1:-}" = "--thread" ]; then
 fi
 build="${TVC_SANITIZE_BUILD_DIR:-${TVC_BUILD_DIR:-$top/build}-$suffix}"
 jobs="${TVC_JOBS:-3}"
+# Empty suppression files, in the tree (nothing left in /tmp) and readable by every user a test
+# runs as.
+if [ -n "$report_exit" ]; then
+    supp="$build/no-suppressions"
+    mkdir -p "$supp"
+    touch "$supp/lsan.supp" "$supp/ubsan.supp" "$supp/tsan.supp"
+    chmod 755 "$supp"
+    chmod 644 "$supp"/*.supp
+fi
 
 bash "$top/scripts/setup.sh"
 
@@ -91,6 +98,9 @@ tvc_start_xvfb
 findings="$build/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
+# A program whose checks need an unprivileged user runs as a throw-away one when started as root
+# (tests/support/TestEnvironment.cpp): its reports must reach the folder too.
+chmod 1777 "$findings"
 # Reports go to files (a test's own output stays readable); a finding fails its test.
 # The programs' own crash handler and the freeze dumps are features under test: a handler the
 # program installs takes SIGSEGV over from AddressSanitizer's, and core files are written (the
@@ -142,6 +152,7 @@ fi
 # reports there take the first run's place, and their tests' verdict is the rerun's.
 if [ -s "$findings/truncated.txt" ]; then
     mkdir -p "$findings/full"
+    chmod 1777 "$findings/full"
     mapfile -t again < <(sed 's/^\(fuzz_.*\)_replay$/\1_corpus/' "$findings/truncated.txt")
     echo "sanitize.sh: again with the full unwinder: ${again[*]}"
     again_status=0
