@@ -40,8 +40,6 @@ if [ "${1:-}" = "--ci" ]; then
     exit "$ci_status"
 fi
 if [ "${1:-}" = "--unsuppressed" ]; then
-    supp="$(mktemp -d)"
-    touch "$supp/lsan.supp" "$supp/ubsan.supp" "$supp/tsan.supp"
     report_exit=0
     shift
 fi
@@ -52,6 +50,15 @@ if [ "${1:-}" = "--thread" ]; then
 fi
 build="${TVC_SANITIZE_BUILD_DIR:-${TVC_BUILD_DIR:-$top/build}-$suffix}"
 jobs="${TVC_JOBS:-3}"
+# Empty suppression files, in the tree (nothing left in /tmp) and readable by every user a test
+# runs as.
+if [ -n "$report_exit" ]; then
+    supp="$build/no-suppressions"
+    mkdir -p "$supp"
+    touch "$supp/lsan.supp" "$supp/ubsan.supp" "$supp/tsan.supp"
+    chmod 755 "$supp"
+    chmod 644 "$supp"/*.supp
+fi
 
 bash "$top/scripts/setup.sh"
 
@@ -91,6 +98,9 @@ tvc_start_xvfb
 findings="$build/findings"
 rm -rf "$findings"
 mkdir -p "$findings"
+# A program whose checks need an unprivileged user runs as a throw-away one when started as root
+# (tests/support/TestEnvironment.cpp): its reports must reach the folder too.
+chmod 1777 "$findings"
 # Reports go to files (a test's own output stays readable); a finding fails its test.
 # The programs' own crash handler and the freeze dumps are features under test: a handler the
 # program installs takes SIGSEGV over from AddressSanitizer's, and core files are written (the
@@ -111,7 +121,9 @@ if [ "$mode" = thread ]; then
     export LP_NUM_THREADS=0 OPENCV_FOR_THREADS_NUM=1 QT_NO_GLIB=1 MESA_SHADER_CACHE_DISABLE=true
 fi
 # Every race is reported (a process goes on after one); a report fails its test (exit code 66).
-export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$supp/tsan.supp${report_exit:+:exitcode=$report_exit}${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"
+# Without the suppressions a report fails nothing, but a crash still does: the runtime's own death
+# would take the same exit code, so it aborts instead.
+export TSAN_OPTIONS="log_path=$findings/tsan:log_exe_name=1:halt_on_error=0:second_deadlock_stack=1:suppressions=$supp/tsan.supp${report_exit:+:exitcode=$report_exit:abort_on_error=1}${TVC_TSAN_EXTRA:+:$TVC_TSAN_EXTRA}"
 
 # Without a session bus libdbus (Qt's D-Bus thread) forks to autolaunch one, and under
 # AddressSanitizer the forked child can stop in the allocator's lock that another thread held at
@@ -140,6 +152,7 @@ fi
 # reports there take the first run's place, and their tests' verdict is the rerun's.
 if [ -s "$findings/truncated.txt" ]; then
     mkdir -p "$findings/full"
+    chmod 1777 "$findings/full"
     mapfile -t again < <(sed 's/^\(fuzz_.*\)_replay$/\1_corpus/' "$findings/truncated.txt")
     echo "sanitize.sh: again with the full unwinder: ${again[*]}"
     again_status=0

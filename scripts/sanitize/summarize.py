@@ -175,8 +175,15 @@ TSAN_OTHER = re.compile(r"^\s+(Location is|Thread T|Mutex \S+ \(|Mutex \S+ creat
 # zone's, which mktime and localtime reload on any thread.
 GLIBC_OWN_STATE = {"tzset_internal"}
 # A test's stand-in for pthread_create (it hooks the threads a module starts) forwards to the real
-# one: the thread's starter is the frame below it.
-THREAD_START = {"pthread_create"}
+# one, and so do the lock shim's frames that libobs's and its stock modules' own pthread_create
+# calls pass (tests/support/tsan): the thread's starter is the frame below them.
+THREAD_START = {"pthread_create", "obsFfmpegStartsThread", "obsOutputsStartsThread", "libobsStartsThread",
+                "endOfCaptureThreadStarted"}
+
+
+def bare_name(func):
+    """A frame's function without its namespaces and parameters."""
+    return re.sub(r"\(.*$", "", func.replace("(anonymous namespace)::", "")).split("::")[-1]
 
 
 def tsan_owner(path, module):
@@ -220,7 +227,7 @@ def tsan_first_frame(lines):
             func, path, module = m.group("func"), m.group("path"), m.group("module")
             if func in GLIBC_OWN_STATE and "libc.so" in module:
                 who = "lib libc.so.6"
-            elif TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module) or func in THREAD_START:
+            elif TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module) or bare_name(func) in THREAD_START:
                 continue
             else:
                 who = tsan_owner(path, module)

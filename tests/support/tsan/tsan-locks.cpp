@@ -33,9 +33,13 @@
 #include <cerrno>
 #include <ctime>
 #include <dlfcn.h>
+#include <elf.h>
+#include <link.h>
 #include <pthread.h>
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
+#include <unistd.h>
 #include <sanitizer/tsan_interface.h>
 #include <typeinfo>
 
@@ -514,10 +518,16 @@ constexpr std::array<Constructor, kConstructors> constructorWrappers =
 
 } // namespace
 
+namespace {
+void hookModuleThreads(const void *registered);
+} // namespace
+
 // Registration runs on the thread that loads the modules, before any source of the type exists.
 extern "C" void obs_register_source_s(const struct obs_source_info *info, size_t size)
 {
     static const auto real = qtCall<void (*)(const struct obs_source_info *, size_t)>("obs_register_source_s");
+    if (info)
+        hookModuleThreads(reinterpret_cast<const void *>(info->create));
     if (!info || !info->update || size > sizeof(obs_source_info) || size < offsetof(obs_source_info, update) +
         sizeof(info->update) || updateCount == kUpdates)
         return real(info, size);
@@ -635,6 +645,200 @@ extern "C" __attribute__((visibility("default"))) void avcodec_free_context(AVCo
     if (context && *context && ((*context)->active_thread_type & FF_THREAD_FRAME))
         return frameThreadedCodecFreed(real, context);
     real(context);
+}
+
+// Threads that libobs and its stock output modules start and then join only while they still run:
+// one that has ended by the time of the join's check is never joined, and the sanitizer reports
+// it as leaked at exit. No call of theirs joins it later, so it cannot be waited for from our side;
+// they start under frames of this library's, which the suppressions name: the library's own
+// import of pthread_create is pointed at a frame of this library's.
+//
+// The stock output modules start some of theirs on threads of their own (obs-outputs' send thread
+// on its connect thread, the media source's reconnect on libobs's graphics thread), where no other
+// frame is on the stack: every thread the module's own code starts passes obsOutputsStartsThread
+// or obsFfmpegStartsThread, pointed at when the module registers its types (right after it is
+// loaded, before any of its threads). libobs's end-of-capture thread is started inside
+// obs_output_end_data_capture and obs_output_signal_stop only (libobs's own calls go through the
+// exported one): the first thread libobs's own code starts inside those calls passes
+// endOfCaptureThreadStarted, any other libobsStartsThread. A thread that code of ours starts, also
+// from a callback of theirs (a "stop" handler), goes through its own import and passes none.
+namespace {
+using CreateFn = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+
+// What the module's import resolves to: the sanitizer's pthread_create, or a test's stand-in.
+CreateFn moduleCreate()
+{
+    static const auto create = reinterpret_cast<CreateFn>(dlsym(RTLD_DEFAULT, "pthread_create"));
+    return create;
+}
+
+__attribute__((noinline, noipa)) int obsOutputsStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                           void *(*routine)(void *), void *arg)
+{
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
+__attribute__((noinline, noipa)) int obsFfmpegStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                          void *(*routine)(void *), void *arg)
+{
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
+// Set on the thread that calls libobs's end of a capture, until libobs's code starts a thread.
+thread_local bool endingCapture = false;
+
+__attribute__((noinline, noipa)) int endOfCaptureThreadStarted(pthread_t *thread, const pthread_attr_t *attr,
+                                                              void *(*routine)(void *), void *arg)
+{
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
+__attribute__((noinline, noipa)) int libobsStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                       void *(*routine)(void *), void *arg)
+{
+    if (endingCapture) {
+        endingCapture = false;
+        return endOfCaptureThreadStarted(thread, attr, routine, arg);
+    }
+    const int result = moduleCreate()(thread, attr, routine, arg);
+    __asm__ volatile("");
+    return result;
+}
+
+struct ThreadModule {
+    const char *name;
+    CreateFn hook;
+    std::atomic<bool> done;
+};
+ThreadModule threadModules[] = {{"obs-outputs.so", &obsOutputsStartsThread, {false}},
+                                {"obs-ffmpeg.so", &obsFfmpegStartsThread, {false}},
+                                {"libobs.so", &libobsStartsThread, {false}}};
+
+struct ImportSearch {
+    std::uintptr_t base;
+    CreateFn hook;
+};
+
+// Points the module's slots for pthread_create (its PLT's and any address it took) at the hook,
+// writing through the protection of the pages that are read-only once relocated.
+int pointImportAtHook(struct dl_phdr_info *info, size_t, void *data)
+{
+    auto *search = static_cast<ImportSearch *>(data);
+    if (info->dlpi_addr != search->base)
+        return 0;
+    const std::uintptr_t base = info->dlpi_addr;
+    const ElfW(Dyn) *dynamic = nullptr;
+    std::uintptr_t relroStart = 0, relroEnd = 0;
+    for (int i = 0; i < info->dlpi_phnum; ++i) {
+        const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+        if (segment.p_type == PT_DYNAMIC)
+            dynamic = reinterpret_cast<const ElfW(Dyn) *>(base + segment.p_vaddr);
+        if (segment.p_type == PT_GNU_RELRO) {
+            relroStart = base + segment.p_vaddr;
+            relroEnd = relroStart + segment.p_memsz;
+        }
+    }
+    if (!dynamic)
+        return 1;
+    // The loader has made most of these addresses absolute in place; an offset is one it has not.
+    auto address = [base](ElfW(Addr) value) { return value < base ? base + value : value; };
+    const ElfW(Sym) *symbols = nullptr;
+    const char *names = nullptr;
+    const ElfW(Rela) *tables[2] = {};
+    std::size_t sizes[2] = {};
+    for (const ElfW(Dyn) *d = dynamic; d->d_tag != DT_NULL; ++d) {
+        switch (d->d_tag) {
+        case DT_SYMTAB: symbols = reinterpret_cast<const ElfW(Sym) *>(address(d->d_un.d_ptr)); break;
+        case DT_STRTAB: names = reinterpret_cast<const char *>(address(d->d_un.d_ptr)); break;
+        case DT_JMPREL: tables[0] = reinterpret_cast<const ElfW(Rela) *>(address(d->d_un.d_ptr)); break;
+        case DT_PLTRELSZ: sizes[0] = d->d_un.d_val; break;
+        case DT_RELA: tables[1] = reinterpret_cast<const ElfW(Rela) *>(address(d->d_un.d_ptr)); break;
+        case DT_RELASZ: sizes[1] = d->d_un.d_val; break;
+        default: break;
+        }
+    }
+    if (!symbols || !names)
+        return 1;
+    const long page = sysconf(_SC_PAGESIZE);
+    for (int t = 0; t < 2; ++t) {
+        for (std::size_t i = 0; tables[t] && i < sizes[t] / sizeof(ElfW(Rela)); ++i) {
+            const ElfW(Rela) &r = tables[t][i];
+            const auto type = ELF64_R_TYPE(r.r_info);
+            if ((type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT)
+                || std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, "pthread_create") != 0)
+                continue;
+            auto *slot = reinterpret_cast<CreateFn *>(base + r.r_offset);
+            void *start = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(slot) & ~std::uintptr_t(page - 1));
+            if (mprotect(start, static_cast<size_t>(page), PROT_READ | PROT_WRITE) != 0)
+                continue;
+            *slot = search->hook;
+            // Only the relocated-once part goes back to read-only: lazy binding still writes the rest.
+            const auto at = reinterpret_cast<std::uintptr_t>(slot);
+            if (at >= relroStart && at < relroEnd)
+                mprotect(start, static_cast<size_t>(page), PROT_READ);
+        }
+    }
+    return 1;
+}
+
+void hookModuleThreads(const void *registered)
+{
+    Dl_info info = {};
+    if (!registered || !dladdr(registered, &info) || !info.dli_fname)
+        return;
+    const char *slash = std::strrchr(info.dli_fname, '/');
+    const char *file = slash ? slash + 1 : info.dli_fname;
+    for (ThreadModule &module : threadModules) {
+        // libobs by any of its names (libobs.so.0, libobs.so.29).
+        const std::size_t length = std::strlen(module.name);
+        if (std::strncmp(file, module.name, length) != 0 || (file[length] != '\0' && file[length] != '.')
+            || module.done.exchange(true))
+            continue;
+        moduleCreate();
+        ImportSearch search{reinterpret_cast<std::uintptr_t>(info.dli_fbase), module.hook};
+        dl_iterate_phdr(pointImportAtHook, &search);
+    }
+}
+} // namespace
+
+extern "C" void obs_register_output_s(const struct obs_output_info *info, size_t size)
+{
+    static const auto real = qtCall<void (*)(const struct obs_output_info *, size_t)>("obs_register_output_s");
+    if (info)
+        hookModuleThreads(reinterpret_cast<const void *>(info->create));
+    real(info, size);
+}
+
+namespace {
+// libobs's own end of a capture, the flag set around it. A call that starts no thread (the output
+// was not capturing) still raises "stop" under the flag: a thread libobs itself starts from such a
+// handler would pass endOfCaptureThreadStarted instead; none of ours does.
+template <typename Call> void endingCaptureInLibobs(const void *libobsFunction, Call call)
+{
+    hookModuleThreads(libobsFunction);
+    const bool outer = endingCapture;
+    endingCapture = true;
+    call();
+    endingCapture = outer;
+}
+} // namespace
+
+extern "C" void obs_output_end_data_capture(obs_output_t *output)
+{
+    static const auto real = qtCall<void (*)(obs_output_t *)>("obs_output_end_data_capture");
+    endingCaptureInLibobs(reinterpret_cast<const void *>(real), [&] { real(output); });
+}
+
+extern "C" void obs_output_signal_stop(obs_output_t *output, int code)
+{
+    static const auto real = qtCall<void (*)(obs_output_t *, int)>("obs_output_signal_stop");
+    endingCaptureInLibobs(reinterpret_cast<const void *>(real), [&] { real(output, code); });
 }
 
 // QThread learns that its thread ended from flags under Qt Core's own locks, and a thread that

@@ -21,6 +21,33 @@ std::uint32_t loadAcquire(const std::uint32_t &value)
     return __atomic_load_n(&value, __ATOMIC_ACQUIRE);
 }
 
+// The seqlock's two orderings: a writer's pixels come after its odd sequence, a reader's copy
+// before its second look at the sequence. ThreadSanitizer does not model fences, so there the
+// same order is made of read-modify-writes it sees: the writer's acquiring increment, and the
+// reader's releasing add of nothing, which the next write's increment reads from.
+#if defined(__SANITIZE_THREAD__)
+void beforeWritingPixels()
+{
+}
+
+std::uint32_t sequenceAfterCopy(const std::uint32_t &sequence)
+{
+    // The pool's memory is mapped writable in every process that opens it.
+    return __atomic_fetch_add(const_cast<std::uint32_t *>(&sequence), 0u, __ATOMIC_ACQ_REL);
+}
+#else
+void beforeWritingPixels()
+{
+    __atomic_thread_fence(__ATOMIC_RELEASE);
+}
+
+std::uint32_t sequenceAfterCopy(const std::uint32_t &sequence)
+{
+    __atomic_thread_fence(__ATOMIC_ACQUIRE);
+    return loadAcquire(sequence);
+}
+#endif
+
 } // namespace
 
 std::string SharedFramePoolName(const std::string &prefix, std::uint64_t handle)
@@ -63,7 +90,7 @@ std::uint8_t *TVCSharedFramePool::BeginWrite(std::int32_t *slot)
     const std::int32_t latest = __atomic_load_n(&header->latest, __ATOMIC_ACQUIRE);
     const std::int32_t free = latest == 0 ? 1 : 0;
     __atomic_fetch_add(&header->sequence[free], 1u, __ATOMIC_ACQ_REL);
-    __atomic_thread_fence(__ATOMIC_RELEASE);
+    beforeWritingPixels();
     *slot = free;
     return static_cast<std::uint8_t *>(memory->data()) + kHeaderBytes
            + static_cast<std::size_t>(free) * header->pitch * header->height;
@@ -103,8 +130,7 @@ bool ReadSharedFrame(const std::string &prefix, std::uint64_t handle, SharedFram
         frame.pixels.resize(slotBytes);
         std::memcpy(frame.pixels.data(),
                     static_cast<const std::uint8_t *>(memory->data()) + kHeaderBytes + latest * slotBytes, slotBytes);
-        __atomic_thread_fence(__ATOMIC_ACQUIRE);
-        if (loadAcquire(header->sequence[latest]) != before)
+        if (sequenceAfterCopy(header->sequence[latest]) != before)
             continue;
         frame.width = width;
         frame.height = height;
