@@ -71,41 +71,49 @@ cat >"$work/TalvoCast" <<EOF
 exec valgrind --tool=callgrind --demangle=no --callgrind-out-file="$work/profile.%p" "$build/bin/TalvoCast" "\$@"
 EOF
 chmod +x "$work/TalvoCast"
-start "$work/TalvoCast"
-pid="$studio_pid"
-# callgrind runs one thread at a time, so the start's other threads lag behind its main thread:
-# they catch up before the counts are taken.
-sleep "${TVC_STARTUP_SETTLE:-15}"
-callgrind_control -d "$pid" >/dev/null 2>&1
-for _ in $(seq 1 120); do
-    [ -s "$work/profile.$pid.1" ] && break
-    sleep 0.5
+# What a start runs besides its main thread varies from one start to the next: the list is what
+# any of a few starts ran (TVC_STARTUP_RUNS).
+profiles=()
+for _ in $(seq 1 "${TVC_STARTUP_RUNS:-3}"); do
+    start "$work/TalvoCast"
+    pid="$studio_pid"
+    # callgrind runs one thread at a time, so the start's other threads lag behind its main
+    # thread: they catch up before the counts are taken.
+    sleep "${TVC_STARTUP_SETTLE:-15}"
+    callgrind_control -d "$pid" >/dev/null 2>&1
+    for _ in $(seq 1 120); do
+        [ -s "$work/profile.$pid.1" ] && break
+        sleep 0.5
+    done
+    stop "$pid"
+    profiles+=("$work/profile.$pid.1")
 done
-stop "$pid"
 
-python3 - "$work/profile.$pid.1" "$build/bin/TalvoCast" "$out" <<'EOF'
+python3 - "$build/bin/TalvoCast" "$out" "${profiles[@]}" <<'EOF'
 import re
 import sys
 
-profile, program, out = sys.argv[1:]
-objects, functions, names = {}, {}, []
-current = None
-for line in open(profile, errors="replace"):
-    m = re.match(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
-    if not m:
-        continue
-    kind, index, name = m.groups()
-    table = objects if kind.endswith("ob") else functions
-    if name:
-        table[index] = name
-    if kind == "ob":
-        current = objects.get(index)
-    elif kind == "fn" and current == program:
-        # callgrind marks recursion levels with 'N; addresses are code without a symbol, and names
-        # with a space its own ("(below main)").
-        symbol = re.sub(r"'\d+$", "", functions.get(index, ""))
-        if symbol and not symbol.startswith("0x") and " " not in symbol and symbol not in names:
-            names.append(symbol)
+program, out = sys.argv[1:3]
+names = set()
+for profile in sys.argv[3:]:
+    objects, functions = {}, {}
+    current = None
+    for line in open(profile, errors="replace"):
+        m = re.match(r"(c?ob|c?fn)=\((\d+)\)(?: (.*))?$", line.rstrip("\n"))
+        if not m:
+            continue
+        kind, index, name = m.groups()
+        table = objects if kind.endswith("ob") else functions
+        if name:
+            table[index] = name
+        if kind == "ob":
+            current = objects.get(index)
+        elif kind == "fn" and current == program:
+            # callgrind marks recursion levels with 'N; addresses are code without a symbol, and
+            # names with a space its own ("(below main)").
+            symbol = re.sub(r"'\d+$", "", functions.get(index, ""))
+            if symbol and not symbol.startswith("0x") and " " not in symbol:
+                names.add(symbol)
 with open(out, "w") as f:
     f.write("\n".join(sorted(names)) + "\n")
 print(f"startup-functions: {len(names)} functions in {out}")
