@@ -5,7 +5,6 @@
 
 #include "NamedEvent.h"
 #include "PathExchange.h"
-#include "PerfCounters.h"
 #include "ProcessControl.h"
 #include "ProcessPaths.h"
 #include "Registry.h"
@@ -21,6 +20,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -80,19 +80,21 @@ bool renameDurably(const QString &from, const QString &to)
     return true;
 }
 
-// The running processes other than this one, with their programs.
+// The running processes other than this one, with their programs. Only the program's link of each
+// is read: a process whose link cannot be read is not one of ours to wait for.
 QList<QPair<qint64, QString>> otherPrograms()
 {
     QList<QPair<qint64, QString>> found;
-    std::vector<tvc::platform::ProcessEntryInfo> processes;
-    tvc::platform::listProcesses(&processes);
     const qint64 self = QCoreApplication::applicationPid();
-    for (const auto &process : processes) {
-        if (qint64(process.pid) == self)
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        bool ok = false;
+        const qint64 pid = name.toLongLong(&ok);
+        if (!ok || pid == self)
             continue;
-        const QString exe = tvc::platform::processExecutablePath(process.pid);
+        const QString exe = tvc::platform::processExecutablePath(pid);
         if (!exe.isEmpty())
-            found.append({qint64(process.pid), exe});
+            found.append({pid, exe});
     }
     return found;
 }
@@ -484,12 +486,16 @@ SetupJournal::Recovery SetupJournal::recoverAtStart(const QString &installDir, c
     const bool selfInstaller = self == QLatin1String("TalvoSetup") || self == QLatin1String("TalvoCast_Uninstall");
     if (!selfInstaller && NamedEvent::exists(QStringLiteral("TalvoSetUpSharedMemory")))
         return result;
-    const QList<QPair<qint64, QString>> programs = otherPrograms();
+    // Listed once, and only when there is a leftover to weigh: most starts find none, and the
+    // list reads every process of the machine.
+    std::optional<QList<QPair<qint64, QString>>> programs;
     const auto inUse = [&programs](const QString &folder) {
         const QString inside = QDir::cleanPath(folder) + QLatin1Char('/');
         if (tvc::platform::executablePath().startsWith(inside))
             return true;
-        for (const auto &program : programs) {
+        if (!programs)
+            programs = otherPrograms();
+        for (const auto &program : *programs) {
             if (program.second.startsWith(inside))
                 return true;
         }

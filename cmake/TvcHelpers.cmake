@@ -24,8 +24,10 @@ else()
     # A shared library must resolve every symbol it uses.
     add_link_options("LINKER:--no-undefined")
     # lld links the several hundred test programs with debug info in a fraction of ld.bfd's time.
-    # The product's programs and libraries keep the system's linker: lld's layout of them mapped
-    # about 2 MiB more at the studio's first show, at the same start-up time.
+    # The product's libraries and other programs keep the system's linker: lld's layout of them
+    # mapped about 2 MiB more at the studio's first show, at the same start-up time. The studio's
+    # program is linked by lld, which lays the functions its start runs side by side
+    # (main/CMakeLists.txt).
     set(TVC_TEST_LINK_OPTIONS -fuse-ld=lld)
 endif()
 # GCC trees of their own (scripts/sanitize.sh) where everything, tests included, runs under

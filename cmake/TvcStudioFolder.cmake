@@ -44,6 +44,9 @@ function(tvc_studio_folder target)
     # talvostudio is the program's own code, split from its entry: the program and the tests
     # call into every folder of it, so it exports all its symbols.
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default VISIBILITY_INLINES_HIDDEN OFF)
+    # A section per function, so that the program's link can lay the functions its start runs
+    # side by side (main/CMakeLists.txt).
+    target_compile_options(${target} PRIVATE -ffunction-sections)
     set_property(GLOBAL APPEND PROPERTY TVC_STUDIO_FOLDERS ${target})
 endfunction()
 

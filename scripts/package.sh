@@ -98,6 +98,8 @@ done
 cp "$app/TALVOLauncher" "$app/TALVOSetupLauncher"
 # The libraries; the plug-in modules the tests load have no "lib" prefix and stay out.
 cp -a "$build"/lib/lib*.so* "$app/lib/"
+# The studio's code as a library is for the tests: the program holds its own.
+rm -f "$app/lib/libtalvostudio.so"
 # The package's version: the version library (common/tvcversion) built alone with it, for the
 # program folder and the installer alike.
 stamped=

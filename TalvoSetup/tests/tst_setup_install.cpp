@@ -4,6 +4,7 @@
 #include "DesktopEntries.h"
 #include "FolderLock.h"
 #include "NamedEvent.h"
+#include "ProcessControl.h"
 #include "Registry.h"
 #include "SetupCore.h"
 #include "SetupJournal.h"
@@ -104,6 +105,7 @@ private slots:
     void spaceNeededIsThePackagesOwn();
     void journalNamingOtherFoldersIsIgnored_data();
     void journalNamingOtherFoldersIsIgnored();
+    void leftoversGoUnlessAProgramRunsFromThem();
 
 private:
     // Builds app.7z of a program folder that says its version.
@@ -798,6 +800,39 @@ void TstSetupInstall::journalNamingOtherFoldersIsIgnored()
     QVERIFY(QFileInfo::exists(other + "/file"));
     QVERIFY(!file.exists());
     QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+}
+
+// With no journal, a start deletes what killed runs left beside the folder and a killed update's
+// files, but not a side folder that a program still runs from.
+void TstSetupInstall::leftoversGoUnlessAProgramRunsFromThem()
+{
+    QCOMPARE(runCore(0, {}, 1033, QString(), "1"), 0);
+    const QString side = dataHome() + "/.TalvoCast-";
+    const QString updates = SetupJournal::updatesFolder();
+    const QStringList idle{side + "staging-1", side + "previous-2", dataHome() + "/TalvoCast.failed-3",
+                           updates + "/package"};
+    for (const QString &folder : idle)
+        QVERIFY(QDir().mkpath(folder + "/data"));
+    const QString busy = side + "removing-4";
+    QVERIFY(QDir().mkpath(busy));
+    QVERIFY(QFile::copy(QStandardPaths::findExecutable("sleep"), busy + "/TalvoCast"));
+    tvc::test::TestChildProcess running;
+    running.start(busy + "/TalvoCast", {"100"});
+    QVERIFY(running.waitForStarted());
+    QTRY_VERIFY(tvc::platform::processExecutablePath(running.processId()).startsWith(busy + "/"));
+
+    QStringList said;
+    QCOMPARE(SetupJournal::recoverAtStart(installDir(), [&said](const QString &text) { said << text; }),
+             SetupJournal::Recovery::None);
+    for (const QString &folder : idle)
+        QVERIFY2(!QFileInfo::exists(folder), qPrintable(folder + " stayed: " + said.join('|')));
+    QVERIFY2(QFileInfo::exists(busy + "/TalvoCast"), qPrintable(said.join('|')));
+    QCOMPARE(readText(installDir() + "data/version.txt"), QString("1"));
+    running.killAndWait();
+
+    // Once nothing runs from it, it goes too.
+    SetupJournal::recoverAtStart(installDir(), {});
+    QVERIFY(!QFileInfo::exists(busy));
 }
 
 // The installer run of a row of the kill table, in a process of its own.

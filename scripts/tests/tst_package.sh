@@ -36,6 +36,7 @@ cp "$(ldd "$elf" | awk '/libc\.so/ { print $3 }')" "$build/lib/libtvcstandin.so"
 cp "$elf" "$build/bin/talvo-services"
 mkdir -p "$build/bin/services-data"
 cp "$elf" "$build/lib/tvc-test-props.so"
+cp "$(ldd "$elf" | awk '/libc\.so/ { print $3 }')" "$build/lib/libtalvostudio.so"
 ln -s libtvcstandin.so "$build/lib/libtvcstandin.so.1"
 # A build without the tests that pins a key; a stand-in library holds it as the real one does.
 pinned=00112233445566778899aabbccddeeff00112233445566778899aabbccddeeff
@@ -69,7 +70,7 @@ for file in TalvoCast TALVOLauncher TALVOSetupLauncher TalvoResCheck data/locale
     [ -e "$app/$file" ] || fail "$file is not in app.7z"
 done
 for helper in TalvoSetup TalvoCast_Uninstall skin-frames tvc-peer-exec translations talvo-services services-data \
-    lib/tvc-test-props.so; do
+    lib/tvc-test-props.so lib/libtalvostudio.so; do
     [ ! -e "$app/$helper" ] || fail "$helper is in app.7z"
 done
 [ -x "$app/TALVOSetupLauncher" ] || fail "TALVOSetupLauncher is not executable"

@@ -1,6 +1,7 @@
 // The libraries the studio's program names ahead of the rest so that the loader finds their own
 // symbols sooner: they are libraries it loads anyway, they load first, and every symbol of every
-// library binds to the same library as in the program that names only the studio's library.
+// library binds to the same library as in the program that names only the studio's library (the
+// studio's program holds that library's code itself).
 #include "TestPaths.h"
 #include "TestEnvironment.h"
 #include "TestSkip.h"
@@ -19,6 +20,7 @@ namespace {
 const QString kStudio = tvc::test::treePath(TVC_STUDIO_PROGRAM);
 const QString kReference = tvc::test::treePath(TVC_REFERENCE_PROGRAM);
 const QString kStop = tvc::test::treePath(TVC_STOP_MODULE);
+const QString kStudioLibrary = QStringLiteral("libtalvostudio.so");
 
 QString baseName(const QByteArray &path)
 {
@@ -60,7 +62,9 @@ QStringList loadOrder(const QString &program)
 }
 
 // Each (object, symbol) the loader binds at start, all bound at once and the program stopped once
-// they are, to the object that defines it; the program's own references under one name.
+// they are, to the object that defines it; the program and the studio's library under one name,
+// and their references to their own symbols left out (the studio's program binds them when it is
+// linked).
 QHash<QString, QString> bindings(const QString &program, const QString &folder)
 {
     const QString output = folder + "/bindings";
@@ -85,11 +89,16 @@ QHash<QString, QString> bindings(const QString &program, const QString &folder)
             const QByteArray definerPath = line.mid(to + 4, line.indexOf(' ', to + 4) - to - 4);
             QString object = baseName(objectPath);
             QString definer = baseName(definerPath);
-            if (object == programName)
+            if (object == programName || object == kStudioLibrary)
                 object = "<program>";
-            if (definer == programName)
+            if (definer == programName || definer == kStudioLibrary)
                 definer = "<program>";
-            bound.insert(object + ' ' + QString::fromUtf8(line.mid(symbol + 1, end - symbol - 1)), definer);
+            const QString name = QString::fromUtf8(line.mid(symbol + 1, end - symbol - 1));
+            // The program's own thread-local variables are placed when it is linked, the
+            // library's were looked up at the start.
+            if ((object == "<program>" && definer == "<program>") || (object == "<program>" && name == "__tls_get_addr"))
+                continue;
+            bound.insert(object + ' ' + name, definer);
         }
     }
     return bound;
@@ -116,14 +125,17 @@ private slots:
         QVERIFY(!studio.isEmpty() && !reference.isEmpty());
         const QStringList named = QString::fromUtf8(TVC_LOOKUP_FIRST).split(' ', Qt::SkipEmptyParts);
         QVERIFY(!named.isEmpty());
-        // The program, the kernel's page, the studio's library, then the named ones.
-        const int first = studio.indexOf("libtalvostudio.so") + 1;
+        // The kernel's page, then the named ones, first of all.
+        QVERIFY(!studio.contains(kStudioLibrary));
+        const int first = studio.indexOf("linux-vdso.so.1") + 1;
         QVERIFY(first > 0);
         QCOMPARE(studio.mid(first, named.size()), named);
         QSet<QString> loaded(studio.begin(), studio.end());
         QSet<QString> loadedAnyway(reference.begin(), reference.end());
         loaded.remove(QFileInfo(kStudio).fileName());
         loadedAnyway.remove(QFileInfo(kReference).fileName());
+        // What the reference takes from the studio's library is in the studio's program.
+        QVERIFY(loadedAnyway.remove(kStudioLibrary));
         const QStringList added = (loaded - loadedAnyway).values();
         const QStringList lost = (loadedAnyway - loaded).values();
         QVERIFY2(added.isEmpty(), qPrintable("loaded only by the studio: " + added.join(' ')));
