@@ -1212,6 +1212,9 @@ bool TVCBasic::TVCInit()
     startAfterFirstShow(this, shownView, [this, shownView = QPointer<QWidget>(shownView)]() {
         tvc::widgets::runAfterFirstPaint(shownView, this, []() { tvc::widgets::releaseNativeSiblings(); });
     });
+    // The statistics window is hidden until the status bar opens it: the first show does not
+    // build and polish it.
+    startAfterFirstShow(this, shownView, [this]() { statsWindow(); });
     if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr) {
         if (startupOptions().alwaysOnTop)
             view->setWindowFlag(Qt::WindowStaysOnTopHint, true);
