@@ -126,7 +126,9 @@ TVCApp::TVCApp(int &argc, char **argv, profiler_name_store_t *store)
     TVCNetworkMonitor::Instance()->Init();
     TVCModuleMonitor::Instance()->Start();
 
-    setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), QIcon(QStringLiteral(":/res/images/TalvoCast.ico"))));
+    // The fallback at once; the desktop theme's "obs" icon is looked up once the main view has
+    // been shown (TVCInit), since the first look-up reads the icon themes' index files.
+    setWindowIcon(QIcon(QStringLiteral(":/res/images/TalvoCast.ico")));
 
     if (tvc_is_dev_server()) {
         tvc_load_dev_server();
@@ -350,7 +352,6 @@ bool TVCApp::TVCInit()
              IsPortableMode() ? "true" : "false");
 
     setQuitOnLastWindowClosed(false);
-    tvc_motion_icon_init();
 
     // libobs's audio and video start on a worker while the main window is made; the window's
     // TVCInit takes them, and however this ends the worker is waited for.
@@ -391,6 +392,10 @@ bool TVCApp::TVCInit()
     });
 
     const bool ok = GetMainWindow()->TVCInit();
+    // The main view has been shown: the icon theme's look-ups follow it (the tray's, made right
+    // after the show, has read the theme's index files already).
+    setWindowIcon(QIcon::fromTheme(QStringLiteral("obs"), windowIcon()));
+    tvc_motion_icon_init();
 
     GetMainView()->installEventFilter(GetMainView()->statusBar());
 

@@ -321,8 +321,7 @@ TVCBasic::TVCBasic(QWidget *mainView_, QWidget *host, TVCDpiHelper)
     connect(TVCPlatformApi::instance(), &TVCPlatformApi::enterLivePrepareState, this,
             [this](bool isEnterd) { ui->action_Settings->setEnabled(!isEnterd); });
 
-    // 31, 32
-    createStatsWindow();
+    // 31 (the statistics window) comes after the first show, or when it is first asked for; 32
     configureTimers();
 
     // 33
@@ -891,6 +890,9 @@ bool TVCBasic::IsOutputActive() const
 
 TVCDialogView *TVCBasic::statsWindow() const
 {
+    // Hidden until the status bar opens it: made when first asked for, if not yet after the first show.
+    if (!statsDialog)
+        const_cast<TVCBasic *>(this)->createStatsWindow();
     return statsDialog;
 }
 

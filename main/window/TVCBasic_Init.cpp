@@ -66,6 +66,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <future>
 #include <initializer_list>
 #include <memory>
 #include <thread>
@@ -776,8 +777,6 @@ void TVCBasic::LoadModulesAndServices()
 
     // The browser plug-in and its engine start with the first page that needs them.
     tvc::browser::initOnFirstUse(QStringLiteral("en-US"));
-    // The user's beauty folder, seeded from the built-in presets, icons and models.
-    TVCBeautyHelper::InitUserResourceDir();
 
     if (!updateUrl.empty()) {
         tvc_info(false, "main/update", __FILE__, __LINE__, 0, "TVCInit() method enter update program");
@@ -1050,6 +1049,14 @@ bool TVCBasic::TVCInit()
         TVC_LOG_FLOW(TVC_LOG_ERROR, kModule, kFlow, "Failed to load basic.ini");
         throw init_exception_general;
     }
+    // The user's beauty folder, seeded from the built-in presets, icons and models: a first
+    // start copies (and syncs) each file, on a worker while the engine and the modules start.
+    // The collection's load reads the folder and waits for it; however the start ends, the
+    // future's end waits for the copy.
+    std::future<void> beautyFolder = std::async(std::launch::async, []() {
+        os_set_thread_name("beauty folder");
+        TVCBeautyHelper::InitUserResourceDir();
+    });
     // The channel strip looks its platforms' pictures up in the image resources: they are listed
     // and searched on workers while audio and video start.
     ChannelData::listResourceTreeAhead(QStringLiteral(":/images"));
@@ -1172,6 +1179,7 @@ bool TVCBasic::TVCInit()
     }
     TVC_LOG_FLOW(TVC_LOG_INFO, kModule, kFlow, "Start to loadProfile");
     startLoad = true;
+    beautyFolder.wait();
     Load(savePath, collectionFile.c_str());
     startLoad = false;
     loaded = true;
@@ -1204,6 +1212,9 @@ bool TVCBasic::TVCInit()
     startAfterFirstShow(this, shownView, [this, shownView = QPointer<QWidget>(shownView)]() {
         tvc::widgets::runAfterFirstPaint(shownView, this, []() { tvc::widgets::releaseNativeSiblings(); });
     });
+    // The statistics window is hidden until the status bar opens it: the first show does not
+    // build and polish it.
+    startAfterFirstShow(this, shownView, [this]() { statsWindow(); });
     if (TVCMainView *view = app ? static_cast<TVCMainView *>(app->GetMainView()) : nullptr) {
         if (startupOptions().alwaysOnTop)
             view->setWindowFlag(Qt::WindowStaysOnTopHint, true);

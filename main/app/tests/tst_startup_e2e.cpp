@@ -280,6 +280,25 @@ private slots:
             QVERIFY2(!line.contains(QLatin1String("talvo-mobile-source-api.so")), qPrintable(line));
     }
 
+    // A first start seeds the user's beauty folder from the built-in one before the collection
+    // loads (the copies run beside the engine's start), so at the first show every file is there
+    // whole.
+    void firstStartSeedsTheBeautyFolderBeforeTheFirstShow()
+    {
+        QVERIFY(m_session->waitForLine(QStringLiteral("main/main-frame"), kMarker, kPatienceMs, m_studioPid));
+        const QString builtin = QFileInfo(kStudio).absolutePath() + QStringLiteral("/data/talvo-studio/beauty");
+        const QString user = m_session->configFolder() + QStringLiteral("/TalvoCast/beauty");
+        QDirIterator files(builtin, QDir::Files, QDirIterator::Subdirectories);
+        int count = 0;
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QFileInfo copy(user + path.mid(builtin.size()));
+            QVERIFY2(copy.isFile() && copy.size() == QFileInfo(path).size(), qPrintable(copy.filePath()));
+            ++count;
+        }
+        QVERIFY(count > 0);
+    }
+
     // The running studio keeps its module list for crash reports: it starts after the first show.
     void runningStudioWritesItsModuleList()
     {
