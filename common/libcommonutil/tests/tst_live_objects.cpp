@@ -382,13 +382,18 @@ void TestLiveObjects::objectsOfOtherThreads()
             std::vector<QObject *> objects;
             for (int i = 0; i < perThread; ++i)
                 objects.push_back(new QObject);
-            for (QObject *o : objects)
+            // By guard after the deletes: another thread may already have an object at a freed
+            // address, which its address rightly answers for.
+            std::vector<tvc::ObjectGuard> guards;
+            for (QObject *o : objects) {
+                guards.emplace_back(o);
                 if (tvc_object_is_valid(o))
                     ++stillValid;
+            }
             for (QObject *o : objects)
                 delete o;
-            for (QObject *o : objects)
-                if (tvc_object_is_valid(o))
+            for (const tvc::ObjectGuard &guard : guards)
+                if (tvc_object_is_valid(guard))
                     --stillValid;
         });
     for (std::thread &t : threads)
