@@ -9,7 +9,7 @@
 # that share state across threads (scripts/sanitize/tsan-tests.txt), and runs those.
 # --ci (the test command's last stage) builds and runs, in both trees, only the programs of
 # scripts/sanitize/ci-asan.txt (every parser and door of outside bytes) and ci-tsan.txt (the
-# camera, the phone, the channel store).
+# camera, the phone, the channel store, the real studio's programs).
 # --unsuppressed runs without the suppression files and nothing fails for a report; the summary
 # then matches every suppression entry against the reports and names each entry that would hide a
 # finding of ours (the proof that an entry is the library's own).
