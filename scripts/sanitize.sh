@@ -9,7 +9,7 @@
 # that share state across threads (scripts/sanitize/tsan-tests.txt), and runs those.
 # --ci (the test command's last stage) builds and runs, in both trees, only the programs of
 # scripts/sanitize/ci-asan.txt (every parser and door of outside bytes) and ci-tsan.txt (the
-# camera, the phone, the channel store).
+# camera, the phone, the channel store, the real studio's programs).
 # --unsuppressed runs without the suppression files and nothing fails for a report; the summary
 # then matches every suppression entry against the reports and names each entry that would hide a
 # finding of ours (the proof that an entry is the library's own).
@@ -81,7 +81,13 @@ tests=()
 targets=()
 if [ -n "$list" ]; then
     mapfile -t tests < <(grep -v '^\s*\(#\|$\)' "$top/scripts/sanitize/$list")
-    mapfile -t targets < <(printf '%s\n' "${tests[@]}" | sed 's/^\(fuzz_.*\)_corpus$/\1_replay/')
+    # A test's target is its program (a split test's part runs its whole program's target;
+    # fuzz_<name>_corpus runs fuzz_<name>_replay).
+    mapfile -t targets < <(cd "$build" && ctest --show-only=json-v1 | python3 -c '
+import json, os, re, sys
+wanted = sys.argv[1:]
+programs = {t["name"]: os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"] if t.get("command")}
+print("\n".join(sorted({programs.get(name, re.sub(r"^(fuzz_.*)_corpus$", r"\1_replay", name)) for name in wanted})))' "${tests[@]}")
 fi
 # The tools the build runs (a network's check) are not under test: their reports neither show
 # nor fail the build.

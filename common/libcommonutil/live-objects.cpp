@@ -3,13 +3,17 @@
 #include "network-state-control_p.h"
 
 #include "RwLock.h"
+#include "tracelog.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QThread>
 #include <QtCore/private/qhooks_p.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <execinfo.h>
 #include <list>
 #include <mutex>
 #include <shared_mutex>
@@ -96,7 +100,61 @@ std::uint64_t serialOf(const QObject *object)
     return it == set.objects.end() ? 0 : it->second;
 }
 
+#if defined(TVC_TEST_HOOKS) || !defined(QT_NO_DEBUG)
+QByteArray threadName(const QThread *thread)
+{
+    if (!thread)
+        return QByteArrayLiteral("none");
+    if (QCoreApplication::instance() && thread == QCoreApplication::instance()->thread())
+        return QByteArrayLiteral("main");
+    const QString name = thread->objectName();
+    return name.isEmpty() ? QByteArray::number(reinterpret_cast<quintptr>(thread), 16) : name.toUtf8();
+}
+
+[[noreturn]] void threadFault(const char *what, const QObject *object, const QThread *current, const QThread *own)
+{
+    char text[512];
+    std::snprintf(text, sizeof(text), "fault: a guarded %s (%p) used on thread %s, it lives on thread %s", what,
+                  static_cast<const void *>(object), threadName(current).constData(), threadName(own).constData());
+    tvc_error(false, "commonutil", __FILE__, __LINE__, 0, "%s", text);
+    std::fprintf(stderr, "TALVO %s\n", text);
+    void *frames[64];
+    backtrace_symbols_fd(frames, backtrace(frames, 64), 2);
+    std::abort();
+}
+#endif
+
 } // namespace
+
+void tvc::ObjectGuard::checkOwnThread(const char *what) const
+{
+#if defined(TVC_TEST_HOOKS) || !defined(QT_NO_DEBUG)
+#if defined(TVC_TEST_HOOKS)
+    static const bool checked = qEnvironmentVariableIntValue("TVC_CHECK_THREADS") == 1;
+    if (!checked)
+        return;
+#endif
+    if (!m_object || m_serial == 0)
+        return;
+    // Before the lock: a thread Qt did not start gets its QThread object (a QObject, recorded
+    // under the lock) at its first call.
+    const QThread *current = QThread::currentThread();
+    // Under the set's lock the object cannot pass its destructor's start, so its thread is read
+    // safely; a dead object's guard only answers invalid, which the caller checks.
+    LiveObjectSet &set = liveObjects();
+    std::shared_lock<tvc::platform::RwLock> guard(set.lock);
+    const auto it = set.objects.find(m_object);
+    if (it == set.objects.end() || it->second != m_serial)
+        return;
+    const QThread *own = m_object->thread();
+    if (own != current) {
+        guard.unlock();
+        threadFault(what, m_object, current, own);
+    }
+#else
+    Q_UNUSED(what);
+#endif
+}
 
 tvc::ObjectGuard::ObjectGuard(const QObject *object)
     : m_object(object), m_serial(object ? serialOf(object) : 0)

@@ -34,6 +34,12 @@ public:
     }
     friend bool operator!=(const ObjectGuard &a, const ObjectGuard &b) { return !(a == b); }
 
+protected:
+    // A living object used on a thread not its own is a fault: in test builds with
+    // TVC_CHECK_THREADS=1 (the tests' entry sets it) logged and fatal, in debug builds asserted,
+    // in release builds not looked for. `what` names the guarded type.
+    void checkOwnThread(const char *what) const;
+
 private:
     const QObject *m_object = nullptr;
     std::uint64_t m_serial = 0;
@@ -50,10 +56,8 @@ public:
     // the object may go between the check and the use.
     T *data() const
     {
-        T *object = static_cast<T *>(const_cast<QObject *>(this->object()));
-        Q_ASSERT_X(!object || !isValid() || object->thread() == QThread::currentThread(), "tvc::GuardedPtr::data",
-                   "a guarded object used on a thread not its own");
-        return object;
+        checkOwnThread(T::staticMetaObject.className());
+        return static_cast<T *>(const_cast<QObject *>(this->object()));
     }
     T *operator->() const { return data(); }
     T &operator*() const { return *data(); }

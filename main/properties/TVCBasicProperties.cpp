@@ -281,6 +281,7 @@ TVCBasicProperties::TVCBasicProperties(QWidget *parent, const OBSSource &source_
     splitter->setStretchFactor(1, 1);
     splitter->setChildrenCollapsible(false);
     auto splitterSizes = [this, phone](double dpi) {
+        previewDpi.store(dpi, std::memory_order_relaxed);
         splitter->setSizes({TVCDpiHelper::calculate(dpi, phone ? 250 : 211),
                             TVCDpiHelper::calculate(dpi, phone ? 326 : 368)});
     };
@@ -473,7 +474,7 @@ void TVCBasicProperties::DrawPreview(void *data, uint32_t cx, uint32_t cy)
     }
 
     int x = 0, y = 0, w = 0, h = 0;
-    const double dpi = window->getDpi();
+    const double dpi = window->previewDpi.load(std::memory_order_relaxed);
     if (isId(id, "talvo_chat_source")) {
         const float u = static_cast<float>(dpi * 365);
         const int width = static_cast<int>(u);

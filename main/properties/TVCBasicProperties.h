@@ -13,6 +13,7 @@
 
 #include <obs.hpp>
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -151,6 +152,9 @@ private:
     std::function<void(obs_source_t *)> resetFn;
 
     // Written by the draw callback on the graphics thread, read on the main thread.
+    // The window's scale as the preview draws it on the graphics thread, kept from the main
+    // thread's changes.
+    std::atomic<double> previewDpi{1.0};
     std::mutex cameraSizeMutex;
     QSize firstSize;
     QSize previousSize;

@@ -226,8 +226,14 @@ void HttpTestServer::setBodyRecordLimit(qint64 bytes)
 
 QList<RecordedRequest> HttpTestServer::requests() const
 {
+    // A copy of its own: one sharing the server thread's list would be detached (read) by the
+    // caller while that thread appends to it in place.
     QMutexLocker locker(&d->mutex);
-    return d->requests;
+    QList<RecordedRequest> copy;
+    copy.reserve(d->requests.size());
+    for (const RecordedRequest &request : d->requests)
+        copy.append(request);
+    return copy;
 }
 
 RecordedRequest HttpTestServer::request(int index) const

@@ -40,7 +40,7 @@ mkdir -p "$app"
 pinnedSeen=0
 while IFS= read -r -d '' file; do
     head -c 4 "$file" | grep -q 'ELF' || continue
-    for text in TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS TVC_LAUNCHER_CLEAN_RUN_MS TVC_SETUP_NO_EXCHANGE TVC_SETUP_OWN_HOME_ONLY TVC_STUDIO_END_AT; do
+    for text in TVC_SETUP_KILL_AT TVC_LAUNCHER_SHOW_BOUND_MS TVC_LAUNCHER_CLEAN_RUN_MS TVC_SETUP_NO_EXCHANGE TVC_SETUP_OWN_HOME_ONLY TVC_STUDIO_END_AT TVC_CHECK_THREADS; do
         ! grep -q -a -F "$text" "$file" || fail "${file#"$work"/} holds the test hook $text"
     done
     ! grep -q -a -i -F "$testHex" "$file" || fail "${file#"$work"/} holds the test build's key"

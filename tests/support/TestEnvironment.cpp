@@ -230,6 +230,9 @@ TestEnvironment::TestEnvironment()
     setEnv("XDG_DATA_HOME", m_root + "/data");
     setEnv("XDG_RUNTIME_DIR", m_root + "/runtime");
     setEnv("TMPDIR", m_root + "/tmp");
+    // A guarded object used off its own thread ends the program (live-objects.h), also in the
+    // studios a test starts; a test of that check may set it otherwise.
+    ::setenv("TVC_CHECK_THREADS", "1", 0);
     // Programs that drive the X server's pointer or keyboard get a server of their own, so that
     // tests running beside them neither move their pointer nor take their focus.
     const char *ownDisplay = std::getenv("TVC_TEST_OWN_DISPLAY");

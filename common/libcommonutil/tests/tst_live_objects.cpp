@@ -1,17 +1,20 @@
 // The live-object registry, the queued and blocking calls, and the application callbacks.
 
 #include "ReusedObjectStorage.h"
+#include "TestChildProcess.h"
 #include "TestEnvironment.h"
 
 #include "application.h"
 #include "live-objects.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 #include <QtTest>
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <new>
@@ -112,6 +115,34 @@ struct Worker {
     }
 };
 
+// The child's uses of a guard (the program run with --use-guard <case>): ends with 0 unless the
+// check ends it.
+int useGuard(const char *use, int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    auto *object = new QObject;
+    const tvc::GuardedPtr<QObject> guard = tvc_object_guard(object);
+    Worker worker;
+    const tvc::GuardedPtr<QObject> workers = tvc_object_guard(worker.receiver);
+    if (std::strcmp(use, "own thread") == 0) {
+        guard->setObjectName(QStringLiteral("used"));
+    } else if (std::strcmp(use, "other thread") == 0) {
+        std::thread([guard] { guard->objectName(); }).join();
+    } else if (std::strcmp(use, "worker's object there") == 0) {
+        tvc_sync_invoke(worker.receiver, [workers] { workers->setObjectName(QStringLiteral("used")); });
+    } else if (std::strcmp(use, "worker's object here") == 0) {
+        workers->objectName();
+    } else if (std::strcmp(use, "dead object") == 0) {
+        delete object;
+        object = nullptr;
+        std::thread([guard] { (void)guard.data(); }).join();
+    } else {
+        return 2;
+    }
+    delete object;
+    return 0;
+}
+
 } // namespace
 
 class TestLiveObjects : public QObject {
@@ -138,6 +169,8 @@ private slots:
     void guardPredicates();
     void guardOfReplacedObjectIsInvalid();
     void guardAcrossThreads();
+    void guardUsedOffItsThread_data();
+    void guardUsedOffItsThread();
     void guardedClosures_data();
     void guardedClosures();
 
@@ -349,13 +382,18 @@ void TestLiveObjects::objectsOfOtherThreads()
             std::vector<QObject *> objects;
             for (int i = 0; i < perThread; ++i)
                 objects.push_back(new QObject);
-            for (QObject *o : objects)
+            // By guard after the deletes: another thread may already have an object at a freed
+            // address, which its address rightly answers for.
+            std::vector<tvc::ObjectGuard> guards;
+            for (QObject *o : objects) {
+                guards.emplace_back(o);
                 if (tvc_object_is_valid(o))
                     ++stillValid;
+            }
             for (QObject *o : objects)
                 delete o;
-            for (QObject *o : objects)
-                if (tvc_object_is_valid(o))
+            for (const tvc::ObjectGuard &guard : guards)
+                if (tvc_object_is_valid(guard))
                     --stillValid;
         });
     for (std::thread &t : threads)
@@ -460,6 +498,41 @@ void TestLiveObjects::guardAcrossThreads()
     }).join();
     QVERIFY(!made.isNull());
     QVERIFY(!tvc_object_is_valid(made));
+}
+
+void TestLiveObjects::guardUsedOffItsThread_data()
+{
+    QTest::addColumn<QString>("use");
+    QTest::addColumn<QString>("checks");
+    QTest::addColumn<bool>("fault");
+    QTest::newRow("other thread") << "other thread" << "1" << true;
+    QTest::newRow("worker's object here") << "worker's object here" << "1" << true;
+    QTest::newRow("own thread") << "own thread" << "1" << false;
+    QTest::newRow("worker's object there") << "worker's object there" << "1" << false;
+    QTest::newRow("dead object") << "dead object" << "1" << false;
+    QTest::newRow("checks off") << "other thread" << "0" << false;
+}
+
+void TestLiveObjects::guardUsedOffItsThread()
+{
+    QFETCH(QString, use);
+    QFETCH(QString, checks);
+    QFETCH(bool, fault);
+    tvc::test::TestChildProcess child;
+    const auto ended = qScopeGuard([&child] { child.killAndWait(); });
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TVC_CHECK_THREADS"), checks);
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--use-guard"), use});
+    QVERIFY(child.waitForFinished(120000));
+    const QByteArray errors = child.readAllStandardError();
+    if (fault) {
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QVERIFY2(errors.contains("TALVO fault: a guarded QObject"), errors.constData());
+    } else {
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, errors.constData());
+        QVERIFY2(!errors.contains("TALVO fault"), errors.constData());
+    }
 }
 
 namespace {
@@ -628,6 +701,8 @@ void TestLiveObjects::syncInvokeOnOwnThread()
 // from their static initialisation, and the destructor's run is checked after it has gone.
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && std::strcmp(argv[1], "--use-guard") == 0)
+        return useGuard(argv[2], argc, argv);
     tvc::test::TestEnvironment environment;
     registerCallbacks();
     int result = 0;

@@ -182,9 +182,11 @@ void sendWithBody(const QByteArray &verb, TVCPlatformKeltoShoppingLIVE *platform
         request.jsonContentType().body(*body);
     request.withBeforeLog(url.second)
         .onReceiverThread(receiver, check)
-        .okResult([owner, requestName, ok, fail, target, check](const tvc::http::Reply &reply) {
-            TVCKeltoShoppingLIVEAPI::processRequestOk(owner.data(), reply.data(), requestName, target, check,
-                                                      ok, fail, reply.statusCode(), false);
+        .okResult([requestName, ok, fail, target, check](const tvc::http::Reply &reply) {
+            // Without a receiver the answer comes on the network's worker, where the platform's
+            // guard is not to be used; the delivery needs no platform.
+            TVCKeltoShoppingLIVEAPI::processRequestOk(nullptr, reply.data(), requestName, target, check, ok, fail,
+                                                      reply.statusCode(), false);
         })
         .failResult([owner, requestName, fail, target, check, props](const tvc::http::Reply &reply) {
             TVCKeltoShoppingLIVEAPI::processRequestFailed(owner, reply.statusCode(), reply.data(), requestName,

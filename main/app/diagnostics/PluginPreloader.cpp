@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -210,6 +211,9 @@ bool PluginPreloader::skipped(const std::string &path)
 // Nothing here logs: the thread starts before the program's logging exists.
 void PluginPreloader::run()
 {
+    // Named for stack dumps and the ThreadSanitizer runs, which leave this thread of library
+    // constructors out of their record (tests/support/tsan).
+    pthread_setname_np(pthread_self(), "plugin preload");
     const std::string folder = m_programFolder.empty() ? programFolderOfThisProcess() : m_programFolder;
     std::vector<void *> handles;
     // Loads until told to stop; false once stopped.

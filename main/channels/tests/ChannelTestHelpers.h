@@ -27,6 +27,21 @@ inline bool settle()
     return tvc::test::waitFor([done]() { return done->load(); });
 }
 
+// A QSignalSpy for a signal the store emits on its own thread: QSignalSpy records in the emitting
+// thread, beside this thread's reads. The calls come queued to this thread instead, so the test
+// waits for them (waitFor) before it reads.
+class StoreSpy : public QObject, public QList<QList<QVariant>> {
+public:
+    template<typename Sender, typename... Args>
+    StoreSpy(Sender *sender, void (Sender::*signal)(Args...))
+    {
+        connect(
+            sender, signal, this,
+            [this](Args... args) { append(QList<QVariant>{QVariant::fromValue(std::decay_t<Args>(args))...}); },
+            Qt::QueuedConnection);
+    }
+};
+
 inline QVariantMap record(const QString &platform, int dataType, int status = ChannelData::Valid, int userStatus = 0)
 {
     QVariantMap info = ChannelData::createDefaultChannelInfoMap(platform, dataType);

@@ -338,7 +338,7 @@ private slots:
         store()->initialized = true;
         handler->children = {child("a"), child("b")};
         QSignalSpy wizardMessages(TVCLaunchWizardView::instance(), &TVCLaunchWizardView::messageReceived);
-        QSignalSpy rtmpList(store(), &TVCChannelDataAPI::sigUpdateAllRtmp);
+        StoreSpy rtmpList(store(), &TVCChannelDataAPI::sigUpdateAllRtmp);
         emit store()->sigRefreshAllChannels();
         QVERIFY(waitFor([&rtmpList]() { return !rtmpList.isEmpty(); }));
         QVERIFY(waitIdle());
@@ -387,7 +387,7 @@ private slots:
         const QVariantMap rtmp = record(QStringLiteral("ZORBI"), RtmpChannel);
         for (const QVariantMap &info : {leader, second, rtmp})
             store()->addChannelInfo(info, false);
-        QSignalSpy hold(store(), &TVCChannelDataAPI::addingHold);
+        StoreSpy hold(store(), &TVCChannelDataAPI::addingHold);
         emit store()->sigTryToUpdateChannel(uuidOf(leader));
         QVERIFY(waitFor([&hold]() { return !hold.isEmpty(); }));
         QVERIFY(loadRemoteConfiguration(QJsonObject()));

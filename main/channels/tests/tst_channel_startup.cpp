@@ -1,6 +1,7 @@
 // The channels' start-up wiring: frontkit's events 1 and 5, the libobs output events as state
 // requests of the store, and the launcher's messages, whose handlers are added once.
 #include "ChannelDataBaseHandler.h"
+#include "ChannelTestHelpers.h"
 #include "ChannelTestSession.h"
 #include "LogCapture.h"
 #include "Mainproc.h"
@@ -89,7 +90,7 @@ private slots:
     {
         TVCIPCHandler *ipc = TVCIPCHandler::instance();
         const int before = ipc->handlers.values(tvc::ipc::EventMessage).size();
-        QSignalSpy refresh(store(), &TVCChannelDataAPI::sigRefreshAllChannels);
+        channel_test::StoreSpy refresh(store(), &TVCChannelDataAPI::sigRefreshAllChannels);
         onChannelsFrontendEvent(5, {}, nullptr);
         QVERIFY(tvc::test::waitFor([&] { return refresh.size() == 1; }));
         // A refresh may run on a handler: a new login keeps the handlers.

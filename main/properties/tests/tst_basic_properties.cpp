@@ -1,6 +1,7 @@
 #include "TVCBasicProperties.h"
 #include "WidgetInfo.h"
 
+#include "Monitors.h"
 #include "ObsStockModule.h"
 #include "ObsTestVideo.h"
 #include "TestEnvironment.h"
@@ -29,6 +30,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
 #include <cstring>
 
 namespace {
@@ -154,6 +156,35 @@ private slots:
         const QString folder = qEnvironmentVariable("TVC_SCREENSHOT_DIR");
         if (!folder.isEmpty())
             image.save(QDir(folder).filePath(QStringLiteral("properties-%1.png").arg(id)));
+        QuestionAnswerer discard(QDialogButtonBox::Discard);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    // The preview draws at the window's scale on the graphics thread while the scale changes on
+    // the main thread.
+    void previewDrawsThroughScaleChanges()
+    {
+        OBSSourceAutoRelease source = colourSource(200);
+        QPointer<TVCBasicProperties> window = open(source);
+        QVERIFY(tvc::test::waitForWindowExposed(window.data()));
+        auto *display = window->findChild<TVCQTDisplay *>(QStringLiteral("propertyPreview"));
+        QVERIFY(display);
+        QTRY_VERIFY(display->GetDisplay());
+        std::atomic<int> draws{0};
+        const auto counted = [](void *data, uint32_t, uint32_t) { ++*static_cast<std::atomic<int> *>(data); };
+        obs_display_add_draw_callback(display->GetDisplay(), counted, &draws);
+        const auto removeCounter = qScopeGuard([&] {
+            if (window && display->GetDisplay())
+                obs_display_remove_draw_callback(display->GetDisplay(), counted, &draws);
+        });
+        for (int dpi : {192, 144, 96}) {
+            const int before = draws.load();
+            tvc::platform::injectDpiChange(window.data(), dpi);
+            QTRY_COMPARE(window->getDpi(), dpi / 96.0);
+            QTRY_VERIFY_WITH_TIMEOUT(draws.load() > before + 2, 30000);
+        }
+        obs_display_remove_draw_callback(display->GetDisplay(), counted, &draws);
         QuestionAnswerer discard(QDialogButtonBox::Discard);
         window->close();
         QTRY_VERIFY(window.isNull());

@@ -187,13 +187,24 @@ __attribute__((noinline, noipa)) void stockMediaSourceUpdate(UpdateFn update, vo
     __asm__ volatile("");
 }
 
-bool inStockMediaModule(UpdateFn update)
+// The module's name is the dynamic loader's, written by whichever thread loaded it first (the
+// studio's preloader) and handed over under the loader's own lock, unseen here: read unrecorded.
+__attribute__((no_sanitize_thread)) bool inStockMediaModule(UpdateFn update)
 {
     Dl_info info = {};
     if (!dladdr(reinterpret_cast<void *>(update), &info) || !info.dli_fname)
         return false;
-    const char *slash = std::strrchr(info.dli_fname, '/');
-    return std::strcmp(slash ? slash + 1 : info.dli_fname, "obs-ffmpeg.so") == 0;
+    const char *name = info.dli_fname;
+    for (const char *c = info.dli_fname; *c; ++c) {
+        if (*c == '/')
+            name = c + 1;
+    }
+    static const char stock[] = "obs-ffmpeg.so";
+    for (std::size_t i = 0; i < sizeof(stock); ++i) {
+        if (name[i] != stock[i])
+            return false;
+    }
+    return true;
 }
 
 template <int N> void updateAfterAcquire(void *data, obs_data_t *settings)
@@ -284,6 +295,12 @@ void ignoreIfQtOnly()
 // of ours uses GLib's pools or runs on its D-Bus worker. Their accesses are left out of the record
 // from GLib's naming them on: looked for at a thread's first frees (GLib frees the name it gave
 // just after giving it). Plain storage: looked at inside the allocator's hook.
+// The studio's plug-in preloader ("plugin preload", main/app/diagnostics/PluginPreloader.cpp) is
+// such a thread too: it only opens and closes libraries, whose constructors set their state up
+// there, and the threads that use a library later are ordered after its constructors by the
+// dynamic loader's own lock (libEGL's vendor table, read by the engine's start); its stop flag is
+// an atomic under its mutex, whose locks still count.
+constexpr char kPreloader[] = "plugin preload";
 __attribute__((tls_model("initial-exec"))) thread_local int glibLooks = 0;
 constexpr int kGlibLooks = 16;
 
@@ -295,7 +312,7 @@ __attribute__((no_sanitize_thread)) void ignoreIfGlibWorker()
     char name[16] = {};
     if (prctl(PR_GET_NAME, name) != 0)
         return;
-    if (std::strcmp(name, "gdbus") != 0 && std::strcmp(name, "pool") != 0)
+    if (std::strcmp(name, "gdbus") != 0 && std::strcmp(name, "pool") != 0 && std::strcmp(name, kPreloader) != 0)
         return;
     glibLooks = kGlibLooks;
     if (thisThread.ignored)
