@@ -577,10 +577,12 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
             vec2_set(&corners[1], left + x2, top + y1);
             vec2_set(&corners[2], left + x2, top + y2);
             vec2_set(&corners[3], left + x1, top + y2);
-            vec2_set(&uvs[0], x1 / float(width), y1 / float(height));
-            vec2_set(&uvs[1], x2 / float(width), y1 / float(height));
-            vec2_set(&uvs[2], x2 / float(width), y2 / float(height));
-            vec2_set(&uvs[3], x1 / float(width), y2 / float(height));
+            const float v1 = 1.0f - y1 / float(height);
+            const float v2 = 1.0f - y2 / float(height);
+            vec2_set(&uvs[0], x1 / float(width), v1);
+            vec2_set(&uvs[1], x2 / float(width), v1);
+            vec2_set(&uvs[2], x2 / float(width), v2);
+            vec2_set(&uvs[3], x1 / float(width), v2);
             overlayTextureTiles.addTexturedQuad(corners, uvs);
             col = end;
         }
@@ -629,7 +631,10 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         vec4 clear;
         vec4_zero(&clear);
         gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-        gs_ortho(left, left + float(width), top, top + float(height), -100.0f, 100.0f);
+        // Upside down: libobs turns a render target's rows over, and drawn so its pixels are
+        // laid out as the display's, where an edge through the middle of a pixel row takes the
+        // display's side of it. The tiles read the texture from its bottom row up.
+        gs_ortho(left, left + float(width), top + float(height), top, -100.0f, 100.0f);
         // The colours blended in as the display blends them, the alpha added up as cover: the
         // texture holds them premultiplied.
         gs_blend_state_push();
