@@ -45,21 +45,19 @@ bool windowSetting(const char *name)
     return config && config_get_bool(config, "BasicWindow", name);
 }
 
-// Each corner of the unit square survives the trip through the box and back within 0.01.
+// Each corner of the unit square survives the trip through the box and back within 0.01: the
+// round trip of boxPoint, with the transforms worked out here rather than by libobs's calls.
 bool boxDrawable(const matrix4 &box)
 {
     matrix4 inverse;
     if (!matrix4_inv(&inverse, &box))
         return false;
     for (const auto &corner : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}) {
-        vec3 point;
-        vec3_set(&point, corner.first, corner.second, 0.0f);
-        vec3_transform(&point, &point, &box);
-        vec2 canvas;
-        vec2_set(&canvas, point.x, point.y);
-        vec3 inner;
-        if (!boxPoint(box, inverse, canvas, inner) || std::fabs(inner.x - corner.first) > 0.01f
-            || std::fabs(inner.y - corner.second) > 0.01f)
+        const vec3 point = overlayPoint(box, corner.first, corner.second);
+        const vec3 inner = overlayPoint(inverse, point.x, point.y);
+        const vec3 back = overlayPoint(box, inner.x, inner.y, inner.z);
+        if (!(std::fabs(back.x - point.x) <= 0.01f && std::fabs(back.y - point.y) <= 0.01f)
+            || std::fabs(inner.x - corner.first) > 0.01f || std::fabs(inner.y - corner.second) > 0.01f)
             return false;
     }
     return true;

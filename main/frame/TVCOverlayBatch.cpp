@@ -184,7 +184,9 @@ void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 
     m_points.push_back(a);
     m_points.push_back(b);
     m_points.push_back(c);
-    m_colors.insert(m_colors.end(), 3, color);
+    m_colors.push_back(color);
+    m_colors.push_back(color);
+    m_colors.push_back(color);
 }
 
 void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)

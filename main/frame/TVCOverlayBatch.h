@@ -14,11 +14,11 @@
 #include <type_traits>
 #include <vector>
 
-// vec3_transform of the point (x, y, 0) by the matrix, with libobs's products summed in its order,
+// vec3_transform of the point (x, y, z) by the matrix, with libobs's products summed in its order,
 // so that the result is the same to the bit, without its transpose and calls per point.
-inline vec3 overlayPoint(const matrix4 &m, float x, float y)
+inline vec3 overlayPoint(const matrix4 &m, float x, float y, float z = 0.0f)
 {
-    const auto row = [x, y](float c0, float c1, float c2, float c3) { return (x * c0 + 0.0f * c2) + (y * c1 + c3); };
+    const auto row = [x, y, z](float c0, float c1, float c2, float c3) { return (x * c0 + z * c2) + (y * c1 + c3); };
     vec3 result;
     vec3_set(&result, row(m.x.x, m.y.x, m.z.x, m.t.x), row(m.x.y, m.y.y, m.z.y, m.t.y),
              row(m.x.z, m.y.z, m.z.z, m.t.z));
