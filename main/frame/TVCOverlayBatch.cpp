@@ -121,10 +121,12 @@ void emitFan(const ClipPolygon &polygon, Emit emit)
         emit(*points[0], *points[0], *points[0]);
 }
 
-void addTexturedFan(std::vector<vec3> &points, std::vector<vec2> &uvs, const ClipPolygon &piece)
+void addTexturedFan(std::vector<vec3> &points, std::vector<vec2> &uvs, std::vector<uint32_t> &indices,
+                    const ClipPolygon &piece)
 {
     emitFan(piece, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
         for (const ClipVertex *v : {&a, &b, &c}) {
+            indices.push_back(uint32_t(points.size()));
             points.push_back(v->pos);
             uvs.push_back(v->uv);
         }
@@ -153,6 +155,7 @@ void TVCOverlayBatch::clear()
     m_points.clear();
     m_colors.clear();
     m_uvs.clear();
+    m_indices.clear();
     m_uploaded = false;
     m_hasInputs = false;
 }
@@ -179,8 +182,19 @@ void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
     m_hasView = true;
 }
 
+void TVCOverlayBatch::addQuadIndices()
+{
+    const auto base = uint32_t(m_points.size() - 4);
+    for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+        m_indices.push_back(base + corner);
+}
+
 void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color)
 {
+    const auto base = uint32_t(m_points.size());
+    m_indices.push_back(base);
+    m_indices.push_back(base + 1);
+    m_indices.push_back(base + 2);
     m_points.push_back(a);
     m_points.push_back(b);
     m_points.push_back(c);
@@ -192,8 +206,9 @@ void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 
 void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
 {
     if (!m_hasView) {
-        addWorldTriangle(p[0], p[1], p[2], color);
-        addWorldTriangle(p[0], p[2], p[3], color);
+        m_points.insert(m_points.end(), std::begin(p), std::end(p));
+        m_colors.insert(m_colors.end(), 4, color);
+        addQuadIndices();
         return;
     }
     // An axis-aligned rectangle stays one, its sides moved in to the view's.
@@ -203,12 +218,13 @@ void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
         if (std::max(p[0].x, p[2].x) <= m_view[0] || std::min(p[0].x, p[2].x) >= m_view[2]
             || std::max(p[0].y, p[2].y) <= m_view[1] || std::min(p[0].y, p[2].y) >= m_view[3])
             return;
-        vec3 q[4];
-        for (int i = 0; i < 4; ++i)
-            vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]),
-                     p[i].z);
-        addWorldTriangle(q[0], q[1], q[2], color);
-        addWorldTriangle(q[0], q[2], q[3], color);
+        for (int i = 0; i < 4; ++i) {
+            vec3 q;
+            vec3_set(&q, std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]), p[i].z);
+            m_points.push_back(q);
+            m_colors.push_back(color);
+        }
+        addQuadIndices();
         return;
     }
     ClipPolygon polygon;
@@ -278,24 +294,22 @@ void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec
     };
     for (const auto &region : regions) {
         const ClipPolygon piece = clipPolygon(quad, region);
-        addTexturedFan(m_points, m_uvs, m_hasView ? clipToView(piece, m_view) : piece);
+        addTexturedFan(m_points, m_uvs, m_indices, m_hasView ? clipToView(piece, m_view) : piece);
     }
 }
 
 void TVCOverlayBatch::addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4])
 {
     if (m_hasView) {
-        addTexturedFan(m_points, m_uvs, clipToView(worldPolygon(corners, uvs), m_view));
+        addTexturedFan(m_points, m_uvs, m_indices, clipToView(worldPolygon(corners, uvs), m_view));
         return;
     }
     const matrix4 matrix = currentMatrix();
-    vec3 points[4];
-    for (int i = 0; i < 4; ++i)
-        points[i] = toWorld(matrix, corners[i]);
-    for (int index : {0, 1, 2, 0, 2, 3}) {
-        m_points.push_back(points[index]);
-        m_uvs.push_back(uvs[index]);
+    for (int i = 0; i < 4; ++i) {
+        m_points.push_back(toWorld(matrix, corners[i]));
+        m_uvs.push_back(uvs[i]);
     }
+    addQuadIndices();
 }
 
 bool TVCOverlayBatch::reserveBuffer(size_t vertices)
@@ -317,12 +331,27 @@ bool TVCOverlayBatch::reserveBuffer(size_t vertices)
     }
     m_buffer = gs_vertexbuffer_create(data, GS_DYNAMIC);
     m_capacity = m_buffer ? capacity : 0;
+    m_uploaded = false;
     return m_buffer != nullptr;
+}
+
+bool TVCOverlayBatch::reserveIndexBuffer(size_t indices)
+{
+    if (m_indexBuffer && m_indexCapacity >= indices)
+        return true;
+    if (m_indexBuffer)
+        gs_indexbuffer_destroy(m_indexBuffer);
+    const size_t capacity = std::max<size_t>({indices, m_indexCapacity * 2, 1536});
+    // The buffer owns its data from here on.
+    m_indexBuffer = gs_indexbuffer_create(GS_UNSIGNED_LONG, bzalloc(sizeof(uint32_t) * capacity), capacity, GS_DYNAMIC);
+    m_indexCapacity = m_indexBuffer ? capacity : 0;
+    m_uploaded = false;
+    return m_indexBuffer != nullptr;
 }
 
 void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
 {
-    if (m_points.empty() || !effect || !reserveBuffer(m_points.size()))
+    if (m_indices.empty() || !effect || !reserveBuffer(m_points.size()) || !reserveIndexBuffer(m_indices.size()))
         return;
     gs_tvertarray uvs = {2, m_uvs.data()};
     gs_vb_data data = {};
@@ -334,20 +363,28 @@ void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
         data.num_tex = 1;
         data.tvarray = &uvs;
     }
-    if (!m_uploaded)
+    if (!m_uploaded) {
         gs_vertexbuffer_flush_direct(m_buffer, &data);
+        // libobs writes the index buffer's whole size: the tail past this frame's indices is
+        // never drawn.
+        const size_t count = m_indices.size();
+        m_indices.resize(m_indexCapacity);
+        gs_indexbuffer_flush_direct(m_indexBuffer, m_indices.data());
+        m_indices.resize(count);
+    }
     m_uploaded = true;
 
     gs_technique_t *tech = gs_effect_get_technique(effect, technique);
     gs_matrix_push();
     gs_matrix_identity();
     gs_load_vertexbuffer(m_buffer);
-    gs_load_indexbuffer(nullptr);
+    gs_load_indexbuffer(m_indexBuffer);
     gs_technique_begin(tech);
     gs_technique_begin_pass(tech, 0);
-    gs_draw(GS_TRIS, 0, uint32_t(m_points.size()));
+    gs_draw(GS_TRIS, 0, uint32_t(m_indices.size()));
     gs_technique_end_pass(tech);
     gs_technique_end(tech);
+    gs_load_indexbuffer(nullptr);
     gs_load_vertexbuffer(nullptr);
     gs_matrix_pop();
 }
@@ -356,7 +393,11 @@ void TVCOverlayBatch::releaseBuffer()
 {
     if (m_buffer)
         gs_vertexbuffer_destroy(m_buffer);
+    if (m_indexBuffer)
+        gs_indexbuffer_destroy(m_indexBuffer);
     m_buffer = nullptr;
     m_capacity = 0;
+    m_indexBuffer = nullptr;
+    m_indexCapacity = 0;
     m_uploaded = false;
 }
