@@ -1115,11 +1115,14 @@ private slots:
         reader.readPixels = tvc::test::findReadPixels();
         QVERIFY(reader.readPixels);
         const auto restore = drawInstead(CachedFrameReader::draw, &reader);
-        // The item's left side, at the scale asked for.
+        // The item's left side at the scale asked for, and the item itself on the canvas (libobs
+        // draws the canvas apart from the overlays, a frame or two later).
         const auto framed = [&](const QImage &image) {
             return main->previewScaleValue() == scale
-                   && anyNear(image, QRect(pixel(x, y + 20.0f) - QPoint(2, 2), QSize(5, 5)), kYellow);
+                   && anyNear(image, QRect(pixel(x, y + 20.0f) - QPoint(2, 2), QSize(5, 5)), kYellow)
+                   && near(image.pixel(pixel(x + 32.0f, y + 20.0f)), qRgb(0, 0, 128));
         };
+        QVERIFY(frameShows(framed));
         // Hovering the selected item changes what the overlays are gathered from, not their
         // pixels: a frame drawn of them as they are, and the texture's frame right after it.
         const auto toggleHover = [&] {
