@@ -529,8 +529,8 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
     const uint32_t rows = (height + kTile - 1) / kTile;
     std::vector<bool> reached(size_t(columns) * rows, false);
     const auto mark = [&](const TVCOverlayBatch &batch) {
-        const std::vector<vec3> &points = batch.points();
-        const std::vector<uint32_t> &indices = batch.indices();
+        const auto &points = batch.points();
+        const auto &indices = batch.indices();
         for (size_t i = 0; i + 2 < indices.size(); i += 3) {
             const vec3 &a = points[indices[i]];
             const vec3 &b = points[indices[i + 1]];

@@ -121,8 +121,8 @@ void emitFan(const ClipPolygon &polygon, Emit emit)
         emit(*points[0], *points[0], *points[0]);
 }
 
-void addTexturedFan(std::vector<vec3> &points, std::vector<vec2> &uvs, std::vector<uint32_t> &indices,
-                    const ClipPolygon &piece)
+void addTexturedFan(TVCOverlayBatch::Array<vec3> &points, TVCOverlayBatch::Array<vec2> &uvs,
+                    TVCOverlayBatch::Array<uint32_t> &indices, const ClipPolygon &piece)
 {
     emitFan(piece, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
         for (const ClipVertex *v : {&a, &b, &c}) {
@@ -185,29 +185,34 @@ void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
 void TVCOverlayBatch::addQuadIndices()
 {
     const auto base = uint32_t(m_points.size() - 4);
-    for (uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
-        m_indices.push_back(base + corner);
+    uint32_t *at = m_indices.append(6);
+    at[0] = base;
+    at[1] = base + 1;
+    at[2] = base + 2;
+    at[3] = base;
+    at[4] = base + 2;
+    at[5] = base + 3;
 }
 
 void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color)
 {
     const auto base = uint32_t(m_points.size());
-    m_indices.push_back(base);
-    m_indices.push_back(base + 1);
-    m_indices.push_back(base + 2);
-    m_points.push_back(a);
-    m_points.push_back(b);
-    m_points.push_back(c);
-    m_colors.push_back(color);
-    m_colors.push_back(color);
-    m_colors.push_back(color);
+    uint32_t *index = m_indices.append(3);
+    index[0] = base;
+    index[1] = base + 1;
+    index[2] = base + 2;
+    vec3 *point = m_points.append(3);
+    point[0] = a;
+    point[1] = b;
+    point[2] = c;
+    std::fill_n(m_colors.append(3), 3, color);
 }
 
 void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
 {
     if (!m_hasView) {
-        m_points.insert(m_points.end(), std::begin(p), std::end(p));
-        m_colors.insert(m_colors.end(), 4, color);
+        std::copy(std::begin(p), std::end(p), m_points.append(4));
+        std::fill_n(m_colors.append(4), 4, color);
         addQuadIndices();
         return;
     }
@@ -218,12 +223,10 @@ void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
         if (std::max(p[0].x, p[2].x) <= m_view[0] || std::min(p[0].x, p[2].x) >= m_view[2]
             || std::max(p[0].y, p[2].y) <= m_view[1] || std::min(p[0].y, p[2].y) >= m_view[3])
             return;
-        for (int i = 0; i < 4; ++i) {
-            vec3 q;
-            vec3_set(&q, std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]), p[i].z);
-            m_points.push_back(q);
-            m_colors.push_back(color);
-        }
+        vec3 *q = m_points.append(4);
+        for (int i = 0; i < 4; ++i)
+            vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]), p[i].z);
+        std::fill_n(m_colors.append(4), 4, color);
         addQuadIndices();
         return;
     }
@@ -367,10 +370,7 @@ void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
         gs_vertexbuffer_flush_direct(m_buffer, &data);
         // libobs writes the index buffer's whole size: the tail past this frame's indices is
         // never drawn.
-        const size_t count = m_indices.size();
-        m_indices.resize(m_indexCapacity);
-        gs_indexbuffer_flush_direct(m_indexBuffer, m_indices.data());
-        m_indices.resize(count);
+        gs_indexbuffer_flush_direct(m_indexBuffer, m_indices.zeroedTo(m_indexCapacity));
     }
     m_uploaded = true;
 

@@ -11,8 +11,10 @@
 #include <graphics/vec2.h>
 #include <graphics/vec4.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -50,6 +52,54 @@ class TVCOverlayBatch {
 public:
     enum class Kind { Solid, Textured };
 
+    // Plain values appended many at a time, kept from frame to frame: an append is a bounds check
+    // and stores, and the storage only grows.
+    template <typename T>
+    class Array {
+        static_assert(std::is_trivially_copyable_v<T>);
+
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const T *data() const { return m_data.get(); }
+        T *data() { return m_data.get(); }
+        const T &operator[](size_t i) const { return m_data[i]; }
+        void clear() { m_size = 0; }
+        // Room for count more values at the end, which the caller writes.
+        T *append(size_t count)
+        {
+            if (m_size + count > m_capacity)
+                grow(m_size + count);
+            T *at = m_data.get() + m_size;
+            m_size += count;
+            return at;
+        }
+        void push_back(const T &value) { *append(1) = value; }
+        // At least count values of storage, the ones past the size zero.
+        T *zeroedTo(size_t count)
+        {
+            if (count > m_capacity)
+                grow(count);
+            std::fill(m_data.get() + std::min(m_size, count), m_data.get() + count, T{});
+            return m_data.get();
+        }
+
+    private:
+        void grow(size_t needed)
+        {
+            const size_t capacity = std::max({needed, m_capacity * 2, size_t(256)});
+            std::unique_ptr<T[]> data(new T[capacity]);
+            if (m_size)
+                std::memcpy(data.get(), m_data.get(), sizeof(T) * m_size);
+            m_data = std::move(data);
+            m_capacity = capacity;
+        }
+
+        std::unique_ptr<T[]> m_data;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
     explicit TVCOverlayBatch(Kind kind) : m_kind(kind) {}
     ~TVCOverlayBatch() = default;
     TVCOverlayBatch(const TVCOverlayBatch &) = delete;
@@ -68,8 +118,8 @@ public:
     size_t vertexCount() const { return m_points.size(); }
     // The gathered vertices, in the space the batch draws in, and the triangles as three indices
     // into them each.
-    const std::vector<vec3> &points() const { return m_points; }
-    const std::vector<uint32_t> &indices() const { return m_indices; }
+    const Array<vec3> &points() const { return m_points; }
+    const Array<uint32_t> &indices() const { return m_indices; }
 
     // The quadrilateral of four points of the current matrix's space, corners in order around it,
     // as two triangles. Solid batches take the colour, textured ones the texture coordinates.
@@ -102,10 +152,10 @@ private:
     bool reserveIndexBuffer(size_t indices);
 
     Kind m_kind;
-    std::vector<vec3> m_points;
-    std::vector<uint32_t> m_colors;
-    std::vector<vec2> m_uvs;
-    std::vector<uint32_t> m_indices;
+    Array<vec3> m_points;
+    Array<uint32_t> m_colors;
+    Array<vec2> m_uvs;
+    Array<uint32_t> m_indices;
     gs_vertbuffer_t *m_buffer = nullptr;
     size_t m_capacity = 0;
     gs_indexbuffer_t *m_indexBuffer = nullptr;
