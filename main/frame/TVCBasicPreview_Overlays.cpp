@@ -454,7 +454,7 @@ bool TVCBasicPreview::GatherOverflow(obs_scene_t *scene, float scale, bool &chan
     return true;
 }
 
-void TVCBasicPreview::DrawOverflowBatch()
+void TVCBasicPreview::DrawOverflow()
 {
     // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
     gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
@@ -508,7 +508,7 @@ bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &
     return true;
 }
 
-void TVCBasicPreview::DrawEditingBatch()
+void TVCBasicPreview::DrawSceneEditing()
 {
     // Frames, handles, guides and the selection box of every item in one draw, each vertex with
     // its own colour, in the order they were gathered.
@@ -622,9 +622,9 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         return;
     const auto drawBatches = [&] {
         if (drawsOverflow)
-            DrawOverflowBatch();
+            DrawOverflow();
         if (drawsEditing)
-            DrawEditingBatch();
+            DrawSceneEditing();
     };
     const bool srgbWrites = gs_framebuffer_srgb_enabled();
     const bool holds = overlayTextureValid && !srgbWrites && overlayTextureOverflow == drawsOverflow
