@@ -530,11 +530,10 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
     std::vector<bool> reached(size_t(columns) * rows, false);
     const auto mark = [&](const TVCOverlayBatch &batch) {
         const auto &points = batch.points();
-        const auto &indices = batch.indices();
-        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-            const vec3 &a = points[indices[i]];
-            const vec3 &b = points[indices[i + 1]];
-            const vec3 &c = points[indices[i + 2]];
+        for (size_t i = 0; i + 2 < points.size(); i += 3) {
+            const vec3 &a = points[i];
+            const vec3 &b = points[i + 1];
+            const vec3 &c = points[i + 2];
             const float x1 = std::min({a.x, b.x, c.x}) - left;
             const float x2 = std::max({a.x, b.x, c.x}) - left;
             const float y1 = std::min({a.y, b.y, c.y}) - top;

@@ -121,12 +121,10 @@ void emitFan(const ClipPolygon &polygon, Emit emit)
         emit(*points[0], *points[0], *points[0]);
 }
 
-void addTexturedFan(TVCOverlayBatch::Array<vec3> &points, TVCOverlayBatch::Array<vec2> &uvs,
-                    TVCOverlayBatch::Array<uint32_t> &indices, const ClipPolygon &piece)
+void addTexturedFan(TVCOverlayBatch::Array<vec3> &points, TVCOverlayBatch::Array<vec2> &uvs, const ClipPolygon &piece)
 {
     emitFan(piece, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
         for (const ClipVertex *v : {&a, &b, &c}) {
-            indices.push_back(uint32_t(points.size()));
             points.push_back(v->pos);
             uvs.push_back(v->uv);
         }
@@ -155,7 +153,6 @@ void TVCOverlayBatch::clear()
     m_points.clear();
     m_colors.clear();
     m_uvs.clear();
-    m_indices.clear();
     m_uploaded = false;
     m_hasInputs = false;
 }
@@ -182,25 +179,20 @@ void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
     m_hasView = true;
 }
 
-void TVCOverlayBatch::addQuadIndices()
+void TVCOverlayBatch::addWorldRectangle(const vec3 (&p)[4], uint32_t color)
 {
-    const auto base = uint32_t(m_points.size() - 4);
-    uint32_t *at = m_indices.append(6);
-    at[0] = base;
-    at[1] = base + 1;
-    at[2] = base + 2;
-    at[3] = base;
-    at[4] = base + 2;
-    at[5] = base + 3;
+    vec3 *point = m_points.append(6);
+    point[0] = p[0];
+    point[1] = p[1];
+    point[2] = p[2];
+    point[3] = p[0];
+    point[4] = p[2];
+    point[5] = p[3];
+    std::fill_n(m_colors.append(6), 6, color);
 }
 
 void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color)
 {
-    const auto base = uint32_t(m_points.size());
-    uint32_t *index = m_indices.append(3);
-    index[0] = base;
-    index[1] = base + 1;
-    index[2] = base + 2;
     vec3 *point = m_points.append(3);
     point[0] = a;
     point[1] = b;
@@ -211,9 +203,7 @@ void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 
 void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
 {
     if (!m_hasView) {
-        std::copy(std::begin(p), std::end(p), m_points.append(4));
-        std::fill_n(m_colors.append(4), 4, color);
-        addQuadIndices();
+        addWorldRectangle(p, color);
         return;
     }
     // An axis-aligned rectangle stays one, its sides moved in to the view's.
@@ -223,11 +213,10 @@ void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
         if (std::max(p[0].x, p[2].x) <= m_view[0] || std::min(p[0].x, p[2].x) >= m_view[2]
             || std::max(p[0].y, p[2].y) <= m_view[1] || std::min(p[0].y, p[2].y) >= m_view[3])
             return;
-        vec3 *q = m_points.append(4);
+        vec3 q[4];
         for (int i = 0; i < 4; ++i)
             vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]), p[i].z);
-        std::fill_n(m_colors.append(4), 4, color);
-        addQuadIndices();
+        addWorldRectangle(q, color);
         return;
     }
     ClipPolygon polygon;
@@ -297,22 +286,24 @@ void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec
     };
     for (const auto &region : regions) {
         const ClipPolygon piece = clipPolygon(quad, region);
-        addTexturedFan(m_points, m_uvs, m_indices, m_hasView ? clipToView(piece, m_view) : piece);
+        addTexturedFan(m_points, m_uvs, m_hasView ? clipToView(piece, m_view) : piece);
     }
 }
 
 void TVCOverlayBatch::addTexturedQuad(const vec2 (&corners)[4], const vec2 (&uvs)[4])
 {
     if (m_hasView) {
-        addTexturedFan(m_points, m_uvs, m_indices, clipToView(worldPolygon(corners, uvs), m_view));
+        addTexturedFan(m_points, m_uvs, clipToView(worldPolygon(corners, uvs), m_view));
         return;
     }
     const matrix4 matrix = currentMatrix();
-    for (int i = 0; i < 4; ++i) {
-        m_points.push_back(toWorld(matrix, corners[i]));
-        m_uvs.push_back(uvs[i]);
+    vec3 points[4];
+    for (int i = 0; i < 4; ++i)
+        points[i] = toWorld(matrix, corners[i]);
+    for (int index : {0, 1, 2, 0, 2, 3}) {
+        m_points.push_back(points[index]);
+        m_uvs.push_back(uvs[index]);
     }
-    addQuadIndices();
 }
 
 bool TVCOverlayBatch::reserveBuffer(size_t vertices)
@@ -338,23 +329,9 @@ bool TVCOverlayBatch::reserveBuffer(size_t vertices)
     return m_buffer != nullptr;
 }
 
-bool TVCOverlayBatch::reserveIndexBuffer(size_t indices)
-{
-    if (m_indexBuffer && m_indexCapacity >= indices)
-        return true;
-    if (m_indexBuffer)
-        gs_indexbuffer_destroy(m_indexBuffer);
-    const size_t capacity = std::max<size_t>({indices, m_indexCapacity * 2, 1536});
-    // The buffer owns its data from here on.
-    m_indexBuffer = gs_indexbuffer_create(GS_UNSIGNED_LONG, bzalloc(sizeof(uint32_t) * capacity), capacity, GS_DYNAMIC);
-    m_indexCapacity = m_indexBuffer ? capacity : 0;
-    m_uploaded = false;
-    return m_indexBuffer != nullptr;
-}
-
 void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
 {
-    if (m_indices.empty() || !effect || !reserveBuffer(m_points.size()) || !reserveIndexBuffer(m_indices.size()))
+    if (m_points.empty() || !effect || !reserveBuffer(m_points.size()))
         return;
     gs_tvertarray uvs = {2, m_uvs.data()};
     gs_vb_data data = {};
@@ -366,25 +343,20 @@ void TVCOverlayBatch::draw(gs_effect_t *effect, const char *technique)
         data.num_tex = 1;
         data.tvarray = &uvs;
     }
-    if (!m_uploaded) {
+    if (!m_uploaded)
         gs_vertexbuffer_flush_direct(m_buffer, &data);
-        // libobs writes the index buffer's whole size: the tail past this frame's indices is
-        // never drawn.
-        gs_indexbuffer_flush_direct(m_indexBuffer, m_indices.zeroedTo(m_indexCapacity));
-    }
     m_uploaded = true;
 
     gs_technique_t *tech = gs_effect_get_technique(effect, technique);
     gs_matrix_push();
     gs_matrix_identity();
     gs_load_vertexbuffer(m_buffer);
-    gs_load_indexbuffer(m_indexBuffer);
+    gs_load_indexbuffer(nullptr);
     gs_technique_begin(tech);
     gs_technique_begin_pass(tech, 0);
-    gs_draw(GS_TRIS, 0, uint32_t(m_indices.size()));
+    gs_draw(GS_TRIS, 0, uint32_t(m_points.size()));
     gs_technique_end_pass(tech);
     gs_technique_end(tech);
-    gs_load_indexbuffer(nullptr);
     gs_load_vertexbuffer(nullptr);
     gs_matrix_pop();
 }
@@ -393,11 +365,7 @@ void TVCOverlayBatch::releaseBuffer()
 {
     if (m_buffer)
         gs_vertexbuffer_destroy(m_buffer);
-    if (m_indexBuffer)
-        gs_indexbuffer_destroy(m_indexBuffer);
     m_buffer = nullptr;
     m_capacity = 0;
-    m_indexBuffer = nullptr;
-    m_indexCapacity = 0;
     m_uploaded = false;
 }

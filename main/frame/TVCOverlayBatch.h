@@ -1,9 +1,9 @@
 #pragma once
 // The triangles of one kind of the preview's editing overlays in one frame, gathered where the
-// current libobs matrix puts them and drawn with one vertex buffer and one index buffer in one
-// draw: solid ones with a colour each, or textured ones with their own texture coordinates. A quad
-// is four vertices, its two triangles indexed, so the software rasterizer shades two thirds of the
-// vertices it would otherwise. Graphics thread only.
+// current libobs matrix puts them and drawn with one vertex buffer in one draw: solid ones with a
+// colour each, or textured ones with their own texture coordinates. Not indexed: llvmpipe sets up
+// the pairs of an indexed draw as triangles, at about twice the cost of its rectangles. Graphics
+// thread only.
 
 #include <graphics/graphics.h>
 #include <graphics/matrix4.h>
@@ -75,14 +75,6 @@ public:
             return at;
         }
         void push_back(const T &value) { *append(1) = value; }
-        // At least count values of storage, the ones past the size zero.
-        T *zeroedTo(size_t count)
-        {
-            if (count > m_capacity)
-                grow(count);
-            std::fill(m_data.get() + std::min(m_size, count), m_data.get() + count, T{});
-            return m_data.get();
-        }
 
     private:
         void grow(size_t needed)
@@ -114,12 +106,10 @@ public:
     // clipping stages when one point lies outside the viewport, and there the quads come apart into
     // triangles; inside it, every axis-aligned quad is drawn as a rectangle.
     void setView(float left, float top, float right, float bottom);
-    bool empty() const { return m_indices.empty(); }
+    bool empty() const { return m_points.empty(); }
     size_t vertexCount() const { return m_points.size(); }
-    // The gathered vertices, in the space the batch draws in, and the triangles as three indices
-    // into them each.
+    // The gathered triangles' points, three by three, in the space the batch draws in.
     const Array<vec3> &points() const { return m_points; }
-    const Array<uint32_t> &indices() const { return m_indices; }
 
     // The quadrilateral of four points of the current matrix's space, corners in order around it,
     // as two triangles. Solid batches take the colour, textured ones the texture coordinates.
@@ -136,30 +126,26 @@ public:
     void addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy);
 
     // One draw of everything gathered, with the technique of the effect; the matrix of the
-    // points is the identity meanwhile. Nothing when the batch is empty. The buffers are written
-    // only when the pieces changed since they were.
+    // points is the identity meanwhile. Nothing when the batch is empty. The vertex buffer is
+    // written only when the pieces changed since it was.
     void draw(gs_effect_t *effect, const char *technique);
-    bool hasBuffer() const { return m_buffer != nullptr || m_indexBuffer != nullptr; }
-    // The buffers go; inside the graphics context.
+    bool hasBuffer() const { return m_buffer != nullptr; }
+    // The vertex buffer goes; inside the graphics context.
     void releaseBuffer();
 
 private:
     void addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color);
     void addWorldQuad(const vec3 (&points)[4], uint32_t color);
-    // The quad's four corners as two triangles, (0, 1, 2) and (0, 2, 3).
-    void addQuadIndices();
+    // The quad's corners as its two triangles, (0, 1, 2) and (0, 2, 3).
+    void addWorldRectangle(const vec3 (&points)[4], uint32_t color);
     bool reserveBuffer(size_t vertices);
-    bool reserveIndexBuffer(size_t indices);
 
     Kind m_kind;
     Array<vec3> m_points;
     Array<uint32_t> m_colors;
     Array<vec2> m_uvs;
-    Array<uint32_t> m_indices;
     gs_vertbuffer_t *m_buffer = nullptr;
     size_t m_capacity = 0;
-    gs_indexbuffer_t *m_indexBuffer = nullptr;
-    size_t m_indexCapacity = 0;
     bool m_uploaded = false;
     bool m_hasInputs = false;
     TVCOverlayInputs m_inputs;
