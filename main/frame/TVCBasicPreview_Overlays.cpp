@@ -212,24 +212,25 @@ bool TVCBasicPreview::DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, voi
         return true;
     matrix4 box;
     obs_sceneitem_get_box_transform(item, &box);
-    if (!boxDrawable(box))
-        return true;
-    // The pattern repeats every 96 canvas pixels along the box's sides.
-    const float su = box.x.x / 96.0f;
-    const float sv = box.y.y / 96.0f;
     vec2 corners[4];
-    vec2 uvs[4];
     vec2_set(&corners[0], 0.0f, 0.0f);
     vec2_set(&corners[1], 1.0f, 0.0f);
     vec2_set(&corners[2], 1.0f, 1.0f);
     vec2_set(&corners[3], 0.0f, 1.0f);
-    vec2_set(&uvs[0], 0.0f, 0.0f);
-    vec2_set(&uvs[1], su, 0.0f);
-    vec2_set(&uvs[2], su, sv);
-    vec2_set(&uvs[3], 0.0f, sv);
     gs_matrix_push();
     gs_matrix_mul(&box);
-    pass->batch->addTexturedQuadOutside(corners, uvs, pass->canvasCX, pass->canvasCY);
+    // A box inside the canvas has no pattern, drawable or not: the cheaper test first.
+    if (!pass->batch->liesInside(corners, pass->canvasCX, pass->canvasCY) && boxDrawable(box)) {
+        // The pattern repeats every 96 canvas pixels along the box's sides.
+        const float su = box.x.x / 96.0f;
+        const float sv = box.y.y / 96.0f;
+        vec2 uvs[4];
+        vec2_set(&uvs[0], 0.0f, 0.0f);
+        vec2_set(&uvs[1], su, 0.0f);
+        vec2_set(&uvs[2], su, sv);
+        vec2_set(&uvs[3], 0.0f, sv);
+        pass->batch->addTexturedQuadOutside(corners, uvs, pass->canvasCX, pass->canvasCY);
+    }
     gs_matrix_pop();
     return true;
 }

@@ -271,6 +271,11 @@ void TVCOverlayBatch::addClippedQuad(const vec2 (&corners)[4], const vec4 &color
     });
 }
 
+bool TVCOverlayBatch::liesInside(const vec2 (&corners)[4], float cx, float cy) const
+{
+    return within(worldPolygon(corners, nullptr), 0.0f, 0.0f, cx, cy, true);
+}
+
 void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy)
 {
     const ClipPolygon quad = worldPolygon(corners, uvs);

@@ -124,6 +124,8 @@ public:
     void addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy);
     // The textured quadrilateral less what lies inside that rectangle.
     void addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy);
+    // Whether the quadrilateral lies wholly inside that rectangle, where the one above adds nothing.
+    bool liesInside(const vec2 (&corners)[4], float cx, float cy) const;
 
     // One draw of everything gathered, with the technique of the effect; the matrix of the
     // points is the identity meanwhile. Nothing when the batch is empty. The vertex buffer is
