@@ -555,38 +555,11 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
     if (editingDrawn)
         mark(editingBatch);
 
-    // Rows of adjoining tiles, and a run of rows with the very same span as one rectangle: the
-    // same tiles in fewer quads, each of which the rasterizer sets up on this thread.
-    struct Span {
-        uint32_t from, to, firstRow;
-    };
-    std::vector<Span> open;
-    std::vector<Span> next;
     overlayTextureTiles.clear();
     gs_matrix_push();
     gs_matrix_identity();
-    const auto addTiles = [&](const Span &span, uint32_t endRow) {
-        const float x1 = float(span.from * kTile);
-        const float x2 = float(std::min(span.to * kTile, width));
-        const float y1 = float(span.firstRow * kTile);
-        const float y2 = float(std::min(endRow * kTile, height));
-        vec2 corners[4];
-        vec2 uvs[4];
-        vec2_set(&corners[0], left + x1, top + y1);
-        vec2_set(&corners[1], left + x2, top + y1);
-        vec2_set(&corners[2], left + x2, top + y2);
-        vec2_set(&corners[3], left + x1, top + y2);
-        const float v1 = 1.0f - y1 / float(height);
-        const float v2 = 1.0f - y2 / float(height);
-        vec2_set(&uvs[0], x1 / float(width), v1);
-        vec2_set(&uvs[1], x2 / float(width), v1);
-        vec2_set(&uvs[2], x2 / float(width), v2);
-        vec2_set(&uvs[3], x1 / float(width), v2);
-        overlayTextureTiles.addTexturedQuad(corners, uvs);
-    };
-    for (uint32_t r = 0; r <= rows; ++r) {
-        next.clear();
-        for (uint32_t col = 0; r < rows && col < columns;) {
+    for (uint32_t r = 0; r < rows; ++r) {
+        for (uint32_t col = 0; col < columns;) {
             if (!reached[size_t(r) * columns + col]) {
                 ++col;
                 continue;
@@ -594,17 +567,25 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
             uint32_t end = col;
             while (end < columns && reached[size_t(r) * columns + end])
                 ++end;
-            const auto continued = std::find_if(open.begin(), open.end(),
-                                                [&](const Span &span) { return span.from == col && span.to == end; });
-            next.push_back({col, end, continued == open.end() ? r : continued->firstRow});
-            if (continued != open.end())
-                continued->to = 0; // taken on
+            const float x1 = float(col * kTile);
+            const float x2 = float(std::min(end * kTile, width));
+            const float y1 = float(r * kTile);
+            const float y2 = float(std::min((r + 1) * kTile, height));
+            vec2 corners[4];
+            vec2 uvs[4];
+            vec2_set(&corners[0], left + x1, top + y1);
+            vec2_set(&corners[1], left + x2, top + y1);
+            vec2_set(&corners[2], left + x2, top + y2);
+            vec2_set(&corners[3], left + x1, top + y2);
+            const float v1 = 1.0f - y1 / float(height);
+            const float v2 = 1.0f - y2 / float(height);
+            vec2_set(&uvs[0], x1 / float(width), v1);
+            vec2_set(&uvs[1], x2 / float(width), v1);
+            vec2_set(&uvs[2], x2 / float(width), v2);
+            vec2_set(&uvs[3], x1 / float(width), v2);
+            overlayTextureTiles.addTexturedQuad(corners, uvs);
             col = end;
         }
-        for (const Span &span : open)
-            if (span.to != 0)
-                addTiles(span, r);
-        open.swap(next);
     }
     gs_matrix_pop();
 }
