@@ -152,11 +152,11 @@ private:
     TVCOverlayBatch overflowBatch{TVCOverlayBatch::Kind::Textured};
     TVCOverlayBatch editingBatch{TVCOverlayBatch::Kind::Solid};
     // Each pass gathers its batch (again only when its inputs changed, then changed is set) and
-    // answers whether it draws it.
+    // answers whether it draws it; DrawOverflow and DrawSceneEditing draw the batch in one go.
     bool GatherOverflow(obs_scene_t *scene, float scale, bool &changed);
     bool GatherSceneEditing(obs_scene_t *scene, float scale, bool &changed);
-    void DrawOverflowBatch();
-    void DrawEditingBatch();
+    void DrawOverflow();
+    void DrawSceneEditing();
     // Both overlays as they were drawn last, premultiplied, and what they were drawn of.
     gs_texrender_t *overlayTexture = nullptr;
     gs_effect_t *overlayTextureEffect = nullptr;

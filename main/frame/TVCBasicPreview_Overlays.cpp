@@ -45,21 +45,19 @@ bool windowSetting(const char *name)
     return config && config_get_bool(config, "BasicWindow", name);
 }
 
-// Each corner of the unit square survives the trip through the box and back within 0.01.
+// Each corner of the unit square survives the trip through the box and back within 0.01: the
+// round trip of boxPoint, with the transforms worked out here rather than by libobs's calls.
 bool boxDrawable(const matrix4 &box)
 {
     matrix4 inverse;
     if (!matrix4_inv(&inverse, &box))
         return false;
     for (const auto &corner : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}}) {
-        vec3 point;
-        vec3_set(&point, corner.first, corner.second, 0.0f);
-        vec3_transform(&point, &point, &box);
-        vec2 canvas;
-        vec2_set(&canvas, point.x, point.y);
-        vec3 inner;
-        if (!boxPoint(box, inverse, canvas, inner) || std::fabs(inner.x - corner.first) > 0.01f
-            || std::fabs(inner.y - corner.second) > 0.01f)
+        const vec3 point = overlayPoint(box, corner.first, corner.second);
+        const vec3 inner = overlayPoint(inverse, point.x, point.y);
+        const vec3 back = overlayPoint(box, inner.x, inner.y, inner.z);
+        if (!(std::fabs(back.x - point.x) <= 0.01f && std::fabs(back.y - point.y) <= 0.01f)
+            || std::fabs(inner.x - corner.first) > 0.01f || std::fabs(inner.y - corner.second) > 0.01f)
             return false;
     }
     return true;
@@ -214,24 +212,25 @@ bool TVCBasicPreview::DrawItemOverflow(obs_scene_t *, obs_sceneitem_t *item, voi
         return true;
     matrix4 box;
     obs_sceneitem_get_box_transform(item, &box);
-    if (!boxDrawable(box))
-        return true;
-    // The pattern repeats every 96 canvas pixels along the box's sides.
-    const float su = box.x.x / 96.0f;
-    const float sv = box.y.y / 96.0f;
     vec2 corners[4];
-    vec2 uvs[4];
     vec2_set(&corners[0], 0.0f, 0.0f);
     vec2_set(&corners[1], 1.0f, 0.0f);
     vec2_set(&corners[2], 1.0f, 1.0f);
     vec2_set(&corners[3], 0.0f, 1.0f);
-    vec2_set(&uvs[0], 0.0f, 0.0f);
-    vec2_set(&uvs[1], su, 0.0f);
-    vec2_set(&uvs[2], su, sv);
-    vec2_set(&uvs[3], 0.0f, sv);
     gs_matrix_push();
     gs_matrix_mul(&box);
-    pass->batch->addTexturedQuadOutside(corners, uvs, pass->canvasCX, pass->canvasCY);
+    // A box inside the canvas has no pattern, drawable or not: the cheaper test first.
+    if (!pass->batch->liesInside(corners, pass->canvasCX, pass->canvasCY) && boxDrawable(box)) {
+        // The pattern repeats every 96 canvas pixels along the box's sides.
+        const float su = box.x.x / 96.0f;
+        const float sv = box.y.y / 96.0f;
+        vec2 uvs[4];
+        vec2_set(&uvs[0], 0.0f, 0.0f);
+        vec2_set(&uvs[1], su, 0.0f);
+        vec2_set(&uvs[2], su, sv);
+        vec2_set(&uvs[3], 0.0f, sv);
+        pass->batch->addTexturedQuadOutside(corners, uvs, pass->canvasCX, pass->canvasCY);
+    }
     gs_matrix_pop();
     return true;
 }
@@ -456,7 +455,7 @@ bool TVCBasicPreview::GatherOverflow(obs_scene_t *scene, float scale, bool &chan
     return true;
 }
 
-void TVCBasicPreview::DrawOverflowBatch()
+void TVCBasicPreview::DrawOverflow()
 {
     // Every item's pattern in one draw: the texture coordinates carry each item's repeat.
     gs_effect_t *repeat = obs_get_base_effect(OBS_EFFECT_REPEAT);
@@ -510,7 +509,7 @@ bool TVCBasicPreview::GatherSceneEditing(obs_scene_t *scene, float scale, bool &
     return true;
 }
 
-void TVCBasicPreview::DrawEditingBatch()
+void TVCBasicPreview::DrawSceneEditing()
 {
     // Frames, handles, guides and the selection box of every item in one draw, each vertex with
     // its own colour, in the order they were gathered.
@@ -530,7 +529,8 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
     const uint32_t columns = (width + kTile - 1) / kTile;
     const uint32_t rows = (height + kTile - 1) / kTile;
     std::vector<bool> reached(size_t(columns) * rows, false);
-    const auto mark = [&](const std::vector<vec3> &points) {
+    const auto mark = [&](const TVCOverlayBatch &batch) {
+        const auto &points = batch.points();
         for (size_t i = 0; i + 2 < points.size(); i += 3) {
             const vec3 &a = points[i];
             const vec3 &b = points[i + 1];
@@ -551,9 +551,9 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
         }
     };
     if (overflowDrawn)
-        mark(overflowBatch.points());
+        mark(overflowBatch);
     if (editingDrawn)
-        mark(editingBatch.points());
+        mark(editingBatch);
 
     overlayTextureTiles.clear();
     gs_matrix_push();
@@ -577,10 +577,12 @@ void TVCBasicPreview::GatherOverlayTiles(float left, float top, uint32_t width, 
             vec2_set(&corners[1], left + x2, top + y1);
             vec2_set(&corners[2], left + x2, top + y2);
             vec2_set(&corners[3], left + x1, top + y2);
-            vec2_set(&uvs[0], x1 / float(width), y1 / float(height));
-            vec2_set(&uvs[1], x2 / float(width), y1 / float(height));
-            vec2_set(&uvs[2], x2 / float(width), y2 / float(height));
-            vec2_set(&uvs[3], x1 / float(width), y2 / float(height));
+            const float v1 = 1.0f - y1 / float(height);
+            const float v2 = 1.0f - y2 / float(height);
+            vec2_set(&uvs[0], x1 / float(width), v1);
+            vec2_set(&uvs[1], x2 / float(width), v1);
+            vec2_set(&uvs[2], x2 / float(width), v2);
+            vec2_set(&uvs[3], x1 / float(width), v2);
             overlayTextureTiles.addTexturedQuad(corners, uvs);
             col = end;
         }
@@ -601,9 +603,9 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         return;
     const auto drawBatches = [&] {
         if (drawsOverflow)
-            DrawOverflowBatch();
+            DrawOverflow();
         if (drawsEditing)
-            DrawEditingBatch();
+            DrawSceneEditing();
     };
     const bool srgbWrites = gs_framebuffer_srgb_enabled();
     const bool holds = overlayTextureValid && !srgbWrites && overlayTextureOverflow == drawsOverflow
@@ -629,7 +631,10 @@ void TVCBasicPreview::DrawOverlays(obs_scene_t *scene, float scale, float left, 
         vec4 clear;
         vec4_zero(&clear);
         gs_clear(GS_CLEAR_COLOR, &clear, 0.0f, 0);
-        gs_ortho(left, left + float(width), top, top + float(height), -100.0f, 100.0f);
+        // Upside down: libobs turns a render target's rows over, and drawn so its pixels are
+        // laid out as the display's, where an edge through the middle of a pixel row takes the
+        // display's side of it. The tiles read the texture from its bottom row up.
+        gs_ortho(left, left + float(width), top + float(height), top, -100.0f, 100.0f);
         // The colours blended in as the display blends them, the alpha added up as cover: the
         // texture holds them premultiplied.
         gs_blend_state_push();

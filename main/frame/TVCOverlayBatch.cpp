@@ -121,7 +121,7 @@ void emitFan(const ClipPolygon &polygon, Emit emit)
         emit(*points[0], *points[0], *points[0]);
 }
 
-void addTexturedFan(std::vector<vec3> &points, std::vector<vec2> &uvs, const ClipPolygon &piece)
+void addTexturedFan(TVCOverlayBatch::Array<vec3> &points, TVCOverlayBatch::Array<vec2> &uvs, const ClipPolygon &piece)
 {
     emitFan(piece, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
         for (const ClipVertex *v : {&a, &b, &c}) {
@@ -179,19 +179,31 @@ void TVCOverlayBatch::setView(float left, float top, float right, float bottom)
     m_hasView = true;
 }
 
+void TVCOverlayBatch::addWorldRectangle(const vec3 (&p)[4], uint32_t color)
+{
+    vec3 *point = m_points.append(6);
+    point[0] = p[0];
+    point[1] = p[1];
+    point[2] = p[2];
+    point[3] = p[0];
+    point[4] = p[2];
+    point[5] = p[3];
+    std::fill_n(m_colors.append(6), 6, color);
+}
+
 void TVCOverlayBatch::addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color)
 {
-    m_points.push_back(a);
-    m_points.push_back(b);
-    m_points.push_back(c);
-    m_colors.insert(m_colors.end(), 3, color);
+    vec3 *point = m_points.append(3);
+    point[0] = a;
+    point[1] = b;
+    point[2] = c;
+    std::fill_n(m_colors.append(3), 3, color);
 }
 
 void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
 {
     if (!m_hasView) {
-        addWorldTriangle(p[0], p[1], p[2], color);
-        addWorldTriangle(p[0], p[2], p[3], color);
+        addWorldRectangle(p, color);
         return;
     }
     // An axis-aligned rectangle stays one, its sides moved in to the view's.
@@ -203,10 +215,8 @@ void TVCOverlayBatch::addWorldQuad(const vec3 (&p)[4], uint32_t color)
             return;
         vec3 q[4];
         for (int i = 0; i < 4; ++i)
-            vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]),
-                     p[i].z);
-        addWorldTriangle(q[0], q[1], q[2], color);
-        addWorldTriangle(q[0], q[2], q[3], color);
+            vec3_set(&q[i], std::clamp(p[i].x, m_view[0], m_view[2]), std::clamp(p[i].y, m_view[1], m_view[3]), p[i].z);
+        addWorldRectangle(q, color);
         return;
     }
     ClipPolygon polygon;
@@ -259,6 +269,11 @@ void TVCOverlayBatch::addClippedQuad(const vec2 (&corners)[4], const vec4 &color
     emitFan(polygon, [&](const ClipVertex &a, const ClipVertex &b, const ClipVertex &c) {
         addWorldTriangle(a.pos, b.pos, c.pos, packed);
     });
+}
+
+bool TVCOverlayBatch::liesInside(const vec2 (&corners)[4], float cx, float cy) const
+{
+    return within(worldPolygon(corners, nullptr), 0.0f, 0.0f, cx, cy, true);
 }
 
 void TVCOverlayBatch::addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy)
@@ -315,6 +330,7 @@ bool TVCOverlayBatch::reserveBuffer(size_t vertices)
     }
     m_buffer = gs_vertexbuffer_create(data, GS_DYNAMIC);
     m_capacity = m_buffer ? capacity : 0;
+    m_uploaded = false;
     return m_buffer != nullptr;
 }
 

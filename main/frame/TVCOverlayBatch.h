@@ -1,7 +1,9 @@
 #pragma once
 // The triangles of one kind of the preview's editing overlays in one frame, gathered where the
 // current libobs matrix puts them and drawn with one vertex buffer in one draw: solid ones with a
-// colour each, or textured ones with their own texture coordinates. Graphics thread only.
+// colour each, or textured ones with their own texture coordinates. Not indexed: llvmpipe sets up
+// the pairs of an indexed draw as triangles, at about twice the cost of its rectangles. Graphics
+// thread only.
 
 #include <graphics/graphics.h>
 #include <graphics/matrix4.h>
@@ -9,16 +11,18 @@
 #include <graphics/vec2.h>
 #include <graphics/vec4.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
-// vec3_transform of the point (x, y, 0) by the matrix, with libobs's products summed in its order,
+// vec3_transform of the point (x, y, z) by the matrix, with libobs's products summed in its order,
 // so that the result is the same to the bit, without its transpose and calls per point.
-inline vec3 overlayPoint(const matrix4 &m, float x, float y)
+inline vec3 overlayPoint(const matrix4 &m, float x, float y, float z = 0.0f)
 {
-    const auto row = [x, y](float c0, float c1, float c2, float c3) { return (x * c0 + 0.0f * c2) + (y * c1 + c3); };
+    const auto row = [x, y, z](float c0, float c1, float c2, float c3) { return (x * c0 + z * c2) + (y * c1 + c3); };
     vec3 result;
     vec3_set(&result, row(m.x.x, m.y.x, m.z.x, m.t.x), row(m.x.y, m.y.y, m.z.y, m.t.y),
              row(m.x.z, m.y.z, m.z.z, m.t.z));
@@ -48,6 +52,46 @@ class TVCOverlayBatch {
 public:
     enum class Kind { Solid, Textured };
 
+    // Plain values appended many at a time, kept from frame to frame: an append is a bounds check
+    // and stores, and the storage only grows.
+    template <typename T>
+    class Array {
+        static_assert(std::is_trivially_copyable_v<T>);
+
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const T *data() const { return m_data.get(); }
+        T *data() { return m_data.get(); }
+        const T &operator[](size_t i) const { return m_data[i]; }
+        void clear() { m_size = 0; }
+        // Room for count more values at the end, which the caller writes.
+        T *append(size_t count)
+        {
+            if (m_size + count > m_capacity)
+                grow(m_size + count);
+            T *at = m_data.get() + m_size;
+            m_size += count;
+            return at;
+        }
+        void push_back(const T &value) { *append(1) = value; }
+
+    private:
+        void grow(size_t needed)
+        {
+            const size_t capacity = std::max({needed, m_capacity * 2, size_t(256)});
+            std::unique_ptr<T[]> data(new T[capacity]);
+            if (m_size)
+                std::memcpy(data.get(), m_data.get(), sizeof(T) * m_size);
+            m_data = std::move(data);
+            m_capacity = capacity;
+        }
+
+        std::unique_ptr<T[]> m_data;
+        size_t m_size = 0;
+        size_t m_capacity = 0;
+    };
+
     explicit TVCOverlayBatch(Kind kind) : m_kind(kind) {}
     ~TVCOverlayBatch() = default;
     TVCOverlayBatch(const TVCOverlayBatch &) = delete;
@@ -65,7 +109,7 @@ public:
     bool empty() const { return m_points.empty(); }
     size_t vertexCount() const { return m_points.size(); }
     // The gathered triangles' points, three by three, in the space the batch draws in.
-    const std::vector<vec3> &points() const { return m_points; }
+    const Array<vec3> &points() const { return m_points; }
 
     // The quadrilateral of four points of the current matrix's space, corners in order around it,
     // as two triangles. Solid batches take the colour, textured ones the texture coordinates.
@@ -80,6 +124,8 @@ public:
     void addClippedQuad(const vec2 (&corners)[4], const vec4 &color, float cx, float cy);
     // The textured quadrilateral less what lies inside that rectangle.
     void addTexturedQuadOutside(const vec2 (&corners)[4], const vec2 (&uvs)[4], float cx, float cy);
+    // Whether the quadrilateral lies wholly inside that rectangle, where the one above adds nothing.
+    bool liesInside(const vec2 (&corners)[4], float cx, float cy) const;
 
     // One draw of everything gathered, with the technique of the effect; the matrix of the
     // points is the identity meanwhile. Nothing when the batch is empty. The vertex buffer is
@@ -92,12 +138,14 @@ public:
 private:
     void addWorldTriangle(const vec3 &a, const vec3 &b, const vec3 &c, uint32_t color);
     void addWorldQuad(const vec3 (&points)[4], uint32_t color);
+    // The quad's corners as its two triangles, (0, 1, 2) and (0, 2, 3).
+    void addWorldRectangle(const vec3 (&points)[4], uint32_t color);
     bool reserveBuffer(size_t vertices);
 
     Kind m_kind;
-    std::vector<vec3> m_points;
-    std::vector<uint32_t> m_colors;
-    std::vector<vec2> m_uvs;
+    Array<vec3> m_points;
+    Array<uint32_t> m_colors;
+    Array<vec2> m_uvs;
     gs_vertbuffer_t *m_buffer = nullptr;
     size_t m_capacity = 0;
     bool m_uploaded = false;

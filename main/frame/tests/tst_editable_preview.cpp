@@ -1087,6 +1087,67 @@ private slots:
             host->resize(host->width() - 200, host->height());
     }
 
+    // The texture of standing overlays shows the very pixels the frames before it drew of them,
+    // also where an edge of a frame or handle falls on the middle of a pixel row or column: the
+    // selection does not jump by a pixel when a drag stops.
+    void overlayTextureDrawsTheFramesPixels_data()
+    {
+        QTest::addColumn<float>("scale");
+        QTest::addColumn<float>("x");
+        QTest::addColumn<float>("y");
+        QTest::newRow("whole pixels") << 1.0f << 30.0f << 30.0f;
+        QTest::newRow("edges on the middle of pixels") << 1.5f << 31.0f << 31.0f;
+        QTest::newRow("edges on the middle of pixels, scaled down") << 0.5f << 61.0f << 63.0f;
+    }
+
+    void overlayTextureDrawsTheFramesPixels()
+    {
+        QFETCH(float, scale);
+        QFETCH(float, x);
+        QFETCH(float, y);
+        config_set_bool(global(), "BasicWindow", "OverflowHidden", true);
+        fixedScale(scale);
+        obs_sceneitem_t *item = add("framed", x, y, 64, 40);
+        selectOnly({item});
+        CachedFrameReader reader;
+        reader.main = main;
+        reader.preview = preview();
+        reader.readPixels = tvc::test::findReadPixels();
+        QVERIFY(reader.readPixels);
+        const auto restore = drawInstead(CachedFrameReader::draw, &reader);
+        // The item's left side at the scale asked for, and the item itself on the canvas (libobs
+        // draws the canvas apart from the overlays, a frame or two later).
+        const auto framed = [&](const QImage &image) {
+            return main->previewScaleValue() == scale
+                   && anyNear(image, QRect(pixel(x, y + 20.0f) - QPoint(2, 2), QSize(5, 5)), kYellow)
+                   && near(image.pixel(pixel(x + 32.0f, y + 20.0f)), qRgb(0, 0, 128));
+        };
+        QVERIFY(frameShows(framed));
+        // Hovering the selected item changes what the overlays are gathered from, not their
+        // pixels: a frame drawn of them as they are, and the texture's frame right after it.
+        const auto toggleHover = [&] {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
+            if (hovered.empty())
+                hovered.push_back(OBSSceneItem(item));
+            else
+                hovered.clear();
+        };
+        QVERIFY(tvc::test::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                reader.haveDirect = false;
+                reader.mode = CachedFrameReader::Pair;
+                toggleHover();
+                return QTest::qWaitFor([&] { return reader.mode.load() == CachedFrameReader::Idle; }, 5000)
+                       && framed(reader.direct) && framed(reader.cached);
+            },
+            10000));
+        QCOMPARE(largestDifference(reader.direct, reader.cached), 0);
+        std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+        preview()->hoveredItems().clear();
+    }
+
     void overflowPattern()
     {
         // Reaching 40 px left of the canvas: the pattern shows there over the grey background.

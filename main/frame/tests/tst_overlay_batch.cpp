@@ -105,23 +105,47 @@ struct Request {
     TVCOverlayBatch::Kind kind = TVCOverlayBatch::Kind::Solid;
     bool cut = false;
     gs_texture_t *pattern = nullptr;
+    // When set: this batch, kept from frame to frame, drawn with a grid of that many 2 x 2 pixel
+    // squares in rows of 100 (none: one square at the display's corner).
+    TVCOverlayBatch *kept = nullptr;
+    int squares = 0;
     tvc::test::ReadPixels readPixels = nullptr;
     QImage image;
 };
+
+void addSquares(TVCOverlayBatch &batch, int squares)
+{
+    const vec4 yellow = rgba(0.937f, 0.988f, 0.208f, 1.0f);
+    if (squares == 0)
+        batch.addRect(kLeft, kTop, kLeft + 2.0f, kTop + 2.0f, yellow);
+    for (int i = 0; i < squares; ++i) {
+        const float x = kLeft + 2.0f + float(i % 100) * 2.5f;
+        const float y = kTop + 4.0f + float(i / 100) * 2.5f;
+        batch.addRect(x, y, x + 2.0f, y + 2.0f, yellow);
+    }
+}
 
 void drawRequest(void *param, uint32_t cx, uint32_t cy)
 {
     auto *request = static_cast<Request *>(param);
     if (!request->pending.load())
         return;
-    TVCOverlayBatch batch(request->kind);
+    TVCOverlayBatch fresh(request->kind);
+    TVCOverlayBatch &batch = request->kept ? *request->kept : fresh;
     gs_projection_push();
     gs_ortho(kLeft, kLeft + float(cx), kTop, kTop + float(cy), -100.0f, 100.0f);
     if (request->cut)
         batch.setView(kLeft, kTop, kLeft + float(cx), kTop + float(cy));
     gs_matrix_push();
     gs_matrix_identity();
-    if (request->kind == TVCOverlayBatch::Kind::Solid) {
+    if (request->kept) {
+        batch.clear();
+        addSquares(batch, request->squares);
+        gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
+        vec4 white = rgba(1.0f, 1.0f, 1.0f, 1.0f);
+        gs_effect_set_vec4(gs_effect_get_param_by_name(solid, "color"), &white);
+        batch.draw(solid, "SolidColored");
+    } else if (request->kind == TVCOverlayBatch::Kind::Solid) {
         addSolidPieces(batch);
         gs_effect_t *solid = obs_get_base_effect(OBS_EFFECT_SOLID);
         vec4 white = rgba(1.0f, 1.0f, 1.0f, 1.0f);
@@ -138,7 +162,7 @@ void drawRequest(void *param, uint32_t cx, uint32_t cy)
     }
     gs_matrix_pop();
     gs_projection_pop();
-    batch.releaseBuffer();
+    fresh.releaseBuffer();
     // GL_RGBA, GL_UNSIGNED_BYTE of the frame not yet shown, bottom row first.
     QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
     request->readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
@@ -156,10 +180,12 @@ class tst_overlay_batch : public QObject {
     obs_display_t *display = nullptr;
     Request request;
 
-    QImage drawn(TVCOverlayBatch::Kind kind, bool cut)
+    QImage drawn(TVCOverlayBatch::Kind kind, bool cut, TVCOverlayBatch *kept = nullptr, int squares = 0)
     {
         request.kind = kind;
         request.cut = cut;
+        request.kept = kept;
+        request.squares = squares;
         request.pending = true;
         if (!QTest::qWaitFor([&] { return !request.pending.load(); }, 10000))
             return {};
@@ -276,6 +302,36 @@ private slots:
             for (int x = 0; x < int(kWidth); ++x)
                 differing += cut.pixel(x, y) != uncut.pixel(x, y);
         QCOMPARE(differing, 0);
+    }
+
+    // One batch over frames of few, many and few pieces again: its buffers grow to every piece of
+    // the large frame, and the small frame after it draws none of the large one's.
+    void aKeptBatchDrawsEachFramesPiecesOnly()
+    {
+        TVCOverlayBatch batch(TVCOverlayBatch::Kind::Solid);
+        const QRgb yellow = qRgb(239, 252, 53);
+        const auto lit = [&](const QImage &image, int square) {
+            if (square < 0)
+                return image.pixel(0, 0) == yellow;
+            return image.pixel(int(3.0f + float(square % 100) * 2.5f), int(5.0f + float(square / 100) * 2.5f))
+                   == yellow;
+        };
+        // Past the buffers' first sizes: 4 vertices and 6 indices a square.
+        constexpr int kMany = 5 * 100;
+        QImage image = drawn(TVCOverlayBatch::Kind::Solid, true, &batch, 0);
+        QVERIFY(lit(image, -1));
+        QVERIFY(!lit(image, 0));
+        image = drawn(TVCOverlayBatch::Kind::Solid, true, &batch, kMany);
+        QVERIFY(!lit(image, -1));
+        QVERIFY(lit(image, 0));
+        QVERIFY(lit(image, kMany - 1));
+        image = drawn(TVCOverlayBatch::Kind::Solid, true, &batch, 0);
+        QVERIFY(lit(image, -1));
+        QVERIFY(!lit(image, 0));
+        QVERIFY(!lit(image, kMany - 1));
+        obs_enter_graphics();
+        batch.releaseBuffer();
+        obs_leave_graphics();
     }
 };
 

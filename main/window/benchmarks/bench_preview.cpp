@@ -13,11 +13,13 @@
 #include "TVCBasicPreview.h"
 #include "SourceTree.h"
 #include "TestPaths.h"
+#include "GlReadPixels.h"
 
 #include <benchmark/benchmark.h>
 #include <obs.hpp>
 
 #include <QDir>
+#include <QImage>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QWidget>
@@ -44,8 +46,10 @@ const char *kImageData = "/usr/share/obs/obs-plugins/image-source";
 constexpr int kItems = 50;
 
 TVCBasic *g_main = nullptr;
-// 0 idle, 1 the preview's callback, 2 the bare main texture.
+// 0 idle, 1 the preview's callback, 2 the bare main texture, 3 the preview's callback read back.
 std::atomic<int> g_mode{0};
+tvc::test::ReadPixels g_readPixels = nullptr;
+QImage g_grabbed;
 std::atomic<int> g_frames{0};
 std::atomic<long long> g_lastNs{0};
 std::atomic<long long> g_lastCpuNs{0};
@@ -65,8 +69,14 @@ void timedDraw(void *, uint32_t cx, uint32_t cy)
         return;
     const auto start = std::chrono::steady_clock::now();
     const long long cpuStart = threadCpuNs();
-    if (mode == 1) {
+    if (mode == 1 || mode == 3) {
         TVCBasic::DrawPreview(g_main, cx, cy);
+        if (mode == 3 && g_readPixels) {
+            // GL_RGBA, GL_UNSIGNED_BYTE, bottom row first.
+            QImage image(int(cx), int(cy), QImage::Format_RGBA8888);
+            g_readPixels(0, 0, int(cx), int(cy), 0x1908, 0x1401, image.bits());
+            g_grabbed = image.mirrored();
+        }
     } else {
         // libobs's main texture placed as the studio places it: the display's viewport kept, the
         // canvas moved by the projection and scaled by the matrix.
@@ -216,6 +226,49 @@ void BM_PreviewOverlays(benchmark::State &state)
 }
 BENCHMARK(BM_PreviewOverlays)->Arg(0)->Arg(1)->ArgName("drag")->UseManualTime()->Iterations(120)->Unit(benchmark::kMillisecond);
 
+// With TVC_PREVIEW_GRABS set to a folder: a frame of the selection just dragged (its overlays
+// drawn as they are) and one of it standing still (drawn from their texture), as PNG files there,
+// so that two builds' drawings can be compared pixel by pixel.
+float firstBoxLeft()
+{
+    float left = 0.0f;
+    obs_scene_enum_items(
+        g_scene,
+        [](obs_scene_t *, obs_sceneitem_t *item, void *param) {
+            matrix4 box;
+            obs_sceneitem_get_box_transform(item, &box);
+            *static_cast<float *>(param) = box.t.x;
+            return false;
+        },
+        &left);
+    return left;
+}
+
+bool writeGrabs(const QString &folder)
+{
+    TVCBasicPreview *preview = g_main->form()->preview;
+    preview->SetLocked(false);
+    const auto grab = [&](const char *name) {
+        drawOne(3);
+        return g_grabbed.save(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
+    };
+    // libobs takes the items' new places as it next draws the scene, and the canvas shows them
+    // in the frame after.
+    const float before = firstBoxLeft();
+    dragSelection(1);
+    for (int i = 0; i < 500 && firstBoxLeft() == before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const uint32_t moved = obs_get_total_frames();
+    for (int i = 0; i < 500 && obs_get_total_frames() < moved + 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    bool written = grab("dragged") && !preview->OverlaysFromTexture();
+    for (int i = 0; i < 5 && !preview->OverlaysFromTexture(); ++i)
+        drawOne(1);
+    written = grab("still") && preview->OverlaysFromTexture() && written;
+    dragSelection(-1);
+    return written;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,6 +341,15 @@ int main(int argc, char **argv)
     obs_display_remove_draw_callback(preview->GetDisplay(), TVCBasic::DrawPreview, g_main);
     obs_display_add_draw_callback(preview->GetDisplay(), timedDraw, nullptr);
 
+    int result = 0;
+    if (const char *folder = getenv("TVC_PREVIEW_GRABS")) {
+        g_readPixels = tvc::test::findReadPixels();
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        if (!g_readPixels || !writeGrabs(QString::fromLocal8Bit(folder))) {
+            fprintf(stderr, "the preview's frames were not all written to %s\n", folder);
+            result = 1;
+        }
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
@@ -297,5 +359,5 @@ int main(int argc, char **argv)
     delete host;
     obs_set_output_source(0, nullptr);
     tvc::test::shutdownObs();
-    return 0;
+    return result;
 }
