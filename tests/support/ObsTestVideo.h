@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// obs-ext's (outside/obs-ext/obs-ext-outputs.h): weak, so that a program without obs-ext links too.
+extern "C" __attribute__((weak, visibility("default"))) void obs_ext_release_gone_outputs(void);
+
 namespace tvc::test {
 
 inline obs_video_info testVideoInfo(uint32_t cx = 64, uint32_t cy = 64)
@@ -107,6 +110,10 @@ inline void shutdownObs()
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // obs-ext's side tables keep weak references of outputs already destroyed, which the
+    // shutdown counts as leaks (the studio's own shutdown releases them the same way).
+    if (obs_ext_release_gone_outputs)
+        obs_ext_release_gone_outputs();
     obs_shutdown();
 }
 
