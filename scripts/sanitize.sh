@@ -19,7 +19,8 @@
 # Each process's reports go to <tree>/findings/ (asan.<program>.<pid>, ubsan..., tsan...); at the
 # end a summary groups them by kind and by their first frame of ours, else of a library. Leaks whose
 # stacks the fast unwinder cut short at a library (no frame pointers there) are found again by a
-# rerun of their programs with the full unwinder (findings/full/). Known findings of the libraries
+# rerun with the full unwinder (findings/full/) of as few of their programs as show each distinct
+# cut-short stack once. Known findings of the libraries
 # are suppressed by scripts/sanitize/lsan.supp, ubsan.supp and tsan.supp: one function of a library
 # per entry, each with why and the proof that the access or allocation is the library's own.
 # Environment:
@@ -143,8 +144,13 @@ if [ -s "$findings/truncated.txt" ]; then
     mapfile -t again < <(sed 's/^\(fuzz_.*\)_replay$/\1_corpus/' "$findings/truncated.txt")
     echo "sanitize.sh: again with the full unwinder: ${again[*]}"
     again_status=0
+    # Mesa's softpipe in place of llvmpipe: llvmpipe's LLVM registers the frames of the code it
+    # compiles, and libgcc's unwinder, looking them up under its own lock, allocates there; with
+    # the full unwinder on malloc that allocation unwinds again into the same lock and the thread
+    # hangs for good.
     (cd "$build" && ASAN_OPTIONS="$(asan_options "$findings/full" ":fast_unwind_on_malloc=0")" \
-        ctest --parallel "$jobs" --timeout 2700 --output-on-failure \
+        GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0 \
+        ctest --parallel "$jobs" --timeout 1800 --output-on-failure \
         -R "^($(IFS='|'; echo "${again[*]}"))\$") >"$findings/full/ctest.log" 2>&1 || again_status=$?
     tail -n 20 "$findings/full/ctest.log"
     # The first run's verdict stands unless every test it failed was rerun here and passed.

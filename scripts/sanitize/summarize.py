@@ -25,7 +25,9 @@ a finding of ours is named: it would hide our own fault. Exits 1 then, or on a b
 Programs whose leak stacks stop at a library before reaching a thread's start (the fast unwinder
 does on libraries without frame pointers) are written to <findings>/truncated.txt, for a rerun
 with the full unwinder (scripts/sanitize.sh does it); the rerun's reports (<findings>/full/)
-take their place.
+take their place. The full unwinder makes a program many times slower, so only as few programs as
+show every distinct cut-short stack once are listed, the quickest first (one whole stack tells
+whose a cut-short one is; the others keep their first run's verdict).
 """
 import collections
 import glob
@@ -379,14 +381,16 @@ for folder in (findings, full_dir):
 
 distinct = collections.Counter()
 processes = collections.Counter()
-cut_short = set()
+# program -> its distinct cut-short leak stacks (their frames as the reports name them)
+cut_short = collections.defaultdict(set)
 
 
 def judge(kind, key, lines, program):
     """Counts one report against the suppressions (in a run without them) and notes a stack cut short."""
     report_frames = frames(kind, lines)
     if truncated(kind, report_frames):
-        cut_short.add(program)
+        cut_short[program].add(tuple((func, where) for func, where, _ in report_frames
+                                     if not (RUNTIME.search(func) or RUNTIME.search(where))))
     if not unsuppressed:
         return
     wanted = suppression_type(kind)
@@ -458,12 +462,40 @@ print(f"distinct findings: {len(distinct)} (ours {ours}, libraries {len(distinct
 for (kind, where, func), count in sorted(distinct.items(), key=lambda kv: (not kv[0][1].startswith("ours"), kv[0])):
     print(f"  {kind:28} {where:60} {func:50} reports {count}, processes {processes[(kind, where, func)]}")
 
+
+
+def rerun_cover(stacks, seconds):
+    """The programs to rerun: each next one shows the most cut-short stacks not yet shown per
+    second of its first run, until every stack is shown once."""
+    left = set().union(*stacks.values()) if stacks else set()
+    chosen = []
+    while left:
+        best = max(sorted(stacks), key=lambda p: len(stacks[p] & left) / (seconds.get(p, 900.0) + 1.0))
+        chosen.append(best)
+        left -= stacks[best]
+    return sorted(chosen)
+
+
+test_seconds = {}
+if os.path.exists(junit):
+    for case in ET.parse(junit).getroot().iter("testcase"):
+        try:
+            test_seconds[case.get("name")] = float(case.get("time") or 0)
+        except ValueError:
+            pass
 status = 0
+pending = {program: stacks for program, stacks in cut_short.items() if program not in rerun}
+again = rerun_cover(pending, test_seconds)
 with open(os.path.join(findings, "truncated.txt"), "w") as f:
-    for program in sorted(cut_short - rerun):
+    for program in again:
         f.write(program + "\n")
-if cut_short - rerun:
-    print(f"leak stacks cut short at a library, to rerun with the full unwinder: {' '.join(sorted(cut_short - rerun))}")
+if pending:
+    print(f"leak stacks cut short at a library: {len(set().union(*pending.values()))} distinct in "
+          f"{len(pending)} programs: {' '.join(sorted(pending))}")
+    if rerun:
+        print(f"  rerun with the full unwinder: {' '.join(sorted(rerun))}")
+    else:
+        print(f"  to rerun with the full unwinder (each stack once): {' '.join(again)}")
 for name, number, kind, pattern in excused_entries:
     print(f"suppression {name}:{number} {kind}:{pattern} names a whole module (an exception, see its reason)")
 for name, number, kind, pattern in bad_entries:
