@@ -19,8 +19,7 @@
 # Each process's reports go to <tree>/findings/ (asan.<program>.<pid>, ubsan..., tsan...); at the
 # end a summary groups them by kind and by their first frame of ours, else of a library. Leaks whose
 # stacks the fast unwinder cut short at a library (no frame pointers there) are found again by a
-# rerun with the full unwinder (findings/full/) of as few of their programs as show each distinct
-# cut-short stack once. Known findings of the libraries
+# rerun of their programs with the full unwinder (findings/full/). Known findings of the libraries
 # are suppressed by scripts/sanitize/lsan.supp, ubsan.supp and tsan.supp: one function of a library
 # per entry, each with why and the proof that the access or allocation is the library's own.
 # Environment:

@@ -25,9 +25,7 @@ a finding of ours is named: it would hide our own fault. Exits 1 then, or on a b
 Programs whose leak stacks stop at a library before reaching a thread's start (the fast unwinder
 does on libraries without frame pointers) are written to <findings>/truncated.txt, for a rerun
 with the full unwinder (scripts/sanitize.sh does it); the rerun's reports (<findings>/full/)
-take their place. The full unwinder makes a program many times slower, so only as few programs as
-show every distinct cut-short stack once are listed, the quickest first (one whole stack tells
-whose a cut-short one is; the others keep their first run's verdict).
+take their place.
 """
 import collections
 import glob
@@ -464,38 +462,14 @@ for (kind, where, func), count in sorted(distinct.items(), key=lambda kv: (not k
 
 
 
-def rerun_cover(stacks, seconds):
-    """The programs to rerun: each next one shows the most cut-short stacks not yet shown per
-    second of its first run, until every stack is shown once."""
-    left = set().union(*stacks.values()) if stacks else set()
-    chosen = []
-    while left:
-        best = max(sorted(stacks), key=lambda p: len(stacks[p] & left) / (seconds.get(p, 900.0) + 1.0))
-        chosen.append(best)
-        left -= stacks[best]
-    return sorted(chosen)
-
-
-test_seconds = {}
-if os.path.exists(junit):
-    for case in ET.parse(junit).getroot().iter("testcase"):
-        try:
-            test_seconds[case.get("name")] = float(case.get("time") or 0)
-        except ValueError:
-            pass
 status = 0
 pending = {program: stacks for program, stacks in cut_short.items() if program not in rerun}
-again = rerun_cover(pending, test_seconds)
 with open(os.path.join(findings, "truncated.txt"), "w") as f:
-    for program in again:
+    for program in sorted(pending):
         f.write(program + "\n")
 if pending:
-    print(f"leak stacks cut short at a library: {len(set().union(*pending.values()))} distinct in "
-          f"{len(pending)} programs: {' '.join(sorted(pending))}")
-    if rerun:
-        print(f"  rerun with the full unwinder: {' '.join(sorted(rerun))}")
-    else:
-        print(f"  to rerun with the full unwinder (each stack once): {' '.join(again)}")
+    print(f"leak stacks cut short at a library, {len(set().union(*pending.values()))} distinct, to rerun "
+          f"with the full unwinder: {' '.join(sorted(pending))}")
 for name, number, kind, pattern in excused_entries:
     print(f"suppression {name}:{number} {kind}:{pattern} names a whole module (an exception, see its reason)")
 for name, number, kind, pattern in bad_entries:
