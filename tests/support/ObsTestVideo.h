@@ -110,6 +110,11 @@ inline void shutdownObs()
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The shutdown drops the graphics tasks still queued without running them, such as a
+    // dialog's release of the textures it made there: one task waited for runs those before it.
+    struct obs_video_info ovi = {};
+    if (obs_get_video_info(&ovi))
+        obs_queue_task(OBS_TASK_GRAPHICS, [](void *) {}, nullptr, true);
     // obs-ext's side tables keep weak references of outputs already destroyed, which the
     // shutdown counts as leaks (the studio's own shutdown releases them the same way).
     if (obs_ext_release_gone_outputs)
