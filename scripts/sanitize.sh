@@ -162,8 +162,13 @@ if [ -s "$findings/truncated.txt" ]; then
     mapfile -t again < <(sed 's/^\(fuzz_.*\)_replay$/\1_corpus/' "$findings/truncated.txt")
     echo "sanitize.sh: again with the full unwinder: ${again[*]}"
     again_status=0
+    # Mesa's softpipe in place of llvmpipe: llvmpipe's LLVM registers the frames of the code it
+    # compiles, and libgcc's unwinder, looking them up under its own lock, allocates there; with
+    # the full unwinder on malloc that allocation unwinds again into the same lock and the thread
+    # hangs for good.
     (cd "$build" && ASAN_OPTIONS="$(asan_options "$findings/full" ":fast_unwind_on_malloc=0")" \
-        ctest --parallel "$jobs" --timeout 2700 --output-on-failure \
+        GALLIUM_DRIVER=softpipe DRAW_USE_LLVM=0 \
+        ctest --parallel "$jobs" --timeout 1800 --output-on-failure \
         -R "^($(IFS='|'; echo "${again[*]}"))\$") >"$findings/full/ctest.log" 2>&1 || again_status=$?
     tail -n 20 "$findings/full/ctest.log"
     # The first run's verdict stands unless every test it failed was rerun here and passed.

@@ -16,6 +16,14 @@ void fillPattern(unsigned char *to, size_t size, unsigned seed)
         to[i] = static_cast<unsigned char>((i % 64) * 37 + seed);
 }
 
+// The other thread's fault, in a function of its own: as the thread's lambda its frame may be
+// named only "operator()" (the thread's start reaching it by a tail call).
+__attribute__((noinline, no_sanitize("undefined"))) void crashHereOnThread()
+{
+    volatile int *p = nullptr;
+    *p = 1;
+}
+
 // Kept out of line so that the back trace shows a frame of this program. Its faults are the
 // point, so the undefined-behaviour checker lets them reach their signal.
 __attribute__((noinline, no_sanitize("undefined"))) void crashHere(const char *how)
@@ -42,10 +50,7 @@ __attribute__((noinline, no_sanitize("undefined"))) void crashHere(const char *h
         volatile int *p = nullptr;
         *p = 42;
     } else if (!std::strcmp(how, "thread")) {
-        std::thread([]() __attribute__((no_sanitize("undefined"))) {
-            volatile int *p = nullptr;
-            *p = 1;
-        }).join();
+        std::thread(crashHereOnThread).join();
     }
 }
 

@@ -74,8 +74,11 @@ TVCCameraPhotoDialog::~TVCCameraPhotoDialog()
             OBS_TASK_GRAPHICS,
             [](void *param) {
                 auto *graphics = static_cast<Graphics *>(param);
+                // libobs runs its graphics tasks outside the context, where a destroy is refused.
+                obs_enter_graphics();
                 gs_texture_destroy(graphics->overlay);
                 gs_texrender_destroy(graphics->target);
+                obs_leave_graphics();
                 delete graphics;
             },
             new Graphics{m_overlay, m_snapshotTarget}, false);

@@ -23,9 +23,11 @@ suppressions, scripts/sanitize.sh --unsuppressed) every entry of the suppression
 against the reports as the sanitizers match it (any frame of the stacks), and an entry that matches
 a finding of ours is named: it would hide our own fault. Exits 1 then, or on a bad entry.
 Programs whose leak stacks stop at a library before reaching a thread's start (the fast unwinder
-does on libraries without frame pointers) are written to <findings>/truncated.txt, for a rerun
-with the full unwinder (scripts/sanitize.sh does it); the rerun's reports (<findings>/full/)
-take their place.
+does on libraries without frame pointers) have their failed tests written to
+<findings>/truncated.txt, for a rerun with the full unwinder (scripts/sanitize.sh does it); the
+rerun's reports (<findings>/full/) take their place. A program's tests are every test that runs it
+(a split program runs as several); a program that no test runs (a studio or a helper that a test
+starts) stands for every failed test whose own program wrote no report.
 """
 import collections
 import glob
@@ -35,6 +37,7 @@ import sys
 import xml.etree.ElementTree as ET
 
 import fnmatch
+import json
 import subprocess
 
 args = sys.argv[1:]
@@ -386,14 +389,16 @@ for folder in (findings, full_dir):
 
 distinct = collections.Counter()
 processes = collections.Counter()
-cut_short = set()
+# program -> its distinct cut-short leak stacks (their frames as the reports name them)
+cut_short = collections.defaultdict(set)
 
 
 def judge(kind, key, lines, program):
     """Counts one report against the suppressions (in a run without them) and notes a stack cut short."""
     report_frames = frames(kind, lines)
     if truncated(kind, report_frames):
-        cut_short.add(program)
+        cut_short[program].add(tuple((func, where) for func, where, _ in report_frames
+                                     if not (RUNTIME.search(func) or RUNTIME.search(where))))
     if not unsuppressed:
         return
     wanted = suppression_type(kind)
@@ -465,12 +470,47 @@ print(f"distinct findings: {len(distinct)} (ours {ours}, libraries {len(distinct
 for (kind, where, func), count in sorted(distinct.items(), key=lambda kv: (not kv[0][1].startswith("ours"), kv[0])):
     print(f"  {kind:28} {where:60} {func:50} reports {count}, processes {processes[(kind, where, func)]}")
 
+
+
+
+
+def test_programs():
+    """ctest's tests and the program each runs (a split program runs as several tests)."""
+    try:
+        listing = subprocess.run(["ctest", "--show-only=json-v1"], cwd=build, capture_output=True,
+                                 text=True, timeout=120).stdout
+        return {test["name"]: os.path.basename((test.get("command") or [""])[0])
+                for test in json.loads(listing).get("tests", [])}
+    except (OSError, ValueError, subprocess.TimeoutExpired):
+        return {}
+
+
+def tests_of(programs, failed_tests, reported):
+    """The failed tests that ran the programs; for a program no test runs (a studio or a helper a
+    test started) every failed test whose own program wrote no report."""
+    program_of_test = test_programs()
+    run_by_tests = set(program_of_test.values())
+    chosen = set()
+    for program in programs:
+        if program in run_by_tests:
+            chosen.update(name for name in failed_tests if program_of_test.get(name) == program)
+        else:
+            chosen.update(name for name in failed_tests if program_of_test.get(name, name) not in reported)
+    return sorted(chosen)
+
+
 status = 0
+pending = {program: stacks for program, stacks in cut_short.items() if program not in rerun}
+reported = {program_of(path, prefix) for path, prefix in log_files}
+again = tests_of(pending, set(failures), reported) if not rerun else []
 with open(os.path.join(findings, "truncated.txt"), "w") as f:
-    for program in sorted(cut_short - rerun):
-        f.write(program + "\n")
-if cut_short - rerun:
-    print(f"leak stacks cut short at a library, to rerun with the full unwinder: {' '.join(sorted(cut_short - rerun))}")
+    for name in again:
+        f.write(name + "\n")
+if pending:
+    print(f"leak stacks cut short at a library, {len(set().union(*pending.values()))} distinct, in: "
+          f"{' '.join(sorted(pending))}")
+    if again:
+        print(f"  their tests, to rerun with the full unwinder: {' '.join(again)}")
 for name, number, kind, pattern in excused_entries:
     print(f"suppression {name}:{number} {kind}:{pattern} names a whole module (an exception, see its reason)")
 for name, number, kind, pattern in bad_entries:

@@ -9,6 +9,9 @@
 #include <thread>
 #include <vector>
 
+// obs-ext's (outside/obs-ext/obs-ext-outputs.h): weak, so that a program without obs-ext links too.
+extern "C" __attribute__((weak, visibility("default"))) void obs_ext_release_gone_outputs(void);
+
 namespace tvc::test {
 
 inline obs_video_info testVideoInfo(uint32_t cx = 64, uint32_t cy = 64)
@@ -107,6 +110,15 @@ inline void shutdownObs()
             break;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // The shutdown drops the graphics tasks still queued without running them, such as a
+    // dialog's release of the textures it made there: one task waited for runs those before it.
+    struct obs_video_info ovi = {};
+    if (obs_get_video_info(&ovi))
+        obs_queue_task(OBS_TASK_GRAPHICS, [](void *) {}, nullptr, true);
+    // obs-ext's side tables keep weak references of outputs already destroyed, which the
+    // shutdown counts as leaks (the studio's own shutdown releases them the same way).
+    if (obs_ext_release_gone_outputs)
+        obs_ext_release_gone_outputs();
     obs_shutdown();
 }
 

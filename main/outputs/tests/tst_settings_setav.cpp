@@ -127,7 +127,7 @@ private slots:
         m_started = true;
         if (!obs_source_get_display_name("pulse_input_capture"))
             QVERIFY(tvc::test::loadStockModule("linux-pulseaudio"));
-        QVERIFY(obs_get_service_properties("rtmp_common") != nullptr || tvc::test::loadStockModule("rtmp-services"));
+        QVERIFY(obs_service_get_display_name("rtmp_common") || tvc::test::loadStockModule("rtmp-services"));
 
         m_frame = new TVCMainView(nullptr, TVCDpiHelper());
         m_main = new TVCBasic(m_frame, TVCDpiHelper());

@@ -835,7 +835,7 @@ private slots:
         QFETCH(bool, ownSettings);
         QFETCH(QString, videoWarning);
         QFETCH(QString, audioWarning);
-        QVERIFY(obs_get_service_properties("rtmp_common") != nullptr || tvc::test::loadStockModule("rtmp-services"));
+        QVERIFY(obs_service_get_display_name("rtmp_common") || tvc::test::loadStockModule("rtmp-services"));
         OBSService before = m_main->GetService();
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "service", service.toUtf8().constData());
@@ -858,7 +858,7 @@ private slots:
     // Unsaved stream-page edits stand for the service: their limits count before they are saved.
     void serviceBitrateWarningsFollowTheStreamPage()
     {
-        QVERIFY(obs_get_service_properties("rtmp_common") != nullptr || tvc::test::loadStockModule("rtmp-services"));
+        QVERIFY(obs_service_get_display_name("rtmp_common") || tvc::test::loadStockModule("rtmp-services"));
         OBSService before = m_main->GetService();
         OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, "server", "rtmp://127.0.0.1/live");

@@ -8,8 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/mman.h>
 #include <thread>
 #include <vector>
+
+namespace {
+
+// A store into a page with no access: a real fault, and one that the undefined-behaviour
+// checker (which stops a null store before its signal) lets through to the handler.
+void faultHere()
+{
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        std::abort();
+    *static_cast<volatile int *>(page) = 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -30,8 +45,7 @@ int main(int argc, char *argv[])
     if (crash) {
         for (int i = 0; i < lines; ++i)
             tvc_info(false, "tst/writer", __FILE__, __LINE__, 2, "%d %d", threads, i);
-        volatile int *p = nullptr;
-        *p = 1;
+        faultHere();
     }
     for (auto &worker : workers)
         worker.join();

@@ -446,7 +446,10 @@ void TVCLiveInfoZorbi::refreshCountryLabels()
     QFormLayout::ItemRole role;
     userForm->getWidgetPosition(countryLabel, &row, &role);
     if (!shown && row >= 0) {
-        userForm->takeRow(row);
+        // The row's layout items are ours once taken; the labels stay for the row's return.
+        const QFormLayout::TakeRowResult taken = userForm->takeRow(row);
+        delete taken.labelItem;
+        delete taken.fieldItem;
     } else if (shown && row < 0) {
         userForm->insertRow(qMin(1, userForm->rowCount()), countryLeftLabel, countryLabel);
     }
