@@ -82,12 +82,8 @@ targets=()
 if [ -n "$list" ]; then
     mapfile -t tests < <(grep -v '^\s*\(#\|$\)' "$top/scripts/sanitize/$list")
     # A test's target is its program (a split test's part runs its whole program's target;
-    # fuzz_<name>_corpus runs fuzz_<name>_replay).
-    mapfile -t targets < <(cd "$build" && ctest --show-only=json-v1 | python3 -c '
-import json, os, re, sys
-wanted = sys.argv[1:]
-programs = {t["name"]: os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"] if t.get("command")}
-print("\n".join(sorted({programs.get(name, re.sub(r"^(fuzz_.*)_corpus$", r"\1_replay", name)) for name in wanted})))' "${tests[@]}")
+    # fuzz_<name>_corpus runs fuzz_<name>_replay), read before anything is built.
+    mapfile -t targets < <(python3 "$top/scripts/sanitize/test-programs.py" "$build" "${tests[@]}")
 fi
 # The tools the build runs (a network's check) are not under test: their reports neither show
 # nor fail the build.
