@@ -452,8 +452,9 @@ private slots:
         // It waited the configured time for the alert, and not the 30 s of the default.
         const qint64 waited = timer.elapsed();
         QVERIFY2(waited >= 2000 && waited < 30000, qPrintable(QStringLiteral("ended after %1 ms").arg(waited)));
-        QCOMPARE(run->exitStatus(), QProcess::NormalExit);
-        QCOMPARE(run->exitCode(), 0);
+        // What the studio printed says where it ended, should it not end well.
+        const QByteArray printed = run->readAll();
+        QVERIFY2(run->exitStatus() == QProcess::NormalExit && run->exitCode() == 0, printed.constData());
 
         const QList<LogLine> frame = session.linesOf(pid, QStringLiteral("main/main-frame"));
         const auto has = [&frame](const QString &text) {
