@@ -131,9 +131,9 @@ void ChannelData::initializeChannels()
     static std::once_flag once;
     std::call_once(once, [] {
         registerChannelHandlers();
-        QMultiHash<int, tvc::ipc::subproc::Handler> &handlers = TVCIPCHandler::instance()->handlers;
-        handlers.insert(tvc::ipc::EventMessage, logLauncherMessage);
-        handlers.insert(tvc::ipc::EventMessage, onLauncherMessage);
+        TVCIPCHandler *ipc = TVCIPCHandler::instance();
+        ipc->add(tvc::ipc::EventMessage, logLauncherMessage);
+        ipc->add(tvc::ipc::EventMessage, onLauncherMessage);
     });
     store->reloadData();
     store->setInitialized(false);

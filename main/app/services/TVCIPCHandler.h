@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMultiHash>
+#include <QMutex>
 #include <QObject>
 #include <QVariant>
 
@@ -21,22 +22,43 @@ public:
         return handler;
     }
 
-    // Every handler of the event number, the most recently registered first.
+    // Every handler of the event number, the most recently registered first. The link's events
+    // come on the main thread; handlers may register from another (the channel store's).
     void dispatch(Link link, tvc::ipc::Event event, const QHash<QString, QVariant> &params)
     {
-        const QList<Handler> list = handlers.values(static_cast<int>(event));
+        const QList<Handler> list = registered(static_cast<int>(event));
         for (const Handler &handler : list) {
             if (handler)
                 handler(link, event, params);
         }
     }
 
-    QMultiHash<int, Handler> handlers;
+    void add(int event, Handler handler)
+    {
+        QMutexLocker locker(&handlersLock);
+        handlers.insert(event, std::move(handler));
+    }
+
+    void remove(int event)
+    {
+        QMutexLocker locker(&handlersLock);
+        handlers.remove(event);
+    }
+
+    QList<Handler> registered(int event) const
+    {
+        QMutexLocker locker(&handlersLock);
+        return handlers.values(event);
+    }
+
     // The link that run_program holds; null before it exists and after it is released.
     Link *subproc = nullptr;
 
 private:
     TVCIPCHandlerT() = default;
+
+    mutable QMutex handlersLock;
+    QMultiHash<int, Handler> handlers;
 };
 
 namespace tvc::ipc::subproc {

@@ -146,17 +146,17 @@ void TestSingleInstance::handlersOfAnEventNewestFirst()
     TVCIPCHandler *handler = TVCIPCHandler::instance();
     QCOMPARE(TVCIPCHandler::instance(), handler);
     QStringList calls;
-    handler->handlers.insert(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
+    handler->add(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
         calls << "first:" + p.value("type").toString();
     });
-    handler->handlers.insert(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
+    handler->add(9, [&calls](tvc::ipc::subproc::Subproc, tvc::ipc::Event, const QHash<QString, QVariant> &p) {
         calls << "second:" + p.value("type").toString();
     });
     handler->dispatch(tvc::ipc::subproc::Subproc(), tvc::ipc::EventMessage, {{"type", 7}});
     QCOMPARE(calls, (QStringList {"second:7", "first:7"}));
     handler->dispatch(tvc::ipc::subproc::Subproc(), tvc::ipc::EventRaiseRequested, {});
     QCOMPARE(calls.size(), 2);
-    handler->handlers.clear();
+    handler->remove(9);
 }
 
 int main(int argc, char *argv[])

@@ -89,7 +89,7 @@ private slots:
     void launcherHandlersOnce()
     {
         TVCIPCHandler *ipc = TVCIPCHandler::instance();
-        const int before = ipc->handlers.values(tvc::ipc::EventMessage).size();
+        const int before = ipc->registered(tvc::ipc::EventMessage).size();
         channel_test::StoreSpy refresh(store(), &TVCChannelDataAPI::sigRefreshAllChannels);
         onChannelsFrontendEvent(5, {}, nullptr);
         QVERIFY(tvc::test::waitFor([&] { return refresh.size() == 1; }));
@@ -98,7 +98,7 @@ private slots:
         QVERIFY(twitch);
         onChannelsFrontendEvent(5, {}, nullptr);
         QVERIFY(tvc::test::waitFor([&] { return refresh.size() == 2; }));
-        QCOMPARE(ipc->handlers.values(tvc::ipc::EventMessage).size(), before + 2);
+        QCOMPARE(ipc->registered(tvc::ipc::EventMessage).size(), before + 2);
         QCOMPARE(store()->getHandler(QStringLiteral("Twitch")).data(), twitch);
         QVERIFY(store()->getHandler(QStringLiteral("KELTO TV"))->isMultiChildren());
 
