@@ -1,5 +1,7 @@
 #include "TVCRemoteChatSockets.h"
 
+#include <algorithm>
+
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpSocket>
@@ -83,7 +85,19 @@ bool TVCRemoteChatSockets::evictOldest()
 {
     if (m_waiting.isEmpty())
         return false;
+    // The longest waiter of the address that holds the most places gives way: a flood of one
+    // address's reconnects then evicts its own sockets, never a device's single slow request.
+    QHash<QString, int> places;
+    int most = 0;
+    for (QTcpSocket *socket : qAsConst(m_waiting))
+        most = std::max(most, ++places[QString::fromStdString(m_held.value(socket).peer)]);
     QTcpSocket *oldest = m_waiting.constFirst();
+    for (QTcpSocket *socket : qAsConst(m_waiting)) {
+        if (places.value(QString::fromStdString(m_held.value(socket).peer)) == most) {
+            oldest = socket;
+            break;
+        }
+    }
     if (m_evict)
         m_evict(oldest);
     if (m_held.contains(oldest))

@@ -2,8 +2,8 @@
 // The sockets one listener of the remote chat holds. Each is counted from its acceptance until it
 // is closed or deleted, against the listener's total and a cap per peer address; a socket still
 // waiting for its whole request also holds one of a few places, and when the places (or the
-// total) are full the socket that has waited longest loses its place to the newcomer, so that
-// slow senders cannot keep a device out. A socket this class closes is closed at once, after its
+// total) are full the socket that has waited longest, of the address holding the most places,
+// loses its place to the newcomer, so that slow senders cannot keep a device out. A socket this class closes is closed at once, after its
 // reply if it has one: nothing lingers.
 
 #include "ConnectionBudget.h"

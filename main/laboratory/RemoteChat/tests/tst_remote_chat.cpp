@@ -5,6 +5,7 @@
 #include "TVCPlatformApi.h"
 #include "TVCRemoteChatDoor.h"
 #include "TVCRemoteChatManage.h"
+#include "TVCRemoteChatSockets.h"
 #include "TVCRemoteChatView.h"
 #include "TVCRemoteChatWebSocketServer.h"
 
@@ -30,6 +31,9 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+
+#include <memory>
+#include <vector>
 
 using namespace remote_chat_test;
 using tvc::test::waitFor;
@@ -132,6 +136,44 @@ private:
     int webPort() const { return chat->webServer()->serverPort(); }
 
 private slots:
+    // When the places are full, a newcomer takes the place of the longest waiter of the address
+    // holding the most: a device's one slow request outlasts a flood of another address's
+    // reconnects, however long it has waited.
+    void evictionSparesTheLoneWaiter()
+    {
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::Any, 0));
+        QList<QTcpSocket *> evicted;
+        TVCRemoteChatSockets sockets(4, 3, 4, 3, [&evicted](QTcpSocket *socket) { evicted << socket; }, nullptr);
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        const auto arrive = [&](const char *from) -> QTcpSocket * {
+            auto client = std::make_unique<QTcpSocket>();
+            if (!client->bind(QHostAddress(QString::fromLatin1(from))))
+                return nullptr;
+            client->connectToHost(QHostAddress::LocalHost, server.serverPort());
+            clients.push_back(std::move(client));
+            if (!server.waitForNewConnection(10000))
+                return nullptr;
+            QTcpSocket *accepted = server.nextPendingConnection();
+            return accepted && sockets.enter(accepted) == TVCRemoteChatSockets::Entry::Waiting ? accepted : nullptr;
+        };
+        QTcpSocket *device = arrive("127.0.0.1");
+        QVERIFY(device);
+        QTcpSocket *firstStranger = arrive("127.0.0.2");
+        QVERIFY(firstStranger);
+        QVERIFY(arrive("127.0.0.2"));
+        QVERIFY(arrive("127.0.0.2"));
+        QCOMPARE(sockets.waiting(), 4);
+        // Full: two newcomers of a third address each push out a waiter of the crowded one.
+        QVERIFY(arrive("127.0.0.3"));
+        QVERIFY(arrive("127.0.0.3"));
+        QCOMPARE(evicted.size(), 2);
+        QCOMPARE(evicted.first(), firstStranger);
+        QVERIFY(!evicted.contains(device));
+        QVERIFY(sockets.isWaiting(device));
+        QCOMPARE(sockets.waiting(), 4);
+    }
+
     void initTestCase()
     {
         rlimit limit {};
