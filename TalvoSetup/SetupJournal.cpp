@@ -5,6 +5,7 @@
 
 #include "NamedEvent.h"
 #include "PathExchange.h"
+#include "PerfCounters.h"
 #include "ProcessControl.h"
 #include "ProcessPaths.h"
 #include "Registry.h"
@@ -86,11 +87,9 @@ QList<QPair<qint64, QString>> otherPrograms()
 {
     QList<QPair<qint64, QString>> found;
     const qint64 self = QCoreApplication::applicationPid();
-    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString &name : names) {
-        bool ok = false;
-        const qint64 pid = name.toLongLong(&ok);
-        if (!ok || pid == self)
+    for (const std::uint32_t id : tvc::platform::listProcessIds()) {
+        const qint64 pid = id;
+        if (pid == self)
             continue;
         const QString exe = tvc::platform::processExecutablePath(pid);
         if (!exe.isEmpty())

@@ -51,18 +51,25 @@ std::uint64_t kibField(const QByteArray &text, const char *key)
 
 } // namespace
 
-bool listProcesses(std::vector<ProcessEntryInfo> *out)
+std::vector<std::uint32_t> listProcessIds()
 {
-    QDir proc(QStringLiteral("/proc"));
-    if (!proc.exists())
-        return false;
-    out->clear();
-    const QStringList names = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    std::vector<std::uint32_t> ids;
+    const QStringList names = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         bool ok = false;
         const std::uint32_t pid = name.toUInt(&ok);
-        if (!ok)
-            continue;
+        if (ok)
+            ids.push_back(pid);
+    }
+    return ids;
+}
+
+bool listProcesses(std::vector<ProcessEntryInfo> *out)
+{
+    if (!QDir(QStringLiteral("/proc")).exists())
+        return false;
+    out->clear();
+    for (const std::uint32_t pid : listProcessIds()) {
         QList<QByteArray> fields;
         QByteArray comm;
         if (!statFields(pid, &fields, &comm))

@@ -19,6 +19,8 @@ struct ProcessEntryInfo {
 
 // Every process of the machine; false when /proc cannot be listed.
 TVCPLATFORM_API bool listProcesses(std::vector<ProcessEntryInfo> *out);
+// The ids of every process of the machine, nothing else read; empty when /proc cannot be listed.
+TVCPLATFORM_API std::vector<std::uint32_t> listProcessIds();
 
 // One reading of a process. cpuTicks is user plus system time in clock ticks.
 struct ProcessSample {
