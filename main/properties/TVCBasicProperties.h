@@ -151,10 +151,10 @@ private:
     std::function<obs_data_t *(obs_source_t *)> readFn;
     std::function<void(obs_source_t *)> resetFn;
 
-    // Written by the draw callback on the graphics thread, read on the main thread.
     // The window's scale as the preview draws it on the graphics thread, kept from the main
     // thread's changes.
     std::atomic<double> previewDpi{1.0};
+    // Written by the draw callback on the graphics thread, read on the main thread.
     std::mutex cameraSizeMutex;
     QSize firstSize;
     QSize previousSize;
