@@ -194,6 +194,9 @@ pid_t startOwnDisplay()
 
 TestEnvironment::TestEnvironment()
 {
+    // Line by line into ctest's pipe: a program that crashes at its end keeps what it printed up
+    // to there, which says how far its teardown went.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A program whose checks need an unprivileged user (TVC_TEST_UNPRIVILEGED=1) runs as a
     // throw-away one when it was started as root: root passes every permission.
     if (::geteuid() == 0 && std::getenv("TVC_TEST_UNPRIVILEGED")
