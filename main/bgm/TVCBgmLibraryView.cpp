@@ -588,8 +588,9 @@ void TVCBgmLibraryView::OnListenButtonClicked(const TVCBgmLibraryItem *item)
         return;
     }
     emit signal_meida_state_changed(input, OBS_MEDIA_STATE_STOPPED);
-    obs_data_set_string(settings, "input", url.toUtf8().constData());
-    obs_source_update(m_auditionSource, settings);
+    OBSDataAutoRelease change = obs_data_create();
+    obs_data_set_string(change, "input", url.toUtf8().constData());
+    obs_source_update(m_auditionSource, change);
 }
 
 void TVCBgmLibraryView::MediaStateChanged(void *data, calldata_t *calldata)

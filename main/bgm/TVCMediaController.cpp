@@ -702,9 +702,12 @@ void TVCMediaController::on_loopButton_clicked()
         return;
     OBSDataAutoRelease settings = obs_source_get_settings(source);
     const bool loop = !obs_data_get_bool(settings, "looping");
-    obs_data_set_bool(settings, "looping", loop);
+    // A separate object: libobs applies it to the source's own settings, which its deferred
+    // update reads on the graphics thread.
+    OBSDataAutoRelease change = obs_data_create();
+    obs_data_set_bool(change, "looping", loop);
+    obs_source_update(source, change);
     emit RefreshSourceProperty(m_sourceName);
-    obs_source_update(source, settings);
     SetLoopProperty(loop);
 }
 

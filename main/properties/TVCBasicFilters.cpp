@@ -539,6 +539,7 @@ void TVCBasicFilters::ResetFilters()
     }
     if (!isType(filter, kVst)) {
         if (propertiesView) {
+            propertiesView->ForgetPendingChanges();
             if (!propertiesView->DeferUpdate()) {
                 obs_source_update(filter, nullptr);
             }

@@ -751,7 +751,7 @@ void TVCBasicProperties::onReloadOldSettings()
 void TVCBasicProperties::ApplyDeferredUpdate()
 {
     if (view && view->DeferUpdate())
-        updateFn(source, view->GetSettings());
+        view->HandOverChanges();
 }
 
 void TVCBasicProperties::SendUsageEvents()
@@ -774,6 +774,8 @@ void TVCBasicProperties::SendUsageEvents()
 
 bool TVCBasicProperties::SettingsChanged()
 {
+    if (view && view->HasPendingChanges())
+        return true;
     OBSDataAutoRelease current = readFn(source);
     if (isId(SourceId(), "dshow_input") && obs_data_has_user_value(current, TVC_CAMERA_LAST_RESOLUTION) &&
         obs_data_has_user_value(oldSettings, TVC_CAMERA_LAST_RESOLUTION) &&
@@ -856,6 +858,8 @@ void TVCBasicProperties::on_buttonBox_clicked(QAbstractButton *button)
             obs_data_set_string(command, "method", "default_properties");
             obs_source_set_private_data(source, command);
         }
+        if (view)
+            view->ForgetPendingChanges();
         if (view && !view->DeferUpdate())
             updateFn(source, nullptr);
         if (normalMode && !isId(id, "talvo_timer_source")) {

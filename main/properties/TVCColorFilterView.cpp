@@ -503,7 +503,8 @@ void TVCColorFilterView::ApplyResource(const QString &path)
     }
     if (pathProperty) {
         emit OriginalPressed(path == folder + kOriginal);
-        OBSDataAutoRelease settings = obs_source_get_settings(filter);
+        // A separate object: the filter's deferred update reads its own settings on the graphics thread.
+        OBSDataAutoRelease settings = obs_data_create();
         obs_data_set_string(settings, pathProperty, path.toUtf8().constData());
         obs_source_update(filter, settings);
     }

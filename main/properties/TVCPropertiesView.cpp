@@ -1,5 +1,6 @@
 #include "TVCPropertiesView.h"
 
+#include "SettingsCopy.h"
 #include "WidgetInfo.h"
 
 #include "TVCApplication.h"
@@ -41,6 +42,21 @@ const std::unordered_set<int> &noLabelKinds()
 bool inFieldSet(int kind)
 {
     return (kind >= 3 && kind <= 12) || kind == 5014 || kind == 5028 || kind == 5029;
+}
+
+bool hasValues(obs_data_t *data)
+{
+    obs_data_item_t *item = data ? obs_data_first(data) : nullptr;
+    const bool any = item != nullptr;
+    obs_data_item_release(&item);
+    return any;
+}
+
+OBSData valuesOf(obs_data_t *data)
+{
+    OBSDataAutoRelease made = obs_data_create();
+    tvc_data_copy_values(made, data);
+    return OBSData(made.Get());
 }
 
 bool loosePrevious(int kind)
@@ -133,6 +149,18 @@ void TVCPropertiesView::init(OBSData settings, int minSize, int maxSize, bool sh
                              bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit)
 {
     settingsData = settings;
+    if (typeId.empty() && updateFn && settings) {
+        OBSSource source = GetSource();
+        OBSDataAutoRelease own = source ? obs_source_get_settings(source) : nullptr;
+        if (own && own.Get() == settings.Get()) {
+            liveSettings = settings;
+            OBSDataAutoRelease copy = obs_data_create();
+            tvc_data_copy_defaults(copy, settings);
+            tvc_data_copy_values(copy, settings);
+            settingsData = copy.Get();
+            handedOver = valuesOf(copy);
+        }
+    }
     labelMinWidth = minSize;
     labelMaxWidth = maxSize;
     withFiltersButton = showFiltersBtn;
@@ -155,8 +183,57 @@ bool TVCPropertiesView::VirtualBackgroundFlag()
     return false;
 }
 
+void TVCPropertiesView::SyncWorkingCopy()
+{
+    if (!liveSettings)
+        return;
+    OBSData pending = tvc_data_changed_values(settingsData, handedOver);
+    if (!updatesDeferred && hasValues(pending)) {
+        HandOver(false);
+        pending = OBSData();
+    }
+    obs_data_clear(settingsData);
+    tvc_data_copy_defaults(settingsData, liveSettings);
+    tvc_data_copy_values(settingsData, liveSettings);
+    handedOver = valuesOf(settingsData);
+    if (pending)
+        tvc_data_copy_values(settingsData, pending);
+}
+
+void TVCPropertiesView::HandOver(bool always)
+{
+    if (!updateFn)
+        return;
+    if (!liveSettings) {
+        updateFn(sourceObject, settingsData);
+        return;
+    }
+    OBSData changed = tvc_data_changed_values(settingsData, handedOver);
+    if (!always && !hasValues(changed))
+        return;
+    tvc_data_copy_values(handedOver, changed);
+    updateFn(sourceObject, changed);
+}
+
+void TVCPropertiesView::HandOverChanges()
+{
+    HandOver(true);
+}
+
+bool TVCPropertiesView::HasPendingChanges() const
+{
+    return liveSettings && hasValues(tvc_data_changed_values(settingsData, handedOver));
+}
+
+void TVCPropertiesView::ForgetPendingChanges()
+{
+    if (liveSettings)
+        handedOver = valuesOf(settingsData);
+}
+
 void TVCPropertiesView::LoadProperties(bool refresh)
 {
+    SyncWorkingCopy();
     templateRebuildPending = true;
     obs_properties_t *list = nullptr;
     if (reloadFn)
@@ -179,6 +256,7 @@ void TVCPropertiesView::ResetProperties(obs_properties_t *newProperties)
 {
     if (!newProperties || !reloadFn)
         return;
+    SyncWorkingCopy();
     if (newProperties != propertyList) {
         // The records point into the old list.
         records.clear();
@@ -197,6 +275,7 @@ void TVCPropertiesView::RefreshProperties()
 
 void TVCPropertiesView::RefreshProperties(std::function<void(QWidget *)> contentCallback, bool dpiUpdate)
 {
+    SyncWorkingCopy();
     auto *hBar = qobject_cast<TVCCommonScrollBar *>(horizontalScrollBar());
     auto *vBar = qobject_cast<TVCCommonScrollBar *>(verticalScrollBar());
     const int hValue = hBar ? hBar->value() : 0;
@@ -517,8 +596,8 @@ void TVCPropertiesView::AddRowSpacing(int kind, QFormLayout *layout)
 
 void TVCPropertiesView::AfterPropertyChange(obs_property_t *property)
 {
-    if (updateFn && !updatesDeferred)
-        updateFn(sourceObject, settingsData);
+    if (!updatesDeferred)
+        HandOver(true);
     emit Changed();
     if (tvc_property_modified_by_user(property, settingsData)) {
         const char *name = obs_property_name(property);
@@ -583,8 +662,17 @@ const char *TVCPropertiesView::GetSourceId() const
 
 void TVCPropertiesView::StoreListSelectedNames()
 {
+    OBSDataAutoRelease names = obs_data_create();
     for (const auto &record : records)
-        record->StoreSelectedName();
+        record->StoreSelectedName(names);
+    tvc_data_copy_values(settingsData, names);
+    if (!liveSettings || !updateFn)
+        return;
+    OBSData changed = tvc_data_changed_values(names, handedOver);
+    if (!hasValues(changed))
+        return;
+    tvc_data_copy_values(handedOver, changed);
+    updateFn(sourceObject, changed);
 }
 
 void TVCPropertiesView::SignalChanged()
@@ -640,6 +728,7 @@ void TVCPropertiesView::OnVirtualBackgroundResourceOpenFilter()
 
 void TVCPropertiesView::PropertyUpdateNotify(QString name)
 {
+    SyncWorkingCopy();
     for (const auto &record : records) {
         if (QString::fromUtf8(obs_property_name(record->prop)) == name) {
             emit record->PropertyUpdateNotify();

@@ -3,6 +3,9 @@
 // property, and writes every edit back into the settings it was given. A change runs the step
 // log, the write, then the owner's update, Changed() and, when libobs reports the list changed,
 // a queued rebuild that keeps the scroll position and the focus.
+// Given a source's own settings, which the source's deferred update reads on the graphics thread,
+// the view edits a copy instead and hands each edit's changed values to the update function; the
+// copy is read again from the source whenever the form is rebuilt.
 
 #include "VScrollArea.h"
 
@@ -99,6 +102,12 @@ public:
     void UpdateWidgetsForDpi(double dpi);
     // Records the shown text of every list under "<name>_selected_name".
     void StoreListSelectedNames();
+    // Hands the edits the source has not had yet to the update function (a deferred list's at
+    // its owner's accept); HasPendingChanges tells whether there are any, ForgetPendingChanges
+    // drops them (the owner resets the source).
+    void HandOverChanges();
+    bool HasPendingChanges() const;
+    void ForgetPendingChanges();
 
     obs_data_t *GetSettings() const { return settingsData; }
     void *GetSourceObject() const { return sourceObject; }
@@ -195,7 +204,14 @@ protected:
 private:
     void init(OBSData settings, int minSize, int maxSize, bool showFiltersBtn, bool showColorFilterPath,
               bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit);
+    // The copy again from the source's settings; an edit not handed over yet stays.
+    void SyncWorkingCopy();
+    void HandOver(bool always);
     bool dpiRegistered = false;
+    // The source's own settings while the view edits a copy of them (settingsData), and the
+    // copy's values as last read from or handed to the source.
+    OBSData liveSettings;
+    OBSData handedOver;
 
 protected:
     // ---- maker kinds (TVCPropertiesView_MakerKinds.cpp)

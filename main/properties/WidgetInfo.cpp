@@ -379,14 +379,14 @@ void WidgetInfo::SetPasswordVisible(bool visible)
         edit->setEchoMode(visible ? QLineEdit::Normal : QLineEdit::Password);
 }
 
-void WidgetInfo::StoreSelectedName()
+void WidgetInfo::StoreSelectedName(obs_data_t *into)
 {
     auto *combo = qobject_cast<QComboBox *>(controlWidget.data());
     if (tvc_property_get_type(prop) != TVC_PROPERTY_LIST || !combo)
         return;
     const std::string key = std::string(obs_property_name(prop)) + "_selected_name";
     const QString text = combo->currentIndex() == -1 ? QString() : combo->currentText();
-    obs_data_set_string(ownerView->settingsData, key.c_str(), text.toUtf8().constData());
+    obs_data_set_string(into, key.c_str(), text.toUtf8().constData());
 }
 
 void WidgetInfo::OnOpenMusicButtonClicked()

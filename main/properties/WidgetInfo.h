@@ -33,7 +33,7 @@ public:
     void SetWriteSuppressed(bool suppressed) { writeSuppressed = suppressed; }
 
     void SetPasswordVisible(bool visible);
-    void StoreSelectedName();
+    void StoreSelectedName(obs_data_t *into);
     // Writes the editable list back and runs ControlChanged.
     void EditableListChanged();
 

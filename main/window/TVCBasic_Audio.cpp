@@ -627,8 +627,9 @@ void TVCBasic::SetChannelDevice(const char *sourceType, const char *deviceId, co
     OBSDataAutoRelease settings = obs_source_get_settings(current);
     const char *held = obs_data_get_string(settings, "device_id");
     if (held && *held && std::strcmp(held, deviceId) != 0) {
-        obs_data_set_string(settings, "device_id", deviceId);
-        obs_source_update(current, settings);
+        OBSDataAutoRelease change = obs_data_create();
+        obs_data_set_string(change, "device_id", deviceId);
+        obs_source_update(current, change);
     }
 }
 

@@ -186,7 +186,9 @@ void TVCBasic::AddSelectRegionSource(const char *id, QRect rect)
     obs_data_set_int(region, "top", rect.top());
     obs_data_set_int(region, "width", rect.width());
     obs_data_set_int(region, "height", rect.height());
-    OBSDataAutoRelease settings = obs_source_get_settings(source);
+    // A separate object: libobs applies it to the source's own settings, which its deferred
+    // update reads on the graphics thread.
+    OBSDataAutoRelease settings = obs_data_create();
     obs_data_set_obj(settings, "region_select", region);
     obs_source_update(source, settings);
 

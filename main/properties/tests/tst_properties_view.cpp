@@ -165,18 +165,60 @@ private slots:
         QTRY_COMPARE(s.view->focusWidget(), static_cast<QWidget *>(rebuilt));
     }
 
-    void deferringListWritesWithoutUpdating()
+    // The source's deferred update reads its own settings on the graphics thread: the view edits a
+    // copy and hands over only what changed, at each edit or, for a deferring list, when asked.
+    void editsReachTheSourceOnlyThroughItsUpdate()
     {
         for (const char *id : {"tvc_test_deferring", "tvc_test_all_kinds"}) {
             SourceView s(id, id);
+            QVERIFY(s.view->GetSettings() != s.settings.Get());
+            const char *name = obs_property_name(s.view->records.front()->Property());
+            // A value the source keeps for itself, written after the view was made.
+            obs_data_set_string(s.settings, "kept_by_source", "source");
             const int before = s.updates;
             QCheckBox *box = s.view->GetContentWidget()->findChildren<QCheckBox *>().first();
             box->click();
             const bool deferring = std::strcmp(id, "tvc_test_deferring") == 0;
             QCOMPARE(s.view->DeferUpdate(), deferring);
-            QCOMPARE(obs_data_get_bool(s.settings, obs_property_name(s.view->records.front()->Property())), true);
+            QVERIFY(obs_data_get_bool(s.view->GetSettings(), name));
+            QCOMPARE(obs_data_get_bool(s.settings, name), !deferring);
             QCOMPARE(s.updates - before, deferring ? 0 : 1);
+            QCOMPARE(s.view->HasPendingChanges(), deferring);
+            s.view->HandOverChanges();
+            QVERIFY(obs_data_get_bool(s.settings, name));
+            QVERIFY(!s.view->HasPendingChanges());
+            QCOMPARE(QString(obs_data_get_string(s.settings, "kept_by_source")), QStringLiteral("source"));
+
+            // A rebuild reads the source again and keeps an edit not handed over yet.
+            obs_data_set_int(s.settings, "kept_by_source", 7);
+            box = s.view->GetContentWidget()->findChildren<QCheckBox *>().first();
+            box->click();
+            s.view->RefreshProperties();
+            QCOMPARE(obs_data_get_int(s.view->GetSettings(), "kept_by_source"), 7);
+            QVERIFY(!obs_data_get_bool(s.view->GetSettings(), name));
+            QCOMPARE(obs_data_get_bool(s.settings, name), deferring);
+            s.view->ForgetPendingChanges();
+            QVERIFY(!s.view->HasPendingChanges());
         }
+    }
+
+    // Nested objects are copied, not shared: an edit of the copy's object leaves the source's alone.
+    void copyOwnsItsObjects()
+    {
+        OBSDataAutoRelease initial = obs_data_create();
+        OBSDataAutoRelease nested = obs_data_create();
+        obs_data_set_int(nested, "value", 1);
+        obs_data_set_obj(initial, "nested", nested);
+        SourceView s("tvc_test_all_kinds", "nested", initial);
+        OBSDataAutoRelease mine = obs_data_get_obj(s.view->GetSettings(), "nested");
+        OBSDataAutoRelease theirs = obs_data_get_obj(s.settings, "nested");
+        QVERIFY(mine && theirs && mine.Get() != theirs.Get());
+        obs_data_set_int(mine, "value", 2);
+        QCOMPARE(obs_data_get_int(theirs, "value"), 1);
+        s.view->HandOverChanges();
+        OBSDataAutoRelease handed = obs_data_get_obj(s.settings, "nested");
+        QCOMPARE(obs_data_get_int(handed, "value"), 2);
+        QVERIFY(handed.Get() != mine.Get());
     }
 
     void rowSpacing_data()
@@ -292,7 +334,7 @@ private slots:
                 input = qobject_cast<QLineEdit *>(record->ControlWidget());
         QVERIFY(input);
         QTest::keyClicks(input, QStringLiteral("  rtmp://host   live  "));
-        QCOMPARE(QString(obs_data_get_string(m.settings, "input")), QStringLiteral("rtmp://host live"));
+        QCOMPARE(QString(obs_data_get_string(m.view->GetSettings(), "input")), QStringLiteral("rtmp://host live"));
         // The same text of another source is stored as typed.
         QLineEdit *plain = nullptr;
         for (const auto &record : s.view->records)
