@@ -185,8 +185,16 @@ TVCApp::~TVCApp()
         // A reset begun before the main window that no window took.
         TVCBasic::FinishEngineAhead();
         // Sources released since the main window's clearing are destroyed on libobs's own
-        // thread: the shutdown beside that destruction trips libobs's assertions.
-        obs_wait_for_destroy_queue();
+        // thread: the shutdown beside that destruction trips libobs's assertions. A destruction
+        // may release further sources, so the wait lasts until the queue stays empty.
+        while (obs_wait_for_destroy_queue()) {
+        }
+        // The shutdown drops the graphics tasks still queued without running them (a window's
+        // release of the textures it made there, which would count as leaks): one task waited
+        // for runs those before it.
+        struct obs_video_info ovi = {};
+        if (obs_get_video_info(&ovi))
+            obs_queue_task(OBS_TASK_GRAPHICS, [](void *) {}, nullptr, true);
         obs_shutdown();
     }
     // Plug-ins call the frontend API until their modules unload in the shutdown.
