@@ -442,6 +442,9 @@ if os.path.exists(junit):
             processes[key] += 1
 
 per_program = collections.defaultdict(lambda: [0, 0])
+# Each ThreadSanitizer finding's first report, shown in short when a test failed: the run's log is
+# often all that is left of a failure on another machine.
+examples = {}
 for path in sorted(glob.glob(os.path.join(findings, "tsan.*"))):
     with open(path, errors="replace") as f:
         text = f.read()
@@ -454,9 +457,33 @@ for path in sorted(glob.glob(os.path.join(findings, "tsan.*"))):
         distinct[key] += 1
         seen.add(key)
         per_program[program][0 if where.startswith("ours") else 1] += 1
+        examples.setdefault(key, (os.path.basename(path), lines))
         judge(kind, key, lines, program)
     for key in seen:
         processes[key] += 1
+
+
+def short_report(lines, frames_each=4):
+    """A report's headings, each with its first frames outside the sanitizer's runtime."""
+    out, left = [], 0
+    for line in lines[1:]:
+        if TSAN_ACCESS.match(line) or TSAN_OTHER.match(line):
+            out.append("      " + line.strip())
+            left = frames_each
+        elif left and TSAN_FRAME.match(line) and not TSAN_RUNTIME.search(line):
+            out.append("        " + line.strip()[:160])
+            left -= 1
+    return out
+
+
+if failures and examples:
+    # Ours first, then the rarest: a finding that every run has is seldom what failed this one.
+    print("the first report of each ThreadSanitizer finding, in short:")
+    for key in sorted(examples, key=lambda k: (not k[1].startswith("ours"), distinct[k], k))[:3]:
+        name, lines = examples[key]
+        print(f"  {key[0]} {key[1]} {key[2]} ({name})")
+        for line in short_report(lines, 3)[:20]:
+            print(line)
 
 print(f"tests run: {tests}, failed: {failed}")
 if per_program:
@@ -469,6 +496,7 @@ ours = sum(1 for k in distinct if k[1].startswith("ours"))
 print(f"distinct findings: {len(distinct)} (ours {ours}, libraries {len(distinct) - ours})")
 for (kind, where, func), count in sorted(distinct.items(), key=lambda kv: (not kv[0][1].startswith("ours"), kv[0])):
     print(f"  {kind:28} {where:60} {func:50} reports {count}, processes {processes[(kind, where, func)]}")
+
 
 
 
