@@ -84,7 +84,16 @@ void setValue(obs_data_t *to, obs_data_item_t *item)
 void setDefault(obs_data_t *to, obs_data_item_t *item)
 {
     const char *name = obs_data_item_get_name(item);
-    switch (obs_data_item_gettype(item)) {
+    const enum obs_data_type type = obs_data_item_gettype(item);
+    if (type == OBS_DATA_OBJECT || type == OBS_DATA_ARRAY) {
+        // libobs 29 frees a replaced default object or array twice: the item goes first.
+        obs_data_item_t *old = obs_data_item_byname(to, name);
+        if (old) {
+            obs_data_item_release(&old);
+            obs_data_erase(to, name);
+        }
+    }
+    switch (type) {
     case OBS_DATA_STRING:
         obs_data_set_default_string(to, name, obs_data_item_get_default_string(item));
         break;

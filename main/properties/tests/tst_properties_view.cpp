@@ -203,8 +203,20 @@ private slots:
     }
 
     // Nested objects are copied, not shared: an edit of the copy's object leaves the source's alone.
+    // A rebuild reads an object that has only a default again (libobs frees a replaced default
+    // object twice, which the copy's reading must not meet).
     void copyOwnsItsObjects()
     {
+        {
+            SourceView font("tvc_test_all_kinds", "font");
+            OBSDataAutoRelease kept = obs_data_create();
+            obs_data_set_int(kept, "size", 12);
+            obs_data_set_default_obj(font.settings, "default_only", kept);
+            font.view->RefreshProperties();
+            font.view->RefreshProperties();
+            OBSDataAutoRelease read = obs_data_get_obj(font.view->GetSettings(), "default_only");
+            QCOMPARE(obs_data_get_int(read, "size"), 12);
+        }
         OBSDataAutoRelease initial = obs_data_create();
         OBSDataAutoRelease nested = obs_data_create();
         obs_data_set_int(nested, "value", 1);
