@@ -9,7 +9,8 @@
 // which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core; a
 // connected functor's calls and destruction; a counted Qt array's last release; QSettings' shared
 // files. Each thread's list of posted events gets its room before a post from elsewhere could
-// regrow it inside Qt Core; the threads that run only Qt's or GLib's code are left out of the record.
+// regrow it inside Qt Core; the threads that run only Qt's, GLib's, Chromium's (Qt WebEngine's) or
+// libavcodec's code are left out of the record.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
 // deferred update on the graphics thread through an atomic counter of its own: obs_source_update
 // and the update callbacks of registered sources tell that hand-over to the sanitizer; so do the
@@ -728,6 +729,64 @@ __attribute__((noinline, noipa)) int libobsStartsThread(pthread_t *thread, const
     return result;
 }
 
+// Qt WebEngine's Chromium starts its threads in libQt5WebEngineCore, and only Chromium's code runs
+// on them: Qt WebEngine hands every signal, page callback and request interceptor of ours over to
+// the main thread. They hand their work over through Chromium's own atomics and futexes, which the
+// sanitizer does not see. Each such thread is left out of the record from its start, as the
+// threads that run only Qt's or GLib's code are, and so are its QMutex calls: Qt WebEngine's glue
+// takes two of its own mutexes of the compositor's hand-over there in the other order than on the
+// main thread, an order of Qt WebEngine's that no code of ours takes part in.
+thread_local bool webEngineThread = false;
+
+struct IgnoredStart {
+    void *(*routine)(void *);
+    void *arg;
+    bool webEngine;
+};
+
+void *startIgnored(void *data)
+{
+    const IgnoredStart start = *static_cast<IgnoredStart *>(data);
+    delete static_cast<IgnoredStart *>(data);
+    webEngineThread = start.webEngine;
+    if (!thisThread.ignored) {
+        thisThread.ignored = true;
+        thisThread.looks = 8;
+        __tsan_ignore_thread_begin();
+    }
+    return start.routine(start.arg);
+}
+
+int startIgnoredThread(pthread_t *thread, const pthread_attr_t *attr, void *(*routine)(void *), void *arg,
+                       bool webEngine)
+{
+    auto *start = new IgnoredStart{routine, arg, webEngine};
+    const int result = moduleCreate()(thread, attr, &startIgnored, start);
+    if (result != 0)
+        delete start;
+    return result;
+}
+
+__attribute__((noinline, noipa)) int webEngineStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                          void *(*routine)(void *), void *arg)
+{
+    const int result = startIgnoredThread(thread, attr, routine, arg, true);
+    __asm__ volatile("");
+    return result;
+}
+
+// FFmpeg's frame and slice workers, which libavcodec starts as a decoder opens, run only FFmpeg's
+// code too: no decoder of ours, nor the stock media source's, sets a callback that libavcodec
+// would call there (get_buffer2, execute). They hand packets, pictures and their progress to the
+// decoding thread through libavcodec's own atomics; each is left out of the record from its start.
+__attribute__((noinline, noipa)) int libavcodecStartsThread(pthread_t *thread, const pthread_attr_t *attr,
+                                                           void *(*routine)(void *), void *arg)
+{
+    const int result = startIgnoredThread(thread, attr, routine, arg, false);
+    __asm__ volatile("");
+    return result;
+}
+
 struct ThreadModule {
     const char *name;
     CreateFn hook;
@@ -741,6 +800,23 @@ struct ImportSearch {
     std::uintptr_t base;
     CreateFn hook;
 };
+
+// The base address of the loaded object whose file name starts with the name, or 0.
+struct ObjectSearch {
+    const char *name;
+    std::uintptr_t base;
+};
+
+int findObject(struct dl_phdr_info *info, size_t, void *data)
+{
+    auto *search = static_cast<ObjectSearch *>(data);
+    const char *path = info->dlpi_name ? info->dlpi_name : "";
+    const char *slash = std::strrchr(path, '/');
+    if (std::strncmp(slash ? slash + 1 : path, search->name, std::strlen(search->name)) != 0)
+        return 0;
+    search->base = info->dlpi_addr;
+    return 1;
+}
 
 // Points the module's slots for pthread_create (its PLT's and any address it took) at the hook,
 // writing through the protection of the pages that are read-only once relocated.
@@ -822,7 +898,73 @@ void hookModuleThreads(const void *registered)
         dl_iterate_phdr(pointImportAtHook, &search);
     }
 }
+
+void pointLibraryAt(const char *library, CreateFn hook)
+{
+    ObjectSearch found{library, 0};
+    dl_iterate_phdr(findObject, &found);
+    if (!found.base)
+        return;
+    moduleCreate();
+    ImportSearch search{found.base, hook};
+    dl_iterate_phdr(pointImportAtHook, &search);
+}
+
+// Chromium starts with Qt WebEngine's first profile, which is made through one of these calls.
+void hookWebEngineThreads()
+{
+    static std::atomic<bool> done{false};
+    if (!done.exchange(true))
+        pointLibraryAt("libQt5WebEngineCore.so", &webEngineStartsThread);
+}
+
+// Looked up in Qt WebEngine Widgets itself: a module opened with its own scope (the browser
+// module) brings it in outside the program's.
+template <typename F> F webEngineCall(const char *name)
+{
+    hookWebEngineThreads();
+    void *widgets = dlopen("libQt5WebEngineWidgets.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    void *f = widgets ? dlvsym(widgets, name, "Qt_5") : nullptr;
+    if (widgets)
+        dlclose(widgets);
+    return reinterpret_cast<F>(f ? f : qtCall<void *>(name));
+}
 } // namespace
+
+// libavcodec starts a decoder's workers as it opens.
+extern "C" __attribute__((visibility("default"))) int avcodec_open2(AVCodecContext *context, const AVCodec *codec,
+                                                                    AVDictionary **options)
+{
+    static const auto real =
+        qtCall<int (*)(AVCodecContext *, const AVCodec *, AVDictionary **)>("avcodec_open2", "LIBAVCODEC_59");
+    static std::atomic<bool> hooked{false};
+    if (!hooked.exchange(true))
+        pointLibraryAt("libavcodec.so", &libavcodecStartsThread);
+    return real(context, codec, options);
+}
+
+extern "C" void tvcProfileMade(void *self, void *parent) __asm__("_ZN17QWebEngineProfileC1EP7QObject");
+extern "C" __attribute__((visibility("default"))) void tvcProfileMade(void *self, void *parent)
+{
+    static const auto real = webEngineCall<void (*)(void *, void *)>("_ZN17QWebEngineProfileC1EP7QObject");
+    real(self, parent);
+}
+
+extern "C" void tvcNamedProfileMade(void *self, const void *name, void *parent)
+    __asm__("_ZN17QWebEngineProfileC1ERK7QStringP7QObject");
+extern "C" __attribute__((visibility("default"))) void tvcNamedProfileMade(void *self, const void *name, void *parent)
+{
+    static const auto real =
+        webEngineCall<void (*)(void *, const void *, void *)>("_ZN17QWebEngineProfileC1ERK7QStringP7QObject");
+    real(self, name, parent);
+}
+
+extern "C" void *tvcDefaultProfile() __asm__("_ZN17QWebEngineProfile14defaultProfileEv");
+extern "C" __attribute__((visibility("default"))) void *tvcDefaultProfile()
+{
+    static const auto real = webEngineCall<void *(*)()>("_ZN17QWebEngineProfile14defaultProfileEv");
+    return real();
+}
 
 extern "C" void obs_register_output_s(const struct obs_output_info *info, size_t size)
 {
@@ -913,6 +1055,8 @@ bool QThread::isFinished() const
 void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto real = qtCall<void (*)(QMutex *)>("_ZN6QMutex4lockEv");
+    if (webEngineThread)
+        return real(this);
     ignoreIfQtOnly();
     __tsan_mutex_pre_lock(this, 0);
     real(this);
@@ -922,6 +1066,8 @@ void QMutex::lock() QT_MUTEX_LOCK_NOEXCEPT
 bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 {
     static const auto real = qtCall<bool (*)(QMutex *, int)>("_ZN6QMutex7tryLockEi");
+    if (webEngineThread)
+        return real(this, timeout);
     __tsan_mutex_pre_lock(this, __tsan_mutex_try_lock);
     const bool locked = real(this, timeout);
     __tsan_mutex_post_lock(this, locked ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
@@ -931,6 +1077,8 @@ bool QMutex::tryLock(int timeout) QT_MUTEX_LOCK_NOEXCEPT
 void QMutex::unlock() noexcept
 {
     static const auto real = qtCall<void (*)(QMutex *)>("_ZN6QMutex6unlockEv");
+    if (webEngineThread)
+        return real(this);
     __tsan_mutex_pre_unlock(this, 0);
     real(this);
     __tsan_mutex_post_unlock(this, 0);
