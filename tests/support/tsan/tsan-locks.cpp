@@ -799,6 +799,9 @@ ThreadModule threadModules[] = {{"obs-outputs.so", &obsOutputsStartsThread, {fal
 struct ImportSearch {
     std::uintptr_t base;
     CreateFn hook;
+    // Another import than pthread_create, and what it is pointed at.
+    const char *symbol = "pthread_create";
+    void *target = nullptr;
 };
 
 // The base address of the loaded object whose file name starts with the name, or 0.
@@ -864,13 +867,16 @@ int pointImportAtHook(struct dl_phdr_info *info, size_t, void *data)
             const ElfW(Rela) &r = tables[t][i];
             const auto type = ELF64_R_TYPE(r.r_info);
             if ((type != R_X86_64_JUMP_SLOT && type != R_X86_64_GLOB_DAT)
-                || std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, "pthread_create") != 0)
+                || std::strcmp(names + symbols[ELF64_R_SYM(r.r_info)].st_name, search->symbol) != 0)
                 continue;
             auto *slot = reinterpret_cast<CreateFn *>(base + r.r_offset);
             void *start = reinterpret_cast<void *>(reinterpret_cast<std::uintptr_t>(slot) & ~std::uintptr_t(page - 1));
             if (mprotect(start, static_cast<size_t>(page), PROT_READ | PROT_WRITE) != 0)
                 continue;
-            *slot = search->hook;
+            if (search->target)
+                *reinterpret_cast<void **>(slot) = search->target;
+            else
+                *slot = search->hook;
             // Only the relocated-once part goes back to read-only: lazy binding still writes the rest.
             const auto at = reinterpret_cast<std::uintptr_t>(slot);
             if (at >= relroStart && at < relroEnd)
@@ -911,11 +917,30 @@ void pointLibraryAt(const char *library, CreateFn hook)
 }
 
 // Chromium starts with Qt WebEngine's first profile, which is made through one of these calls.
+// The sanitizer keeps the record of a descriptor apart from the accesses it leaves out: the pipes
+// and sockets Chromium makes on its threads (its message pumps' wake-ups), which Qt WebEngine
+// then writes from the main thread, would look raced with their making. Chromium's calls that
+// make descriptors go to the C library's own, which the sanitizer does not see; their reads and
+// writes still hand over through it.
 void hookWebEngineThreads()
 {
     static std::atomic<bool> done{false};
-    if (!done.exchange(true))
-        pointLibraryAt("libQt5WebEngineCore.so", &webEngineStartsThread);
+    if (done.exchange(true))
+        return;
+    pointLibraryAt("libQt5WebEngineCore.so", &webEngineStartsThread);
+    ObjectSearch engine{"libQt5WebEngineCore.so", 0};
+    dl_iterate_phdr(findObject, &engine);
+    void *libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!engine.base || !libc)
+        return;
+    for (const char *call : {"pipe", "pipe2", "socketpair", "socket", "eventfd", "epoll_create", "epoll_create1",
+                             "inotify_init", "inotify_init1", "memfd_create", "timerfd_create"}) {
+        if (void *own = dlsym(libc, call)) {
+            ImportSearch search{engine.base, nullptr, call, own};
+            dl_iterate_phdr(pointImportAtHook, &search);
+        }
+    }
+    dlclose(libc);
 }
 
 // Looked up in Qt WebEngine Widgets itself: a module opened with its own scope (the browser
