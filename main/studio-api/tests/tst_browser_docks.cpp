@@ -23,7 +23,6 @@
 #include <QMutex>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSettings>
 #include <QSignalSpy>
 
@@ -329,9 +328,6 @@ private slots:
         dock->show();
         QVERIFY(loaded.wait(kLoadTimeoutMs));
         QTRY_VERIFY(dock->isVisible() && second->isVisible());
-        // What the X server shows, the page included.
-        QTest::qWait(500);
-        frame->screen()->grabWindow(frame->winId()).save("/tmp/bdocks-dock.png");
 
         const int loads = requestsTo("/dock2");
         dock->close();

@@ -178,7 +178,6 @@ private slots:
                      ui()->preview->GetPixelSize());
         // Its resize signal recomputes the placement for the base size.
         QTRY_VERIFY(main->previewScaleValue() > 0.0f);
-        frame->grab().save(QStringLiteral("/tmp/winobj-mainframe.png"));
     }
 
     void resizePreview_data()
