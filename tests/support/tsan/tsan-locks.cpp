@@ -86,14 +86,21 @@ template <typename F> F qtCall(const char *name, const char *version = "Qt_5")
     return reinterpret_cast<F>(f);
 }
 
+// Set on the threads Qt WebEngine's Chromium starts, whose QMutex calls are left out of the record.
+thread_local bool webEngineThread = false;
+
 void lockedAgain(QMutex *mutex)
 {
+    if (webEngineThread)
+        return;
     __tsan_mutex_pre_lock(mutex, 0);
     __tsan_mutex_post_lock(mutex, 0, 0);
 }
 
 void unlockedForWait(QMutex *mutex)
 {
+    if (webEngineThread)
+        return;
     __tsan_mutex_pre_unlock(mutex, 0);
     __tsan_mutex_post_unlock(mutex, 0);
 }
@@ -735,8 +742,7 @@ __attribute__((noinline, noipa)) int libobsStartsThread(pthread_t *thread, const
 // sanitizer does not see. Each such thread is left out of the record from its start, as the
 // threads that run only Qt's or GLib's code are, and so are its QMutex calls: Qt WebEngine's glue
 // takes two of its own mutexes of the compositor's hand-over there in the other order than on the
-// main thread, an order of Qt WebEngine's that no code of ours takes part in.
-thread_local bool webEngineThread = false;
+// main thread, an order of Qt WebEngine's that no code of ours takes part in (webEngineThread).
 
 struct IgnoredStart {
     void *(*routine)(void *);
