@@ -155,10 +155,8 @@ void TVCPropertiesView::init(OBSData settings, int minSize, int maxSize, bool sh
         if (own && own.Get() == settings.Get()) {
             liveSettings = settings;
             OBSDataAutoRelease copy = obs_data_create();
-            tvc_data_copy_defaults(copy, settings);
-            tvc_data_copy_values(copy, settings);
             settingsData = copy.Get();
-            handedOver = valuesOf(copy);
+            SyncWorkingCopy();
         }
     }
     labelMinWidth = minSize;
@@ -189,7 +187,7 @@ void TVCPropertiesView::SyncWorkingCopy()
         return;
     OBSData pending = tvc_data_changed_values(settingsData, handedOver);
     if (!updatesDeferred && hasValues(pending)) {
-        HandOver(false);
+        HandOver(settingsData, false);
         pending = OBSData();
     }
     obs_data_clear(settingsData);
@@ -200,7 +198,7 @@ void TVCPropertiesView::SyncWorkingCopy()
         tvc_data_copy_values(settingsData, pending);
 }
 
-void TVCPropertiesView::HandOver(bool always)
+void TVCPropertiesView::HandOver(obs_data_t *values, bool always)
 {
     if (!updateFn)
         return;
@@ -208,7 +206,7 @@ void TVCPropertiesView::HandOver(bool always)
         updateFn(sourceObject, settingsData);
         return;
     }
-    OBSData changed = tvc_data_changed_values(settingsData, handedOver);
+    OBSData changed = tvc_data_changed_values(values, handedOver);
     if (!always && !hasValues(changed))
         return;
     tvc_data_copy_values(handedOver, changed);
@@ -217,7 +215,7 @@ void TVCPropertiesView::HandOver(bool always)
 
 void TVCPropertiesView::HandOverChanges()
 {
-    HandOver(true);
+    HandOver(settingsData, true);
 }
 
 bool TVCPropertiesView::HasPendingChanges() const
@@ -233,7 +231,6 @@ void TVCPropertiesView::ForgetPendingChanges()
 
 void TVCPropertiesView::LoadProperties(bool refresh)
 {
-    SyncWorkingCopy();
     templateRebuildPending = true;
     obs_properties_t *list = nullptr;
     if (reloadFn)
@@ -256,7 +253,6 @@ void TVCPropertiesView::ResetProperties(obs_properties_t *newProperties)
 {
     if (!newProperties || !reloadFn)
         return;
-    SyncWorkingCopy();
     if (newProperties != propertyList) {
         // The records point into the old list.
         records.clear();
@@ -597,7 +593,7 @@ void TVCPropertiesView::AddRowSpacing(int kind, QFormLayout *layout)
 void TVCPropertiesView::AfterPropertyChange(obs_property_t *property)
 {
     if (!updatesDeferred)
-        HandOver(true);
+        HandOver(settingsData, true);
     emit Changed();
     if (tvc_property_modified_by_user(property, settingsData)) {
         const char *name = obs_property_name(property);
@@ -666,13 +662,9 @@ void TVCPropertiesView::StoreListSelectedNames()
     for (const auto &record : records)
         record->StoreSelectedName(names);
     tvc_data_copy_values(settingsData, names);
-    if (!liveSettings || !updateFn)
-        return;
-    OBSData changed = tvc_data_changed_values(names, handedOver);
-    if (!hasValues(changed))
-        return;
-    tvc_data_copy_values(handedOver, changed);
-    updateFn(sourceObject, changed);
+    // Given in place, the names are written above; a copy hands them over when they changed.
+    if (liveSettings)
+        HandOver(names, false);
 }
 
 void TVCPropertiesView::SignalChanged()

@@ -206,7 +206,9 @@ private:
               bool colorFilterOriginalPressed, bool refreshProperties, bool reloadPropertyOnInit);
     // The copy again from the source's settings; an edit not handed over yet stays.
     void SyncWorkingCopy();
-    void HandOver(bool always);
+    // The values of `values` that the source has not had yet go to the update function (all the
+    // settings, when the view edits them in place); nothing goes unless `always` or one changed.
+    void HandOver(obs_data_t *values, bool always);
     bool dpiRegistered = false;
     // The source's own settings while the view edits a copy of them (settingsData), and the
     // copy's values as last read from or handed to the source.

@@ -199,6 +199,18 @@ class tst_editable_preview : public QObject {
     obs_scene_t *scene = nullptr;
 
     TVCBasicPreview *preview() const { return main->form()->preview; }
+    // Hovers the item, or nothing once it is hovered.
+    std::function<void()> hoverToggle(obs_sceneitem_t *item)
+    {
+        return [this, item] {
+            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
+            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
+            if (hovered.empty())
+                hovered.push_back(OBSSceneItem(item));
+            else
+                hovered.clear();
+        };
+    }
 
     obs_sceneitem_t *add(const char *name, float x, float y, int cx = 40, int cy = 40, uint32_t abgr = 0xff800000)
     {
@@ -1069,14 +1081,7 @@ private slots:
         QVERIFY(read(CachedFrameReader::NextFromTexture, shows));
         // Hovering a selected item changes what the overlays are gathered from, not their pixels:
         // the frame drawn of them then and the texture's frame after it are the same.
-        const auto toggleHover = [&] {
-            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
-            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
-            if (hovered.empty())
-                hovered.push_back(OBSSceneItem(wide));
-            else
-                hovered.clear();
-        };
+        const auto toggleHover = hoverToggle(wide);
         QVERIFY(read(CachedFrameReader::Pair, shows, toggleHover));
         QCOMPARE(largestDifference(reader.direct, reader.cached), 0);
         {
@@ -1125,14 +1130,7 @@ private slots:
         QVERIFY(frameShows(framed));
         // Hovering the selected item changes what the overlays are gathered from, not their
         // pixels: a frame drawn of them as they are, and the texture's frame right after it.
-        const auto toggleHover = [&] {
-            std::lock_guard<std::mutex> lock(preview()->selectionMutex());
-            std::vector<OBSSceneItem> &hovered = preview()->hoveredItems();
-            if (hovered.empty())
-                hovered.push_back(OBSSceneItem(item));
-            else
-                hovered.clear();
-        };
+        const auto toggleHover = hoverToggle(item);
         QVERIFY(tvc::test::waitFor(
             [&] {
                 QCoreApplication::processEvents();

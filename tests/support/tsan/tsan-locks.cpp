@@ -911,15 +911,17 @@ void hookModuleThreads(const void *registered)
     }
 }
 
-void pointLibraryAt(const char *library, CreateFn hook)
+// Points the library's pthread_create at the hook; its base address, or 0 when it is not loaded.
+std::uintptr_t pointLibraryAt(const char *library, CreateFn hook)
 {
     ObjectSearch found{library, 0};
     dl_iterate_phdr(findObject, &found);
     if (!found.base)
-        return;
+        return 0;
     moduleCreate();
     ImportSearch search{found.base, hook};
     dl_iterate_phdr(pointImportAtHook, &search);
+    return found.base;
 }
 
 // Chromium starts with Qt WebEngine's first profile, which is made through one of these calls.
@@ -933,16 +935,14 @@ void hookWebEngineThreads()
     static std::atomic<bool> done{false};
     if (done.exchange(true))
         return;
-    pointLibraryAt("libQt5WebEngineCore.so", &webEngineStartsThread);
-    ObjectSearch engine{"libQt5WebEngineCore.so", 0};
-    dl_iterate_phdr(findObject, &engine);
-    void *libc = dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    if (!engine.base || !libc)
+    const std::uintptr_t engine = pointLibraryAt("libQt5WebEngineCore.so", &webEngineStartsThread);
+    void *libc = engine ? dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD) : nullptr;
+    if (!libc)
         return;
     for (const char *call : {"pipe", "pipe2", "socketpair", "socket", "eventfd", "epoll_create", "epoll_create1",
                              "inotify_init", "inotify_init1", "memfd_create", "timerfd_create"}) {
         if (void *own = dlsym(libc, call)) {
-            ImportSearch search{engine.base, nullptr, call, own};
+            ImportSearch search{engine, nullptr, call, own};
             dl_iterate_phdr(pointImportAtHook, &search);
         }
     }
