@@ -476,10 +476,16 @@ def short_report(lines, frames_each=4):
     return out
 
 
-if failures and examples:
-    # Ours first, then the rarest: a finding that every run has is seldom what failed this one.
+def print_examples():
+    """With a failed test, the first report of three findings, in short, at the very end of the
+    output (the tail of a run's log is often all that is left of a failure on another machine):
+    ours and then the rarest, the likeliest cause last, as a finding that every run has is seldom
+    what failed this one."""
+    if not (failures and examples):
+        return
     print("the first report of each ThreadSanitizer finding, in short:")
-    for key in sorted(examples, key=lambda k: (not k[1].startswith("ours"), distinct[k], k))[:3]:
+    chosen = sorted(examples, key=lambda k: (not k[1].startswith("ours"), distinct[k], k))[:3]
+    for key in reversed(chosen):
         name, lines = examples[key]
         print(f"  {key[0]} {key[1]} {key[2]} ({name})")
         for line in short_report(lines, 3)[:20]:
@@ -554,4 +560,5 @@ if unsuppressed:
             print(f"      {key[0]} {key[1]} {key[2]}")
         if entry_ours[entry]:
             status = 1
+print_examples()
 sys.exit(status)

@@ -125,15 +125,16 @@ with tempfile.TemporaryDirectory() as work:
     else:
         print("PASS: a race of Qt's own accesses")
 
-    # With a failed test, the first report of each finding is shown in short (the log may be all
-    # that is left of the run): its headings and their first frames past the runtime's.
+    # With a failed test, the first report of each finding is shown in short, last (the log's tail
+    # may be all that is left of the run): its headings and their first frames past the runtime's.
     with open(os.path.join(findings, "ctest.xml"), "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n<testsuite tests="1">\n'
                 '<testcase name="tst_probe" status="fail"><failure message="Failed"/></testcase>\n</testsuite>\n')
     out = summarize(findings, build)
     shown = out.split("in short:")[-1]
     if "in short:" not in out or "QThreadPoolPrivate::reset()" not in shown or "QListData::append(int)" not in shown \
-            or "Previous write of size 8" not in shown or "nanosleep" in shown:
+            or "Previous write of size 8" not in shown or "nanosleep" in shown \
+            or out.index("in short:") < out.index("distinct findings"):
         failures += 1
         print(f"FAIL: a failed run's finding shown in short, got:\n{out}")
     else:
