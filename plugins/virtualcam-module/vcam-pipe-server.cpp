@@ -14,6 +14,7 @@
 #include <list>
 #include <memory>
 #include <new>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -159,6 +160,9 @@ void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
         timeval firstRecord{VCAM_PIPE_FIRST_RECORD_MS / 1000, (VCAM_PIPE_FIRST_RECORD_MS % 1000) * 1000};
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &firstRecord, sizeof firstRecord);
         bool waitingForFirst = true;
+        // The cameras this connection started and has not stopped: a camera program that ends
+        // without its stop (a crash, a kill) closes its connection, and is stopped with it.
+        std::set<std::string> started;
         for (;;) {
             vcam_pipe_packet packet;
             std::memset(&packet, 0, sizeof packet);
@@ -210,16 +214,32 @@ void instanceThread(vcam_pipe_server *server, ClientEntry *entry)
                     logf(server, 0, 256, "[vcam] VCAM [GUID %s] in process[%d] %s is requesting start.", event.guid,
                          int(peer.pid), event.text);
                     code = VCAM_EVENT_START;
+                    started.insert(event.guid);
                 } else if (packet.request == VCAM_REQUEST_STOP) {
                     logf(server, 0, 256, "[vcam] VCAM [GUID %s] in process[%d] %s is requesting stop.", event.guid,
                          int(peer.pid), event.text);
                     code = VCAM_EVENT_STOP;
+                    started.erase(event.guid);
                 }
                 if (server->event)
                     server->event(server->data, code, &event);
             }
             if (server->stop.load())
                 break;
+        }
+        // Handed over before the connection is shut: a camera that finds it lost and starts again
+        // on a new one is heard after this stop.
+        for (const std::string &guid : started) {
+            if (server->stop.load())
+                break;
+            vcam_pipe_event event;
+            std::memset(&event, 0, sizeof event);
+            std::memcpy(event.guid, guid.c_str(), std::min(guid.size(), sizeof event.guid - 1));
+            std::strncpy(event.text, peer.name.c_str(), sizeof event.text - 1);
+            logf(server, 1, 256, "[vcam] VCAM [GUID %s] in process[%d] %s left without its stop.", event.guid,
+                 int(peer.pid), event.text);
+            if (server->event)
+                server->event(server->data, VCAM_EVENT_STOP, &event);
         }
     }
     shutdown(fd, SHUT_RDWR);

@@ -1,7 +1,8 @@
 #pragma once
 // The studio's end of the camera pipe: a listening thread on the socket and one thread per
 // camera (at most 32), answering whitelist queries and queue-token questions, and handing start,
-// stop and heartbeat requests to the owner's event callback. The peer's process id and executable come from the
+// stop and heartbeat requests to the owner's event callback (a connection that closes after a
+// start without its stop hands that stop over too). The peer's process id and executable come from the
 // socket's credentials, never from its record; a peer of another user, a record of another size
 // and a connection without a record in its first 10 seconds are dropped.
 

@@ -10,6 +10,7 @@
 #include "TestEnvironment.h"
 #include "TestWait.h"
 #include "TestPaths.h"
+#include "vcam-pipe.h"
 
 #include <QMutex>
 #include <QTemporaryDir>
@@ -154,6 +155,17 @@ private slots:
         later.write("stop\n");
         QVERIFY(later.waitForFinished(30000));
         QVERIFY(tvc::test::waitFor([&] { return seen.autoStop.load() == 1; }, 30000));
+
+        // A program that ends without its stop (a crash, a kill) stops the camera it started too.
+        char path[256] = {};
+        QVERIFY(vcam_pipe_default_path(path, sizeof path));
+        vcam_pipe_client_t *crashing = pipe_client_create(path);
+        QVERIFY(crashing);
+        const vcam_pipe_packet start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-CRASH}", VCAM_REQUEST_START);
+        QVERIFY(pipe_send_pkg(crashing, &start));
+        QVERIFY(tvc::test::waitFor([&] { return seen.autoStart.load() == 2; }, 30000));
+        pipe_client_destroy(crashing);
+        QVERIFY(tvc::test::waitFor([&] { return seen.autoStop.load() == 2; }, 30000));
         signal_handler_disconnect(handler, "vcam_client_new", client, &seen);
         signal_handler_disconnect(handler, "vcam_auto_stop", count, &seen.autoStop);
         signal_handler_disconnect(handler, "vcam_auto_start", count, &seen.autoStart);

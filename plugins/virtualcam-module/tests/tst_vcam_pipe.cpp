@@ -339,7 +339,35 @@ private slots:
         QVERIFY(tvc::test::waitFor(
             [&] { return owner.logged(QStringLiteral("0 [vcam] InstanceThread: client disconnected.")); },
             tvc::test::kNoTimeLimit));
+        // A camera that stopped and then left is stopped once.
+        QCOMPARE(owner.count(VCAM_EVENT_STOP), 1);
+
+        // One that leaves without its stop (a crash, a kill) is stopped with its connection; the
+        // stopped one of the same connection is not stopped again.
+        vcam_pipe_client_t *crashing = pipe_client_create(m_path.c_str());
+        QVERIFY(crashing);
+        for (const char *guid : {"{GUID-B}", "{GUID-C}"})
+            QVERIFY(pipe_send_pkg(crashing, &(start = vcam::makePacket(u"/usr/bin/camapp", guid, VCAM_REQUEST_START))));
+        QVERIFY(pipe_send_pkg(crashing, &(stop = vcam::makePacket(u"/usr/bin/camapp", "{GUID-C}", VCAM_REQUEST_STOP))));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_STOP) == 2; }, tvc::test::kNoTimeLimit));
+        pipe_client_destroy(crashing);
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_STOP) == 3; }, tvc::test::kNoTimeLimit));
+        QVERIFY(owner.logged(QStringLiteral("1 [vcam] VCAM [GUID {GUID-B}] in process[%1] %2 left without its stop.")
+                                 .arg(getpid())
+                                 .arg(ownName())));
+        {
+            QMutexLocker guard(&owner.lock);
+            QCOMPARE(owner.events.last(), qMakePair(int(VCAM_EVENT_STOP), "{GUID-B} " + ownName().toUtf8()));
+        }
+
+        // Cameras still connected when the server ends get no stop from it.
+        vcam_pipe_client_t *connected = pipe_client_create(m_path.c_str());
+        QVERIFY(connected);
+        QVERIFY(pipe_send_pkg(connected, &(start = vcam::makePacket(u"/usr/bin/camapp", "{GUID-D}", VCAM_REQUEST_START))));
+        QVERIFY(tvc::test::waitFor([&] { return owner.count(VCAM_EVENT_START) == 4; }, tvc::test::kNoTimeLimit));
         vcam_pipe_server_destroy(&server);
+        pipe_client_destroy(connected);
+        QCOMPARE(owner.count(VCAM_EVENT_STOP), 3);
         QVERIFY(!server);
         QVERIFY(owner.logged(QStringLiteral("1 [vcam] Goodbye!.")));
         QVERIFY(!QFileInfo::exists(QString::fromStdString(m_path)));
