@@ -121,7 +121,10 @@ void HttpTestConnection::parse()
                 }
                 return;
             }
-            const QByteArray head = m_in.mid(m_inPos, end + endSize - m_inPos);
+            // Bytes of its own, not a share of the input buffer: the recorded request goes to the
+            // test's thread, and the buffer's later detach here, inside Qt Core, is one that
+            // ThreadSanitizer does not see ordered before that thread's release of the last share.
+            const QByteArray head(m_in.constData() + m_inPos, end + endSize - m_inPos);
             m_inPos = end + endSize;
             if (!parseHead(head)) {
                 return;
