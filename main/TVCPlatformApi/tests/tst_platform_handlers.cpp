@@ -161,18 +161,24 @@ private slots:
         QFETCH(int, channelStatus);
         QFETCH(QVariant, errorType);
         QFETCH(bool, channelsAsked);
-        const QByteArray users = R"({"data":[{"id":"4711","login":"streamer","profile_image_url":"/pic.png"}]})";
+        const QByteArray users = "{\"data\":[{\"id\":\"4711\",\"login\":\"streamer\",\"profile_image_url\":\""
+                                 + m_server.urlString(QStringLiteral("/pic.png")).toUtf8() + "\"}]}";
         if (status == 0)
             m_server.route("GET", "/helix/users", HttpTestResponse::closeWithoutAnswer());
         else
             m_server.route("GET", "/helix/users", HttpTestResponse::json(status == 200 ? users : "{}", status));
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[{"game_name":"Chess"}]})"));
         m_server.route("GET", "/pic.png", HttpTestResponse::ok("png", "image/png"));
+        // A known user's avatar follows the record; its download ends before the handler goes.
+        std::atomic<int> avatars{0};
+        QObject watcher;
+        connect(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::channelModified, &watcher,
+                [&avatars](const QString &uuid) { avatars += uuid == QLatin1String("t1"); });
 
         StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("t1", {{"access_token", "tw-token"}}), results);
-        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.load() == (channelsAsked ? 1 : 0); }));
         const QVariantMap got = results.record(0);
         QCOMPARE(got.value("channel_status").toInt(), channelStatus);
         QCOMPARE(got.value("error_type"), errorType);
@@ -218,19 +224,26 @@ private slots:
         QFETCH(QString, grant);
         m_server.route("POST", "/oauth2/v4/token",
                        HttpTestResponse::json(R"({"access_token":"new-access","token_type":"Bearer","expires_in":3600})"));
+        const QByteArray avatar = m_server.urlString(QStringLiteral("/none.png")).toUtf8();
         m_server.route("GET", "/youtube/v3/channels",
                        HttpTestResponse::json(R"({"items":[{"id":"UC1","snippet":{"title":"My channel",)"
-                                              R"("thumbnails":{"high":{"url":"/none.png"}}}}]})"));
+                                              R"("thumbnails":{"high":{"url":")" + avatar + R"("}}}}]})"));
+        m_server.route("GET", "/none.png", HttpTestResponse::ok(QByteArray("\x89PNG\r\n", 6), "image/png"));
+        // The avatar follows the record; its download ends before the handler goes.
+        std::atomic<int> avatars{0};
+        QObject watcher;
+        connect(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::channelModified, &watcher,
+                [&avatars](const QString &uuid) { avatars += uuid == QLatin1String("y1"); });
         StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y1", extra), results);
-        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.load() == 1; }));
         const QVariantMap got = results.record(0);
         QCOMPARE(got.value("channel_status").toInt(), 7);
         QCOMPARE(got.value("display_name").toString(), QStringLiteral("My channel"));
         QCOMPARE(got.value("share_url").toString(), QStringLiteral("https://youtube.example/channel/UC1"));
         QStringList asked = paths(m_server);
-        asked.removeAll(QStringLiteral("/none.png"));
+        QCOMPARE(asked.takeLast(), QStringLiteral("/none.png"));
         QCOMPARE(asked, expected);
         if (!grant.isEmpty()) {
             const RecordedRequest token = m_server.request(0);

@@ -6,9 +6,9 @@
 // with Qt::BlockingQueuedConnection likewise: its caller waits on a semaphore inside Qt Core; one
 // posted with a queued connection, whose event and references go over inside Qt Core too, and a
 // call posted by name; a deferred delete; a task started on Qt's thread pool; a QThread's end,
-// which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core; a
-// connected functor's calls and destruction; a counted Qt array's last release; QSettings' shared
-// files. Each thread's list of posted events gets its room before a post from elsewhere could
+// which wait() learns inside Qt Core; a signal's queued calls, made and posted inside Qt Core (an
+// object's destroyed() too); a connected functor's calls and destruction; a counted Qt array's last
+// release; QSettings' shared files. Each thread's list of posted events gets its room before a post from elsewhere could
 // regrow it inside Qt Core; the threads that run only Qt's, GLib's, Chromium's (Qt WebEngine's) or
 // libavcodec's code are left out of the record.
 // libobs (not built with the sanitizer either) hands a video source's applied settings to the
@@ -1471,6 +1471,28 @@ void QMetaObject::activate(QObject *sender, int signalIndex, void **argv)
     static const auto real = qtCall<void (*)(QObject *, int, void **)>("_ZN11QMetaObject8activateEP7QObjectiPPv");
     Activating scope;
     real(sender, signalIndex, argv);
+}
+
+// An object's end emits its destroyed() inside Qt Core, whose activation is bound within the
+// library: a queued connection's call to another thread (a network access manager's end on the
+// thread it served, told to the network client's thread) is made and posted there unseen. Its
+// blocks are released as they are made, as an activation's are. Only the ends that reach QObject's
+// destructor through its exported symbol (every subclass outside Qt Core, ours and Qt's other
+// libraries') pass here.
+extern "C" void tvcObjectEnds(QObject *self) __asm__("_ZN7QObjectD2Ev");
+extern "C" __attribute__((visibility("default"))) void tvcObjectEnds(QObject *self)
+{
+    static const auto real = qtCall<void (*)(QObject *)>("_ZN7QObjectD2Ev");
+    Activating scope;
+    real(self);
+}
+
+extern "C" void tvcWholeObjectEnds(QObject *self) __asm__("_ZN7QObjectD1Ev");
+extern "C" __attribute__((visibility("default"))) void tvcWholeObjectEnds(QObject *self)
+{
+    static const auto real = qtCall<void (*)(QObject *)>("_ZN7QObjectD1Ev");
+    Activating scope;
+    real(self);
 }
 
 // A type's registration (qRegisterMetaType, Q_DECLARE_METATYPE's first use): Qt gets a wrapper of
