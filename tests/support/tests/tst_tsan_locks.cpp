@@ -15,11 +15,18 @@ signals:
     void changed(const QString &text);
 };
 
+// A subclass outside Qt Core, as every object of ours is: its end reaches QObject's destructor
+// through the exported symbol.
+class Ending : public QObject {
+    Q_OBJECT
+};
+
 class TstTsanLocks : public QObject {
     Q_OBJECT
 private slots:
     void queuedCallsBesideADirectReceiver();
     void pooledTasksThatQtCopies();
+    void endsToldToAnotherThread();
 };
 
 // A signal with a direct receiver (a spy, so the activation is in the record) and a queued one on
@@ -66,6 +73,29 @@ void TstTsanLocks::pooledTasksThatQtCopies()
         pool.start([&sum, i] { sum.fetch_add(i, std::memory_order_relaxed); });
     QVERIFY(pool.waitForDone(60000));
     QCOMPARE(sum.load(), 5050);
+}
+
+// Objects whose ends are told to another thread: destroyed() is activated inside Qt Core, which
+// makes each queued call there and posts it; the receiving thread deletes it after the call.
+void TstTsanLocks::endsToldToAnotherThread()
+{
+    QThread worker;
+    worker.start();
+    auto *receiver = new QObject;
+    receiver->moveToThread(&worker);
+    std::atomic<int> ended{0};
+    constexpr int kObjects = 200;
+    for (int i = 0; i < kObjects; ++i) {
+        auto *object = new Ending;
+        connect(
+            object, &QObject::destroyed, receiver, [&ended] { ended.fetch_add(1, std::memory_order_release); },
+            Qt::QueuedConnection);
+        delete object;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(ended.load(std::memory_order_acquire), kObjects, 60000);
+    worker.quit();
+    QVERIFY(worker.wait(60000));
+    delete receiver;
 }
 
 TVC_TEST_GUILESS_MAIN(TstTsanLocks)
