@@ -182,6 +182,10 @@ GLIBC_OWN_STATE = {"tzset_internal"}
 # calls pass (tests/support/tsan): the thread's starter is the frame below them.
 THREAD_START = {"pthread_create", "obsFfmpegStartsThread", "obsOutputsStartsThread", "libobsStartsThread",
                 "endOfCaptureThreadStarted"}
+# The lock shim's stand-ins for Qt Core's lock calls: a lock taken there is its caller's, as it would
+# be inside Qt Core without the shim.
+SHIM_LOCKS = re.compile(r"^(QMutex|QBasicMutex|QRecursiveMutex|QReadWriteLock|QWaitCondition|QSemaphore)::")
+SHIM_SOURCE = "tests/support/tsan/tsan-locks.cpp"
 
 
 def bare_name(func):
@@ -231,6 +235,8 @@ def tsan_first_frame(lines):
             if func in GLIBC_OWN_STATE and "libc.so" in module:
                 who = "lib libc.so.6"
             elif TSAN_RUNTIME.search(path) or TSAN_RUNTIME.search(module) or bare_name(func) in THREAD_START:
+                continue
+            elif SHIM_LOCKS.match(func) and path.split(":")[0].endswith(SHIM_SOURCE):
                 continue
             else:
                 who = tsan_owner(path, module)

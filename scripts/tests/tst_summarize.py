@@ -141,6 +141,35 @@ with tempfile.TemporaryDirectory() as work:
         print("PASS: a failed run's finding shown in short")
     os.remove(os.path.join(findings, "ctest.xml"))
 
+    # A lock order of Qt GUI's own, taken through the lock shim's stand-in for QMutex::lock: the
+    # stand-in's frame is Qt's call, not ours.
+    for leftover in os.listdir(findings):
+        os.remove(os.path.join(findings, leftover))
+    shim = os.path.join(top, "tests/support/tsan/tsan-locks.cpp")
+    with open(os.path.join(findings, "tsan.tst_probe.4"), "w") as f:
+        f.write("==================\n"
+                "WARNING: ThreadSanitizer: lock-order-inversion (potential deadlock) (pid=4)\n"
+                "  Cycle in lock order graph: M1 (0x000000000000) => M2 (0x000000000000) => M1\n"
+                "\n"
+                "  Mutex M2 acquired here while holding mutex M1 in main thread:\n"
+                "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
+                f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
+                "    #2 QOpenGLSharedResource::QOpenGLSharedResource(QOpenGLContextGroup*) <null> (libQt5Gui.so.5+0x18277a)\n"
+                f"    #3 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+                "\n"
+                "  Mutex M1 previously acquired by the same thread here:\n"
+                "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
+                f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
+                "    #2 <null> <null> (libQt5Gui.so.5+0x4d9961)\n"
+                "SUMMARY: ThreadSanitizer: lock-order-inversion (potential deadlock) in QMutex::lock()\n"
+                "==================\n")
+    out = summarize(findings, build)
+    if "(ours 0, libraries 1)" not in out or "lib libQt5Gui.so.5" not in out:
+        failures += 1
+        print(f"FAIL: a lock order of Qt's through the shim: expected Qt GUI's, got:\n{out}")
+    else:
+        print("PASS: a lock order of Qt's through the shim")
+
     # Frames passed over for the racing one: glibc's (its calls allocate and copy for their caller),
     # except its own time-zone state, and a test's forwarding stand-in for pthread_create.
     tsan_cases = [
