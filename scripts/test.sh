@@ -69,5 +69,10 @@ fi
 # under ThreadSanitizer, each in a tree of its own beside the build; a finding fails the run.
 # TVC_SANITIZE_CI=0 skips it.
 if [ "${TVC_SANITIZE_CI:-1}" != 0 ] && [ "$#" -eq 0 ]; then
-    TVC_JOBS="${TVC_JOBS:-$(nproc)}" TVC_SANITIZE_BUILD_DIR= bash "$top/scripts/sanitize.sh" --ci
+    TVC_TEST_RUN="$run_id" TVC_JOBS="${TVC_JOBS:-$(nproc)}" TVC_SANITIZE_BUILD_DIR= bash "$top/scripts/sanitize.sh" --ci
+    # Its programs leave nothing behind either.
+    python3 "$outcome" leftovers "$run_id" "$outcomes/shared-folders-before" /tmp /dev/shm || {
+        echo "test.sh: the sanitizers' stage left the entries above" >&2
+        exit 1
+    }
 fi

@@ -2,6 +2,7 @@
 
 #include "LogSession_p.h"
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -42,7 +43,10 @@ void CountedLines::count(const char *module, const char *file, int line, const s
         Count &count = found->second;
         count.file = file ? file : "";
         count.line = line;
-        if (now - count.windowStart >= kWindow) {
+        if (m_exiting) {
+            // No timer is left to write a count: each line is written as it comes.
+            writeFirst = true;
+        } else if (now - count.windowStart >= kWindow) {
             writeCount = count.held > 0;
             writtenHeld = count.held;
             count.held = 0;
@@ -76,10 +80,24 @@ void CountedLines::flushCounts()
         write(item.first, item.second);
 }
 
+void CountedLines::atExit()
+{
+    CountedLines &tally = instance();
+    {
+        std::lock_guard<std::mutex> lock(tally.m_mutex);
+        tally.m_exiting = true;
+    }
+    tally.m_wake.notify_all();
+    tally.flushCounts();
+}
+
 void CountedLines::startTimerLocked()
 {
     if (m_timerRunning)
         return;
+    // Registered after the program's own handlers of its start, so it runs before them.
+    if (!m_atExitSet)
+        m_atExitSet = std::atexit(&CountedLines::atExit) == 0;
     try {
         std::thread([this] { runTimer(); }).detach();
         m_timerRunning = true;
@@ -93,6 +111,10 @@ void CountedLines::runTimer()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
+        if (m_exiting) {
+            m_timerRunning = false;
+            return;
+        }
         auto next = std::chrono::steady_clock::time_point::max();
         std::vector<std::pair<Count, std::uint64_t>> due;
         const auto now = std::chrono::steady_clock::now();

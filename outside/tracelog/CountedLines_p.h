@@ -35,11 +35,16 @@ private:
     static void write(const Count &count, std::uint64_t held);
     void startTimerLocked();
     void runTimer();
+    // At the process's exit: the counts still waiting are written, and the timer writes no more
+    // (the exit's later handlers may remove the log's folder, which a late line would make again).
+    static void atExit();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::map<std::string, Count> m_counts;
     bool m_timerRunning = false;
+    bool m_atExitSet = false;
+    bool m_exiting = false;
 };
 
 } // namespace tracelog::detail

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
@@ -77,6 +78,7 @@ private slots:
     void flushWritesWhatIsQueued();
     void processEndLeavesNothingQueued_data();
     void processEndLeavesNothingQueued();
+    void countsAreWrittenBeforeTheExitsHandlers();
 };
 
 void TestLogWriter::threadsKeepTheirOrderPastTheBound()
@@ -163,6 +165,29 @@ void TestLogWriter::processEndLeavesNothingQueued()
         expected.push_back(0);
         QCOMPARE(order.counts, expected);
     }
+}
+
+// A count still waiting for the end of its second when the process exits is written before the
+// exit's handlers run (the program's own, registered at its start, may remove the log's folder),
+// and nothing is written after them: the folder is not made again.
+void TestLogWriter::countsAreWrittenBeforeTheExitsHandlers()
+{
+    QTemporaryDir config;
+    QVERIFY(config.isValid());
+    const QString taken = config.filePath(QStringLiteral("taken.jsonl"));
+    tvc::test::TestChildProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(tvc::test::treePath(TRACELOG_TEST_CHILD), {QStringLiteral("counted"), QStringLiteral("5"), taken});
+    QVERIFY(child.waitForFinished(100000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+    const QList<QByteArray> lines = fileLines(taken);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.last().contains("a counted line (4 more in the last second)"), lines.last().constData());
+    QVERIFY(!QFileInfo::exists(config.filePath(QStringLiteral("TalvoCast/tracelog"))));
 }
 
 TVC_TEST_GUILESS_MAIN(TestLogWriter)
