@@ -141,39 +141,13 @@ with tempfile.TemporaryDirectory() as work:
         print("PASS: a failed run's finding shown in short")
     os.remove(os.path.join(findings, "ctest.xml"))
 
-    # A lock order of Qt GUI's own, taken through the lock shim's stand-in for QMutex::lock: the
-    # stand-in's frame is Qt's call, not ours.
-    for leftover in os.listdir(findings):
-        os.remove(os.path.join(findings, leftover))
-    shim = os.path.join(top, "tests/support/tsan/tsan-locks.cpp")
-    with open(os.path.join(findings, "tsan.tst_probe.4"), "w") as f:
-        f.write("==================\n"
-                "WARNING: ThreadSanitizer: lock-order-inversion (potential deadlock) (pid=4)\n"
-                "  Cycle in lock order graph: M1 (0x000000000000) => M2 (0x000000000000) => M1\n"
-                "\n"
-                "  Mutex M2 acquired here while holding mutex M1 in main thread:\n"
-                "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
-                f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
-                "    #2 QOpenGLSharedResource::QOpenGLSharedResource(QOpenGLContextGroup*) <null> (libQt5Gui.so.5+0x18277a)\n"
-                f"    #3 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
-                "\n"
-                "  Mutex M1 previously acquired by the same thread here:\n"
-                "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
-                f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
-                "    #2 <null> <null> (libQt5Gui.so.5+0x4d9961)\n"
-                "SUMMARY: ThreadSanitizer: lock-order-inversion (potential deadlock) in QMutex::lock()\n"
-                "==================\n")
-    out = summarize(findings, build)
-    if "(ours 0, libraries 1)" not in out or "lib libQt5Gui.so.5" not in out:
-        failures += 1
-        print(f"FAIL: a lock order of Qt's through the shim: expected Qt GUI's, got:\n{out}")
-    else:
-        print("PASS: a lock order of Qt's through the shim")
 
     # Frames passed over for the racing one: glibc's (its calls allocate and copy for their caller),
-    # except its own time-zone state, and a test's forwarding stand-in for pthread_create.
+    # except its own time-zone state, and the lock shim's stand-ins for Qt's lock calls (a lock
+    # taken there is its caller's).
+    shim = os.path.join(top, "tests/support/tsan/tsan-locks.cpp")
     tsan_cases = [
-        ("glibc's time zone, reloaded on two threads", "lib libc.so.6",
+        ("glibc's time zone, reloaded on two threads", "lib libc.so.6", "data race",
          "  Write of size 8 at 0x7b04 by thread T9:\n"
          "    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n"
          "    #1 tzset_internal time/tzset.c:401 (libc.so.6+0xc5168)\n"
@@ -182,7 +156,7 @@ with tempfile.TemporaryDirectory() as work:
          "    #0 malloc ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:647 (libtsan.so.2+0x3ebb8)\n"
          "    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n"
          "    #2 qMkTime(tm*) <null> (libQt5Core.so.5+0xc01fd)\n"),
-        ("a block glibc copied for our code", "ours " + ours,
+        ("a block glibc copied for our code", "ours " + ours, "data race",
          "  Write of size 8 at 0x7b04 by thread T9:\n"
          "    #0 free ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:706 (libtsan.so.2+0x47e82)\n"
          f"    #1 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
@@ -190,13 +164,24 @@ with tempfile.TemporaryDirectory() as work:
          "    #0 malloc ../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:647 (libtsan.so.2+0x3ebb8)\n"
          "    #1 __GI___strdup string/strdup.c:42 (libc.so.6+0x9e9a9)\n"
          f"    #2 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:95 (tst_probe+0xcf70)\n"),
+        ("a lock order of Qt's through the shim", "lib libQt5Gui.so.5", "lock-order-inversion (potential deadlock)",
+         "  Cycle in lock order graph: M1 (0x000000000000) => M2 (0x000000000000) => M1\n"
+         "  Mutex M2 acquired here while holding mutex M1 in main thread:\n"
+         "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
+         f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
+         "    #2 QOpenGLSharedResource::QOpenGLSharedResource(QOpenGLContextGroup*) <null> (libQt5Gui.so.5+0x18277a)\n"
+         f"    #3 ChannelConfigPannel::updateUi() {os.path.join(top, ours)}:90 (tst_probe+0xcf67)\n"
+         "  Mutex M1 previously acquired by the same thread here:\n"
+         "    #0 __tsan_mutex_post_lock ../../../../src/libsanitizer/tsan/tsan_interface_ann.cpp:377 (libtsan.so.2+0x70f08)\n"
+         f"    #1 QMutex::lock() {shim}:1094 (libtvc-tsan-locks.so+0x4e75b)\n"
+         "    #2 <null> <null> (libQt5Gui.so.5+0x4d9961)\n"),
     ]
-    for name, expected, body in tsan_cases:
+    for name, expected, kind, body in tsan_cases:
         for leftover in os.listdir(findings):
             os.remove(os.path.join(findings, leftover))
         with open(os.path.join(findings, "tsan.tst_probe.4"), "w") as f:
-            f.write("==================\nWARNING: ThreadSanitizer: data race (pid=4)\n" + body
-                    + "SUMMARY: ThreadSanitizer: data race\n==================\n")
+            f.write(f"==================\nWARNING: ThreadSanitizer: {kind} (pid=4)\n" + body
+                    + f"SUMMARY: ThreadSanitizer: {kind}\n==================\n")
         out = summarize(findings, build)
         if expected not in out:
             failures += 1

@@ -67,6 +67,17 @@ struct StoreHandler : Handler {
     }
 };
 
+// The avatars stored for a channel (the store's channelModified, told to this thread).
+struct AvatarsStored {
+    explicit AvatarsStored(const QString &uuid)
+    {
+        QObject::connect(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::channelModified, &context,
+                         [this, uuid](const QString &changed) { count += changed == uuid; });
+    }
+    std::atomic<int> count{0};
+    QObject context;
+};
+
 QVariantMap record(const QString &uuid, const QVariantMap &extra = {})
 {
     QVariantMap map{{channel_data::g_channelUUID, uuid}};
@@ -170,15 +181,12 @@ private slots:
         m_server.route("GET", "/helix/channels", HttpTestResponse::json(R"({"data":[{"game_name":"Chess"}]})"));
         m_server.route("GET", "/pic.png", HttpTestResponse::ok("png", "image/png"));
         // A known user's avatar follows the record; its download ends before the handler goes.
-        std::atomic<int> avatars{0};
-        QObject watcher;
-        connect(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::channelModified, &watcher,
-                [&avatars](const QString &uuid) { avatars += uuid == QLatin1String("t1"); });
+        const AvatarsStored avatars(QStringLiteral("t1"));
 
         StoreHandler<TwitchDataHandler> handler;
         Results results;
         startOnStore(handler, record("t1", {{"access_token", "tw-token"}}), results);
-        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.load() == (channelsAsked ? 1 : 0); }));
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.count.load() == (channelsAsked ? 1 : 0); }));
         const QVariantMap got = results.record(0);
         QCOMPARE(got.value("channel_status").toInt(), channelStatus);
         QCOMPARE(got.value("error_type"), errorType);
@@ -230,14 +238,11 @@ private slots:
                                               R"("thumbnails":{"high":{"url":")" + avatar + R"("}}}}]})"));
         m_server.route("GET", "/none.png", HttpTestResponse::ok(QByteArray("\x89PNG\r\n", 6), "image/png"));
         // The avatar follows the record; its download ends before the handler goes.
-        std::atomic<int> avatars{0};
-        QObject watcher;
-        connect(TVCChannelDataAPI::getInstance(), &TVCChannelDataAPI::channelModified, &watcher,
-                [&avatars](const QString &uuid) { avatars += uuid == QLatin1String("y1"); });
+        const AvatarsStored avatars(QStringLiteral("y1"));
         StoreHandler<YoutubeHandler> handler;
         Results results;
         startOnStore(handler, record("y1", extra), results);
-        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.load() == 1; }));
+        QVERIFY(tvc::test::waitFor([&] { return results.count() == 1 && avatars.count.load() == 1; }));
         const QVariantMap got = results.record(0);
         QCOMPARE(got.value("channel_status").toInt(), 7);
         QCOMPARE(got.value("display_name").toString(), QStringLiteral("My channel"));
