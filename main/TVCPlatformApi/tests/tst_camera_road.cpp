@@ -40,6 +40,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QListView>
 #include <QNetworkProxy>
 #include <QPushButton>
 #include <QScreen>
@@ -363,11 +364,22 @@ private slots:
         QTest::mouseClick(sideBarButton("BeautyConfig"), Qt::LeftButton);
         QWidget *beauty = nullptr;
         QVERIFY(waitFor([&] { return (beauty = visibleTopLevel("TVCBeautyFilterView")); }));
+        // The panel offers the camera once it has heard that the camera shows its picture (a
+        // loaded machine's session tells it later); a hidden row is not one a user can choose.
         QComboBox *cameras = nullptr;
-        QVERIFY(waitFor([&] { return (cameras = comboHolding(beauty, name)); }));
-        cameras->setCurrentIndex(cameras->findText(name));
-        auto *beautyOn = beauty->findChild<QCheckBox *>(QStringLiteral("faceStatusCheckbox"));
-        QVERIFY(beautyOn && beautyOn->isVisible());
+        int row = -1;
+        QVERIFY(waitFor([&] {
+            cameras = comboHolding(beauty, name);
+            auto *rows = cameras ? qobject_cast<QListView *>(cameras->view()) : nullptr;
+            row = cameras ? cameras->findText(name) : -1;
+            return rows && row >= 0 && !rows->isRowHidden(row);
+        }, kPatienceMs));
+        cameras->setCurrentIndex(row);
+        QCheckBox *beautyOn = nullptr;
+        QVERIFY(waitFor([&] {
+            beautyOn = beauty->findChild<QCheckBox *>(QStringLiteral("faceStatusCheckbox"));
+            return beautyOn && beautyOn->isVisible();
+        }));
         if (!beautyOn->isChecked())
             QTest::mouseClick(beautyOn, Qt::LeftButton);
         QVERIFY(beautyOn->isChecked());
